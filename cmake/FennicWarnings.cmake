@@ -1,0 +1,10 @@
+# Warnings are an interface target so that every component opts in the same way.
+add_library(fennic_warnings INTERFACE)
+if(MSVC)
+  target_compile_options(fennic_warnings INTERFACE /W4)
+else()
+  target_compile_options(fennic_warnings INTERFACE -Wall -Wextra)
+  if(FENNIC_WERROR)
+    target_compile_options(fennic_warnings INTERFACE -Werror)
+  endif()
+endif()

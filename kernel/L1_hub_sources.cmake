@@ -1,0 +1,3 @@
+# Hubs and priority inheritance.
+target_sources(fennic_kernel PRIVATE
+)
