@@ -1,0 +1,453 @@
+#include "node.h"
+
+#include "numbertext.h"
+#include "project.h"
+#include "tracer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QTreeWidgetItem>
+#include <QVariant>
+
+#include <expat.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+QTreeWidgetItem *makeTreeItem(QTreeWidgetItem *parent, const QString &text, const char *iconPath,
+                              int category, TracerItem *item)
+{
+    auto *treeItem = new QTreeWidgetItem;
+    treeItem->setText(0, text);
+    treeItem->setIcon(0, QIcon(QString::fromLatin1(iconPath)));
+    treeItem->setData(0, TracerItem::CategoryRole, category);
+    treeItem->setData(0, TracerItem::ItemRole, QVariant::fromValue(item));
+    if (parent)
+        parent->addChild(treeItem);
+    return treeItem;
+}
+
+bool isEmpty(QByteArrayView value)
+{
+    return value.isEmpty();
+}
+
+struct ParseContext
+{
+    Node::XmlNodeHandler *handler;
+    XML_Parser parser;
+    bool refused = false;
+    qint64 line = 0;
+    qint64 column = 0;
+};
+
+void XMLCALL onStartElement(void *userData, const XML_Char *name, const XML_Char **atts)
+{
+    auto *context = static_cast<ParseContext *>(userData);
+    if (context->handler->startElement(QByteArrayView(name), Node::XmlAttributes(atts)))
+        return;
+    context->refused = true;
+    context->line = qint64(XML_GetCurrentLineNumber(context->parser));
+    context->column = qint64(XML_GetCurrentColumnNumber(context->parser)) + 1;
+    XML_StopParser(context->parser, XML_FALSE);
+}
+
+constexpr int ReadBlockSize = 1 << 17;
+
+}
+
+QByteArrayView Node::XmlAttributes::value(const char *name) const
+{
+    for (const char **pair = m_pairs; *pair; pair += 2) {
+        if (std::strcmp(pair[0], name) == 0)
+            return QByteArrayView(pair[1]);
+    }
+    return {};
+}
+
+bool Node::XmlNodeHandler::refuse(const char *message)
+{
+    m_errorString = QString::fromLatin1(message);
+    return false;
+}
+
+bool Node::XmlNodeHandler::startElement(QByteArrayView localName, const XmlAttributes &atts)
+{
+    if (localName == "event")
+        return eventElement(atts);
+    if (localName == "node")
+        return nodeElement(atts);
+    if (localName == "task")
+        return taskElement(atts);
+    if (localName == "hub")
+        return hubElement(atts);
+    if (localName == "service")
+        return serviceElement(atts);
+    if (localName == "trace")
+        return traceElement(atts);
+    if (localName == "tasks")
+        m_tasksSeen = true;
+    else if (localName == "hubs")
+        m_hubsSeen = true;
+    else if (localName == "services")
+        m_servicesSeen = true;
+    return true;
+}
+
+bool Node::XmlNodeHandler::nodeElement(const XmlAttributes &atts)
+{
+    const QByteArrayView id = atts.value("id");
+    if (isEmpty(id))
+        return refuse("NodeID is not found in the <node> tag. Parsing has been stopped.");
+    m_node->m_id = NumberText::toInt32(id);
+    m_nodeSeen = true;
+    const QByteArrayView name = atts.value("name");
+    if (!isEmpty(name)) {
+        m_node->m_name = QString::fromUtf8(name);
+        m_nodeNameSeen = true;
+    }
+    return true;
+}
+
+bool Node::XmlNodeHandler::taskElement(const XmlAttributes &atts)
+{
+    if (!m_tasksSeen)
+        return refuse("<tasks> tag is not found. Parsing has been stopped.");
+    const QByteArrayView id = atts.value("id");
+    if (isEmpty(id))
+        return refuse("Attribute 'id' is not found in the <task> tag. Parsing has been stopped.");
+    const QByteArrayView name = atts.value("name");
+    if (isEmpty(name))
+        return refuse("Attribute 'name' is not found in the <task> tag. Parsing has been stopped.");
+    const qint32 taskId = NumberText::toInt32(id);
+    if (!m_node->m_tasks.contains(taskId))
+        m_node->m_tasks.insert(taskId, QSharedPointer<Task>::create(taskId, QString::fromUtf8(name), m_node));
+    return true;
+}
+
+bool Node::XmlNodeHandler::hubElement(const XmlAttributes &atts)
+{
+    if (!m_hubsSeen)
+        return refuse("<hubs> tag is not found. Parsing has been stopped.");
+    const QByteArrayView id = atts.value("id");
+    if (isEmpty(id))
+        return refuse("Attribute 'id' is not found in the <hub> tag. Parsing has been stopped.");
+    const QByteArrayView name = atts.value("name");
+    if (isEmpty(name))
+        return refuse("Attribute 'name' is not found in the <hub> tag. Parsing has been stopped.");
+    const qint32 hubId = NumberText::toInt32(id);
+    if (!m_node->m_hubs.contains(hubId))
+        m_node->m_hubs.insert(hubId, QSharedPointer<Hub>::create(hubId, QString::fromUtf8(name), m_node, m_node->m_id));
+    return true;
+}
+
+bool Node::XmlNodeHandler::serviceElement(const XmlAttributes &atts)
+{
+    if (!m_servicesSeen)
+        return refuse("<services> tag is not found. Parsing has been stopped.");
+    const QByteArrayView id = atts.value("id");
+    if (isEmpty(id))
+        return refuse("Attribute 'id' is not found in the <service> tag. Parsing has been stopped.");
+    const QByteArrayView name = atts.value("name");
+    if (isEmpty(name))
+        return refuse("Attribute 'name' is not found in the <service> tag. Parsing has been stopped.");
+    const NodeService service = Tracer::instance()->classifyService(NumberText::toInt32(id), QString::fromUtf8(name));
+    m_node->m_services.insert(service.id, service);
+    return true;
+}
+
+bool Node::XmlNodeHandler::traceElement(const XmlAttributes &atts)
+{
+    m_traceSeen = true;
+    const QByteArrayView low = atts.value("lowCounterHz");
+    if (isEmpty(low))
+        return refuse("Attribute 'lowCounterHz' is not found in the <trace> tag. Parsing has been stopped.");
+    const QByteArrayView high = atts.value("highCounterHz");
+    if (isEmpty(high))
+        return refuse("Attribute 'highCounterHz' is not found in the <trace> tag. Parsing has been stopped.");
+    m_node->m_lowCounterHz = NumberText::toUInt32(low);
+    m_lowCounterHzSeen = true;
+    m_node->m_highCounterHz = NumberText::toUInt32(high);
+    m_highCounterHzSeen = true;
+    return true;
+}
+
+bool Node::XmlNodeHandler::eventElement(const XmlAttributes &atts)
+{
+    if (!m_traceSeen)
+        return refuse("<trace> tag is not found. Parsing has been stopped.");
+    if (!m_lowCounterHzSeen)
+        return refuse("Attribute 'lowCounterHz' is not found in the <trace> tag. Parsing has been stopped.");
+    if (!m_highCounterHzSeen)
+        return refuse("Attribute 'highCounterHz' is not found in the <trace> tag. Parsing has been stopped.");
+
+    // One pass over the attributes: this element makes up nearly all of a file.
+    QByteArrayView type, lowCounter, highCounter, param1, param2;
+    for (const char **pair = atts.pairs(); *pair; pair += 2) {
+        const char *name = pair[0];
+        if (std::strcmp(name, "type") == 0)
+            type = QByteArrayView(pair[1]);
+        else if (std::strcmp(name, "lowCounter") == 0)
+            lowCounter = QByteArrayView(pair[1]);
+        else if (std::strcmp(name, "highCounter") == 0)
+            highCounter = QByteArrayView(pair[1]);
+        else if (std::strcmp(name, "param1") == 0)
+            param1 = QByteArrayView(pair[1]);
+        else if (std::strcmp(name, "param2") == 0)
+            param2 = QByteArrayView(pair[1]);
+    }
+    if (isEmpty(type))
+        return refuse("Attribute 'type' is not found in the <event> tag. Parsing has been stopped.");
+    if (isEmpty(lowCounter))
+        return refuse("Attribute 'lowCounter' is not found in the <event> tag. Parsing has been stopped.");
+    if (isEmpty(highCounter))
+        return refuse("Attribute 'highCounter' is not found in the <event> tag. Parsing has been stopped.");
+    if (isEmpty(param1))
+        return refuse("Attribute 'paramt1' is not found in the <event> tag. Parsing has been stopped.");
+    if (isEmpty(param2))
+        return refuse("Attribute 'param2' is not found in the <event> tag. Parsing has been stopped.");
+
+    m_node->readEvent(NumberText::toInt32(type), NumberText::toUInt32(lowCounter), NumberText::toUInt32(highCounter),
+                      NumberText::toWord32(param1), NumberText::toWord32(param2));
+    return true;
+}
+
+void Node::XmlNodeErrorHandler::fatalError(const XmlParseError &error)
+{
+    throw error.message + QStringLiteral("\nLine: ") + QString::number(error.line) + QStringLiteral(", column: ")
+        + QString::number(error.column);
+}
+
+Node::Node(const QString &path, Project *project, int source)
+    : TracerItem(NODE), m_project(project), m_source(source)
+{
+    try {
+        load(path);
+    } catch (...) {
+        // The tasks' and hubs' items go with the root item.
+        delete m_rootItem;
+        throw;
+    }
+}
+
+Node::~Node()
+{
+    delete m_rootItem;
+}
+
+void Node::load(const QString &path)
+{
+    const QFileInfo info(path);
+    m_fileName = info.fileName();
+    m_directory = info.absoluteDir().absolutePath();
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw QStringLiteral("Can't open tracefile '%1'.").arg(m_fileName);
+
+    m_rootItem = makeTreeItem(m_project ? m_project->treeItem() : nullptr, QString(),
+                              ":/interface/resources/node_16.png", NODE, this);
+    m_tasksItem = makeTreeItem(m_rootItem, QStringLiteral("Tasks"), ":/interface/resources/tasks_16.png", TASKS, this);
+    m_hubsItem = makeTreeItem(m_rootItem, QStringLiteral("Hubs"), ":/interface/resources/hubs_16.png", HUBS, this);
+
+    // Event records are about 60 bytes for 90 to 110 bytes of file: reserve
+    // once, then give back what was not used.
+    m_events.reserve(std::size_t(file.size() / 80));
+    parse(file, path);
+    m_events.shrink_to_fit();
+
+    m_totalLogTimeWhole = qint32(m_totalLogTime);
+    computeTaskShares();
+    m_rootItem->setText(0, title());
+}
+
+void Node::parse(QFile &file, const QString &path)
+{
+    std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), &XML_ParserFree);
+    XmlNodeHandler handler(this);
+    ParseContext context{&handler, parser.get()};
+    XML_SetUserData(parser.get(), &context);
+    XML_SetStartElementHandler(parser.get(), &onStartElement);
+
+    XmlNodeErrorHandler errorHandler;
+    for (;;) {
+        void *buffer = XML_GetBuffer(parser.get(), ReadBlockSize);
+        const qint64 read = buffer ? file.read(static_cast<char *>(buffer), ReadBlockSize) : -1;
+        if (read < 0)
+            throw QStringLiteral("Tracefile '%1' is empty or corrupted.").arg(path);
+        const bool last = read == 0;
+        if (XML_ParseBuffer(parser.get(), int(read), last) != XML_STATUS_OK) {
+            if (context.refused)
+                errorHandler.fatalError({handler.errorString(), context.line, context.column});
+            errorHandler.fatalError({QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser.get()))),
+                                     qint64(XML_GetCurrentLineNumber(parser.get())),
+                                     qint64(XML_GetCurrentColumnNumber(parser.get())) + 1});
+        }
+        if (last)
+            return;
+    }
+}
+
+QString Node::title() const
+{
+    return QLatin1Char('[') + QString::number(m_id) + QLatin1String("] ") + m_name;
+}
+
+const NodeService &Node::serviceInfo(qint32 id)
+{
+    const qint16 key = qint16(id);
+    auto it = m_services.find(key);
+    if (it == m_services.end())
+        it = m_services.insert(key, NodeService());
+    return *it;
+}
+
+void Node::readEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qint32 param1, qint32 param2)
+{
+    const bool packet = EventType::isPacket(type);
+    if (m_currentTask != 0 && (type == EventType::KernelServicingRequest || packet))
+        appendEvent(EventType::TaskSwitch, lowCounter, highCounter, 1, 0);
+    if (packet && param2 == 0)
+        return;
+    appendEvent(type, lowCounter, highCounter, param1, param2);
+}
+
+quint32 Node::timestampOf(quint32 lowCounter, quint32 highCounter)
+{
+    // The high counter is 32 bits wide: a large step backwards is a wrap, and
+    // the counter is continued above 2^32 so that intervals stay right.
+    if (!m_events.empty() && highCounter < m_lastHighCounter && m_lastHighCounter - highCounter > 0x80000000u)
+        ++m_highCounterWraps;
+    m_lastHighCounter = highCounter;
+
+    const double high = m_highCounterHz
+        ? (double(m_highCounterWraps) * 4294967296.0 + double(highCounter)) / double(m_highCounterHz)
+        : 0.0;
+    const double low = m_lowCounterHz ? double(lowCounter) / double(m_lowCounterHz) : 0.0;
+    return quint32(quint64((high + low) * 1000000.0));
+}
+
+void Node::decode(NodeEvent &event, qint32 param1, qint32 param2)
+{
+    const qint32 type = event.type;
+    if (type == EventType::SyncMarker || EventType::isPacket(type)) {
+        event.argument1 = param1 & 0xFF;
+        event.argument2 = param2;
+        event.argument3 = (param1 >> 8) & 0xFF;
+        event.decoded = 1;
+        event.isMarker = 1;
+        indexPacket(event, param2);
+    } else if (type == EventType::UserMarker) {
+        event.argument1 = param1 & 0xFFFF;
+        event.argument2 = param2;
+        event.argument3 = m_id;
+        event.argument4 = (param1 >> 16) & 0xFF;
+        event.decoded = 1;
+        event.isMarker = 1;
+    } else {
+        event.argument1 = param1 & 0xFF;
+        if (event.known) {
+            event.argument2 = param2 & 0xFF;
+            event.argument3 = (param2 >> 8) & 0xFF;
+            event.decoded = 1;
+        } else {
+            event.argument2 = param2;
+        }
+    }
+}
+
+void Node::indexPacket(const NodeEvent &event, qint32 param2)
+{
+    const quint32 key = (quint32(event.argument3) << 16) | (quint32(param2) & 0xFFFF);
+    m_packetIndex.emplace(key, PacketRef{qint32(m_events.size()), quint16(quint32(param2) >> 16), event.type});
+    m_packetKeys.insert(key);
+    const quint32 sequence = quint32(param2) & 0xFFFF;
+    if (m_firstSequenceNumber == 0 || m_firstSequenceNumber > sequence)
+        m_firstSequenceNumber = sequence;
+    if (m_lastSequenceNumber == 0 || m_lastSequenceNumber < sequence)
+        m_lastSequenceNumber = sequence;
+}
+
+void Node::countHubRequest(const NodeEvent &event)
+{
+    const qint32 catalogKey = serviceInfo(event.argument1).catalogKey;
+    if (catalogKey != ServiceKey::SendToHub && catalogKey != ServiceKey::ReceiveFromHub)
+        return;
+    const qint32 hubId = event.argument2;
+    const qint32 hubNode = event.argument3;
+    const bool local = hubNode == m_id;
+    HubMap &hubs = local ? m_hubs : m_remoteHubs;
+    const qint32 key = local ? hubId : (hubNode << 8) | hubId;
+    auto it = hubs.find(key);
+    if (it == hubs.end())
+        it = hubs.insert(key, QSharedPointer<Hub>::create(hubId, QString(), this, hubNode, Qt::black, local));
+    (*it)->countRequest(event.type, catalogKey);
+}
+
+Task *Node::taskFor(qint32 id)
+{
+    auto it = m_tasks.find(id);
+    if (it == m_tasks.end())
+        it = m_tasks.insert(id, QSharedPointer<Task>::create(id, QStringLiteral("[unknown]"), this));
+    return it->data();
+}
+
+void Node::appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qint32 param1, qint32 param2)
+{
+    const std::size_t n = m_events.size();
+    NodeEvent event;
+    event.type = type;
+    event.known = Tracer::instance()->sysEventInfo(type).known;
+    event.filled = 1;
+    decode(event, param1, param2);
+
+    event.timestamp = timestampOf(lowCounter, highCounter);
+    if (m_lastClosingEvent >= 0) {
+        NodeEvent &closing = m_events[std::size_t(m_lastClosingEvent)];
+        if (event.timestamp < closing.timestamp)
+            event.timestamp += m_lowCounterHz;
+        closing.duration = event.timestamp - closing.timestamp;
+        closing.logDuration = closing.duration ? std::log(float(closing.duration)) : 0.0f;
+        event.logPos = closing.logPos + closing.logDuration;
+        event.relTime = event.timestamp - m_events.front().timestamp;
+    }
+
+    if (type == EventType::TaskSwitch)
+        m_currentTask = event.argument2;
+    else if (type == EventType::ServiceRequest || type == EventType::KernelServicingRequest)
+        countHubRequest(event);
+
+    Task *previous = m_currentTaskObject;
+    m_currentTaskObject = taskFor(m_currentTask);
+    if (m_currentTaskObject->total() == 0)
+        m_currentTaskObject->setFirstRunTime(event.timestamp);
+
+    if (n > 0) {
+        const NodeEvent &last = m_events.back();
+        const quint32 dRel = event.relTime - last.relTime;
+        const float dLog = event.logPos - last.logPos;
+        previous->credit(dRel, dLog);
+        m_totalTime += dRel;
+        m_totalLogTime += dLog;
+    }
+
+    event.timecut = m_currentTaskObject->total();
+    if (type != EventType::UserMarker)
+        event.argument4 = m_currentTask;
+
+    if (!event.isMarker)
+        m_lastClosingEvent = qint64(n);
+    m_events.push_back(event);
+    m_previousTask = m_currentTask;
+}
+
+void Node::computeTaskShares()
+{
+    for (const QSharedPointer<Task> &task : std::as_const(m_tasks))
+        task->setShare(m_totalTime ? float(double(task->total()) * 100.0 / double(m_totalTime)) : 0.0f);
+}
