@@ -15,6 +15,7 @@
 #include <vector>
 
 class Project;
+class QFile;
 class QTreeWidgetItem;
 class Tracer;
 
@@ -144,8 +145,9 @@ private:
     void countHubRequest(const NodeEvent &event);
     Task *taskFor(qint32 id);
 
+    QString itemName(qint32 id, bool task) const;
     QString targetText(const NodeEvent &event);
-    QString peerText(qint32 id, qint32 nodeId, bool chooseTask, bool chooseByService, qint32 serviceId);
+    QString peerText(qint32 id, qint32 nodeId, qint32 serviceId, bool alwaysTask);
     void showEventRange(QTableWidget *table, int first, int last);
 
     friend class Task;
@@ -175,10 +177,9 @@ private:
     quint32 m_lowCounterHz = 0;
     quint32 m_highCounterHz = 0;
 
-    // Loading state: the running task before and after the latest event, the
-    // latest interval-closing event and the high counter's wrap count.
+    // Loading state, fresh for every file: the running task after the latest
+    // event, the latest interval-closing event and the high counter's wraps.
     qint32 m_currentTask = 0;
-    qint32 m_previousTask = 0;
     Task *m_currentTaskObject = nullptr;
     qint64 m_lastClosingEvent = -1;
     quint32 m_lastHighCounter = 0;

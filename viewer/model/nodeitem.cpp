@@ -1,0 +1,101 @@
+#include "nodeitem.h"
+
+#include "node.h"
+#include "tracer.h"
+
+#include <QIcon>
+#include <QStringList>
+#include <QTreeWidgetItem>
+#include <QVariant>
+
+NodeItem::NodeItem(qint32 id, const QString &name, const QColor &colour, int category, Node *node)
+    : TracerItem(category), m_colour(colour), m_id(id), m_name(name), m_node(node)
+{
+    QTreeWidgetItem *parent = nullptr;
+    if (node) {
+        if (category == TASK)
+            parent = node->tasksItem();
+        else if (category == HUB)
+            parent = node->hubsItem();
+        else if (category != REMOTE_HUB)
+            parent = node->rootItem();
+    }
+    m_treeItem = new QTreeWidgetItem;
+    if (parent)
+        parent->addChild(m_treeItem);
+    else
+        m_detachedItem.reset(m_treeItem);
+
+    if (category == TASK || category == HUB) {
+        m_treeItem->setText(0, name);
+        m_treeItem->setIcon(0, QIcon(category == TASK ? QStringLiteral(":/interface/resources/task_16.png")
+                                                      : QStringLiteral(":/interface/resources/hub_16.png")));
+        m_treeItem->setData(0, CategoryRole, category);
+        m_treeItem->setData(0, ItemRole, QVariant::fromValue(static_cast<TracerItem *>(this)));
+    }
+}
+
+NodeItem::~NodeItem() = default;
+
+QColor NodeItem::randomLightColour()
+{
+    Tracer *tracer = Tracer::instance();
+    auto component = [tracer] { return int(255.0 - double(tracer->nextRandom()) / 32767.0 * 64.0); };
+    const int blue = component();
+    const int green = component();
+    const int red = component();
+    return QColor(red, green, blue, 255);
+}
+
+Task::Task(qint32 id, const QString &name, Node *node, int role, const QColor &colour)
+    : NodeItem(id, name, colour, TASK, node), m_role(role == RoleFromName ? roleFromName(name) : role)
+{
+    if (colour == QColor(Qt::black))
+        m_colour = m_role == KERNEL ? QColor(Qt::white) : randomLightColour();
+}
+
+int Task::roleFromName(const QString &name)
+{
+    static const char *const words[] = {"kernel", "idle", "tx task", "rx task"};
+    for (int role = KERNEL; role <= RX_TASK; ++role) {
+        if (name.contains(QLatin1String(words[role]), Qt::CaseInsensitive))
+            return role;
+    }
+    return USER_TASK;
+}
+
+QString Task::roleName(int role)
+{
+    static const QStringList names = {QStringLiteral("KERNEL"),  QStringLiteral("IDLE"),
+                                      QStringLiteral("TX_TASK"), QStringLiteral("RX_TASK"),
+                                      QStringLiteral("ISR"),     QStringLiteral("USER_TASK"),
+                                      QStringLiteral("UNKNOWN")};
+    return role >= 0 && role < names.size() ? names.at(role) : QString();
+}
+
+QString Task::roleName() const
+{
+    return roleName(m_role);
+}
+
+void Task::credit(quint32 time, float logTime)
+{
+    m_total += time;
+    m_logTotal = quint32(float(m_logTotal) + logTime);
+}
+
+Hub::Hub(qint32 id, const QString &name, Node *node, qint32 hubNode, const QColor &colour, bool local)
+    : NodeItem(id, name, colour, local ? HUB : REMOTE_HUB, node), m_hubNode(hubNode)
+{
+    if (colour == QColor(Qt::black))
+        m_colour = randomLightColour();
+}
+
+void Hub::countRequest(qint32 eventType, qint32 catalogKey)
+{
+    const bool send = catalogKey == ServiceKey::SendToHub;
+    if (eventType == EventType::ServiceRequest)
+        ++(send ? m_sendRequests : m_receiveRequests);
+    else if (eventType == EventType::KernelServicingRequest)
+        ++(send ? m_kernelSendRequests : m_kernelReceiveRequests);
+}
