@@ -1,0 +1,30 @@
+/* The stdio host server task: marks the console and serves for ever. */
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "hostservices/StdioHostServer.h"
+#include "kernel/L1_kernel_api.h"
+#include "platforms/win32/L1_win32_api.h"
+
+/* The console title the server reads back and extends: 255 characters and
+ * the zero. */
+static const size_t TITLE_SIZE = 256;
+static const char TITLE_PREFIX[] = "STDIO Host Server -";
+
+/* Prefixes the console's title so the window shows it hosts the server. */
+static void markConsole(void) {
+  char previous[TITLE_SIZE] = {0};
+  GetConsoleTitleA(previous, static_cast<DWORD>(sizeof previous));
+  char title[sizeof TITLE_PREFIX + TITLE_SIZE];
+  snprintf(title, sizeof title, "%s%s", TITLE_PREFIX, previous);
+  SetConsoleTitleA(title);
+}
+
+void StdioHostServerEntryPoint(L1_TaskArguments arguments) {
+  /* One server per node: its state lives as long as the task. */
+  static Shs_Server server;
+  markConsole();
+  Shs_initServer(&server, static_cast<L1_HubID>(reinterpret_cast<uintptr_t>(arguments)), stdin, stdout);
+  Shs_serveForever(&server, L1_CurrentTaskCR->RequestPacket);
+}
