@@ -1,0 +1,52 @@
+/* Receive-pool packets and the injection of received packets into the kernel. */
+#include "driver/L1_packetmngt.h"
+
+#include "kernel/L1_list_api.h"
+#include "kernel/L1_node_config.h"
+#include "kernel/L1_platform_api.h"
+
+/* The receive pool's state, or NULL when the configured identifier does not
+ * name a packet pool of this node's table. */
+static L1_PacketPool_HubState *findRxPool(void) {
+  L1_Hub *hub = &L1_LocalHubs[L1_INDEX_OF(L1_RxPacketPoolID)];
+  if (hub->HubType != L1_PACKETPOOL) {
+    return NULL;
+  }
+  return static_cast<L1_PacketPool_HubState *>(hub->HubState);
+}
+
+L1_Packet *L1_getRxPacket_IsrSafe(void) {
+  L1_PacketPool_HubState *pool = findRxPool();
+  if (pool == NULL) {
+    return NULL;
+  }
+  /* A packet's list link is its first field. */
+  return reinterpret_cast<L1_Packet *>(L1_List_getHeadElement(&pool->PacketList));
+}
+
+L1_Packet *L1_getRxPacket(void) {
+  L1_enterCriticalSection();
+  L1_Packet *packet = L1_getRxPacket_IsrSafe();
+  L1_leaveCriticalSection();
+  return packet;
+}
+
+L1_Status L1_injectXferPacketIntoKernel_IsrSafe(const L1_XferPacket *rxPacket) {
+  if (rxPacket == NULL || L1_XferPacket_dataSize(rxPacket) > L1_PACKET_DATA_SIZE) {
+    return RC_FAIL;
+  }
+  L1_Packet *packet = L1_getRxPacket_IsrSafe();
+  if (packet == NULL) {
+    return RC_TO;
+  }
+  L1_copyFromXferPacket(packet, rxPacket);
+  L1_List_insertPacket(&L1_TaskInputPorts[0].WaitingList, packet);
+  return RC_OK;
+}
+
+L1_Status L1_injectXferPacketIntoKernel(const L1_XferPacket *rxPacket) {
+  L1_enterCriticalSection();
+  const L1_Status status = L1_injectXferPacketIntoKernel_IsrSafe(rxPacket);
+  L1_leaveCriticalSection();
+  return status;
+}

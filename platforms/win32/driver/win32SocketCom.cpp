@@ -1,0 +1,173 @@
+/* The socket link's data path: sending, receiving and losing the connection. */
+#include "platforms/win32/driver/win32SocketCom.h"
+
+#include "driver/L1_linkDriver.h"
+#include "driver/L1_packetmngt.h"
+#include "driver/L1_xfer_reassembly.h"
+#include "kernel/L1_node_config.h"
+#include "kernel/L1_packet_api.h"
+#include "kernel/L1_platform_api.h"
+#include "platforms/win32/driver/win32SocketCom_host.h"
+
+/* Largest count handed to one recv or send: their length is an int. */
+static const uint32_t WIN32SOCKETCOM_MAX_IO = 0x40000000u;
+/* Room for the longest diagnostic line: fixed text plus a 10-digit node number. */
+static const uint32_t WIN32SOCKETCOM_MESSAGE_SIZE = 128u;
+
+static Win32SocketConnection *findConnectionTowards(uint32_t node) {
+  if (node >= L1_RoutingTableSize) {
+    return NULL;
+  }
+  return linkPort_RoutingTable[node];
+}
+
+/* Appends text at *end; the caller sized the buffer for its messages. */
+static void appendText(char *message, uint32_t *end, const char *text) {
+  while (*text != '\0') {
+    message[(*end)++] = *text++;
+  }
+  message[*end] = '\0';
+}
+
+/* Appends the first node the connection reaches, in decimal, or "?" when the
+ * routing table does not name it. No stdio: interrupt code calls this. */
+static void appendPeerNode(char *message, uint32_t *end, const Win32SocketConnection *connection) {
+  for (uint32_t node = 0; node < L1_RoutingTableSize; node++) {
+    if (linkPort_RoutingTable[node] != connection) {
+      continue;
+    }
+    char digits[10];
+    uint32_t count = 0;
+    uint32_t rest = node;
+    do {
+      digits[count++] = static_cast<char>('0' + rest % 10u);
+      rest /= 10u;
+    } while (rest != 0);
+    while (count > 0) {
+      message[(*end)++] = digits[--count];
+    }
+    message[*end] = '\0';
+    return;
+  }
+  appendText(message, end, "?");
+}
+
+static void writeLinkMessage(const Win32SocketConnection *connection, const char *what) {
+  char message[WIN32SOCKETCOM_MESSAGE_SIZE];
+  uint32_t end = 0;
+  appendText(message, &end, "link to node ");
+  appendPeerNode(message, &end, connection);
+  appendText(message, &end, what);
+  win32SocketCom_writeError(message);
+}
+
+/* Marks the connection lost; the first side to notice reports it. */
+static void reportLinkLost(Win32SocketConnection *connection) {
+  if (connection->lost.exchange(1u) == 0u) {
+    writeLinkMessage(connection, " lost\n");
+  }
+}
+
+/* The receive thread's end after a lost connection: blocked without using
+ * the processor, so the rest of the node carries on. */
+[[noreturn]] static void blockForever(void) {
+  for (;;) {
+    Sleep(INFINITE);
+  }
+}
+
+/* Hands the complete packet in rxPacket to the kernel as one interrupt;
+ * while the receive pool is empty, leaves the interrupt and offers it again
+ * later, so the packet is neither lost nor overwritten. */
+static void deliverPacket(Win32SocketConnection *connection) {
+  for (;;) {
+    L1_enterISR();
+    const L1_Status status = L1_injectXferPacketIntoKernel(&connection->rxPacket);
+    L1_leaveISR();
+    if (status != RC_TO) {
+      return;
+    }
+    Sleep(WIN32SOCKETCOM_POOL_RETRY_MS);
+  }
+}
+
+void win32SocketCom_EntryPoint(L1_TaskArguments Arguments) {
+  (void)Arguments;
+  L1_txDriverLoop(win32SocketCom_sendPacket);
+}
+
+L1_BOOL win32SocketCom_sendPacket(L1_XferPacket *xferPacket, uint32_t xferPacketSize) {
+  if (xferPacket == NULL || xferPacketSize < L1_XFER_HEADER_SIZE || xferPacketSize > L1_XFER_PACKET_SIZE) {
+    return L1_FALSE;
+  }
+  Win32SocketConnection *connection = findConnectionTowards(L1_NODE_OF(ntoh32(xferPacket->portid)));
+  if (connection == NULL || connection->lost.load() != 0u) {
+    return L1_FALSE;
+  }
+  const char *bytes = reinterpret_cast<const char *>(xferPacket);
+  uint32_t sent = 0;
+  while (sent < xferPacketSize) {
+    const int result =
+        send(connection->txSocket, bytes + sent, static_cast<int>(xferPacketSize - sent), win32SocketCom_sendFlags());
+    if (result > 0) {
+      sent += static_cast<uint32_t>(result);
+    } else if (result < 0 && win32SocketCom_lastFailure() == WIN32SOCKETCOM_INTERRUPTED) {
+      continue;
+    } else {
+      reportLinkLost(connection);
+      return L1_FALSE;
+    }
+  }
+  return L1_TRUE;
+}
+
+uint32_t win32SocketCom_Read(Win32SocketConnection *win32SocketConnection, L1_BYTE *buffer, uint32_t length) {
+  if (win32SocketConnection == NULL || buffer == NULL) {
+    return 0xFFFFFFFFu;
+  }
+  uint32_t received = 0;
+  while (received < length) {
+    const uint32_t ask = length - received < WIN32SOCKETCOM_MAX_IO ? length - received : WIN32SOCKETCOM_MAX_IO;
+    const int result =
+        recv(win32SocketConnection->rxSocket, reinterpret_cast<char *>(buffer + received), static_cast<int>(ask), 0);
+    if (result > 0) {
+      received += static_cast<uint32_t>(result);
+    } else if (result < 0 && win32SocketCom_lastFailure() == WIN32SOCKETCOM_INTERRUPTED) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  return received;
+}
+
+DWORD WINAPI win32SocketCom_RxIsr(LPVOID param) {
+  Win32SocketConnection *connection = static_cast<Win32SocketConnection *>(param);
+  if (connection == NULL) {
+    return 0;
+  }
+  L1_XferReassembly assembly;
+  L1_XferReassembly_init(&assembly);
+  L1_BYTE chunk[L1_XFER_PACKET_SIZE];
+  for (;;) {
+    /* Exactly what finishes the current step: bytes of the next packet stay
+     * in the socket until this one has been handed over. */
+    const uint32_t wanted = L1_XferReassembly_bytesWanted(&assembly);
+    if (win32SocketCom_Read(connection, chunk, wanted) != wanted) {
+      reportLinkLost(connection);
+      blockForever();
+    }
+    uint32_t offset = 0;
+    while (offset < wanted) {
+      uint32_t consumed = 0;
+      const L1_XferFeedResult result =
+          L1_XferReassembly_feed(&assembly, &connection->rxPacket, chunk + offset, wanted - offset, &consumed);
+      offset += consumed;
+      if (result == L1_XFER_COMPLETE) {
+        deliverPacket(connection);
+      } else if (result == L1_XFER_DROPPED && assembly.dropped == 1u) {
+        writeLinkMessage(connection, ": dropped a transfer packet whose datasize exceeds 32\n");
+      }
+    }
+  }
+}

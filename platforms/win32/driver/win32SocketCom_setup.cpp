@@ -1,0 +1,209 @@
+/* Set-up of the socket link: client and server side. Runs in the main thread
+ * before any other thread of the node exists, so stdio is safe here. */
+#include "platforms/win32/driver/win32SocketCom.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "kernel/L1_packet_api.h"
+#include "platforms/win32/driver/win32SocketCom_host.h"
+
+/* Winsock version the link asks for: 1.1. */
+static const WORD WIN32SOCKETCOM_WINSOCK_VERSION = 0x0101;
+/* Pending connections the listening socket queues; one is ever accepted. */
+static const int WIN32SOCKETCOM_BACKLOG = 10;
+/* Largest TCP port number. */
+static const unsigned long WIN32SOCKETCOM_MAX_PORT = 65535ul;
+
+/* Applies FENNIC_LINK_PORT to the record when it is set. 0, with a message,
+ * when it is set but is not a port number. */
+static L1_BOOL applyPortOverride(Win32SocketConnection *connection, const char *caller) {
+  const char *text = getenv(WIN32SOCKETCOM_PORT_VARIABLE);
+  if (text == NULL || *text == '\0') {
+    return L1_TRUE;
+  }
+  char *end = NULL;
+  const unsigned long port = strtoul(text, &end, 10);
+  if (*end != '\0' || text[0] < '0' || text[0] > '9' || port == 0 || port > WIN32SOCKETCOM_MAX_PORT) {
+    fprintf(stderr, "%s: %s is not a port number\n", caller, WIN32SOCKETCOM_PORT_VARIABLE);
+    return L1_FALSE;
+  }
+  connection->portNumber = static_cast<uint16_t>(port);
+  return L1_TRUE;
+}
+
+/* Starts Winsock 1.1; 0, with a message, when it cannot. */
+static L1_BOOL startWinsock(const char *caller) {
+  WSADATA data;
+  if (WSAStartup(WIN32SOCKETCOM_WINSOCK_VERSION, &data) != 0) {
+    fprintf(stderr, "%s: WSAStartup failed\n", caller);
+    return L1_FALSE;
+  }
+  fprintf(stderr, "win32SocketCom_initServer: WSA started up!\n");
+  return L1_TRUE;
+}
+
+/* Fills address with the first internet address of host and the port. */
+static L1_BOOL resolveHost(const char *host, uint16_t port, struct sockaddr_in *address) {
+  struct hostent *entry = gethostbyname(host);
+  if (entry == NULL || entry->h_addrtype != AF_INET || entry->h_length != sizeof(address->sin_addr) ||
+      entry->h_addr_list[0] == NULL) {
+    return L1_FALSE;
+  }
+  memset(address, 0, sizeof *address);
+  address->sin_family = AF_INET;
+  memcpy(&address->sin_addr, entry->h_addr_list[0], sizeof(address->sin_addr));
+  address->sin_port = hton16(port);
+  return L1_TRUE;
+}
+
+static L1_BOOL enableNoDelay(SOCKET socketToSet) {
+  const int on = 1;
+  return setsockopt(socketToSet, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char *>(&on), sizeof on) == 0
+             ? L1_TRUE
+             : L1_FALSE;
+}
+
+/* Connects, retrying while nobody listens. A connect cut short by a signal
+ * goes on by itself; asking again tells how it ended. */
+static L1_BOOL connectPatiently(SOCKET client, const struct sockaddr_in *address) {
+  for (;;) {
+    if (connect(client, reinterpret_cast<const struct sockaddr *>(address), sizeof *address) == 0) {
+      return L1_TRUE;
+    }
+    switch (win32SocketCom_lastFailure()) {
+      case WIN32SOCKETCOM_CONNECTED:
+        return L1_TRUE;
+      case WIN32SOCKETCOM_INTERRUPTED:
+        break;
+      case WIN32SOCKETCOM_REFUSED:
+      case WIN32SOCKETCOM_CONNECTING:
+        Sleep(WIN32SOCKETCOM_RETRY_MS);
+        break;
+      case WIN32SOCKETCOM_BROKEN:
+        return L1_FALSE;
+    }
+  }
+}
+
+static SOCKET acceptPatiently(SOCKET listener) {
+  for (;;) {
+    const SOCKET accepted = accept(listener, NULL, NULL);
+    if (accepted != INVALID_SOCKET || win32SocketCom_lastFailure() != WIN32SOCKETCOM_INTERRUPTED) {
+      return accepted;
+    }
+  }
+}
+
+L1_BOOL win32SocketCom_initClient(Win32SocketDevice *device, Win32SocketConnection *win32SocketConnection) {
+  (void)device;
+  if (win32SocketConnection == NULL) {
+    return L1_FALSE;
+  }
+  if (win32SocketConnection->host == NULL) {
+    fprintf(stderr, "win32SocketCom_initClient: no host specified\n");
+    return L1_FALSE;
+  }
+  if (!applyPortOverride(win32SocketConnection, "win32SocketCom_initClient") ||
+      !startWinsock("win32SocketCom_initClient")) {
+    return L1_FALSE;
+  }
+  const SOCKET client = socket(AF_INET, SOCK_STREAM, 0);
+  if (client == INVALID_SOCKET) {
+    perror("win32SocketCom_initClient: failed to open stream socket");
+    return L1_FALSE;
+  }
+  struct sockaddr_in address;
+  if (!resolveHost(win32SocketConnection->host, win32SocketConnection->portNumber, &address)) {
+    fprintf(stderr, "win32SocketCom_initClient: failed to get host\n");
+    closesocket(client);
+    return L1_FALSE;
+  }
+  if (!connectPatiently(client, &address)) {
+    fprintf(stderr, "win32SocketCom_initClient: failed to connect\n");
+    closesocket(client);
+    return L1_FALSE;
+  }
+  if (!enableNoDelay(client)) {
+    fprintf(stderr, "win32SocketCom_initClient: could not enable TCP_NODELAY on Socket\n");
+    closesocket(client);
+    return L1_FALSE;
+  }
+  fprintf(stderr, "win32SocketCom_initClient: TCP_NODELAY enabled\n");
+  win32SocketConnection->txSocket = client;
+  win32SocketConnection->rxSocket = client;
+  return L1_TRUE;
+}
+
+/* Closes the listener once set-up has ended, so that a second node that
+ * connects later is refused (and keeps retrying) instead of waiting in a
+ * queue nobody serves. */
+static L1_BOOL failServer(SOCKET listener, const char *message) {
+  fprintf(stderr, "%s", message);
+  closesocket(listener);
+  return L1_FALSE;
+}
+
+L1_BOOL win32SocketCom_initServer(Win32SocketDevice *device, Win32SocketConnection *win32SocketConnection) {
+  (void)device;
+  fprintf(stderr, "win32SocketCom_initServer: called!\n");
+  if (win32SocketConnection == NULL) {
+    fprintf(stderr, "win32SocketCom_initServer: win32SocketCom is NULL!\n");
+    return L1_FALSE;
+  }
+  if (win32SocketConnection->host == NULL) {
+    fprintf(stderr, "win32SocketCom_initServer: no address specified\n");
+    return L1_FALSE;
+  }
+  if (!applyPortOverride(win32SocketConnection, "win32SocketCom_initServer") ||
+      !startWinsock("win32SocketCom_initServer")) {
+    return L1_FALSE;
+  }
+  const SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);
+  if (listener == INVALID_SOCKET) {
+    fprintf(stderr, "win32SocketCom_initServer: could not create socket\n");
+    return L1_FALSE;
+  }
+  fprintf(stderr, "win32SocketCom_initServer: called!\n");
+  struct sockaddr_in address;
+  const L1_BOOL resolved = resolveHost(win32SocketConnection->host, win32SocketConnection->portNumber, &address);
+  fprintf(stderr, "win32SocketCom_initServer: getting host\n");
+  if (!resolved) {
+    return failServer(listener, "win32SocketCom_initServer: failed to get host\n");
+  }
+  win32SocketCom_allowPortReuse(listener);
+  if (bind(listener, reinterpret_cast<const struct sockaddr *>(&address), sizeof address) != 0) {
+    return failServer(listener, "win32SocketCom_initServer: failed to bind\n");
+  }
+  fprintf(stderr, "win32SocketCom_initServer: bound socket\n");
+  if (!enableNoDelay(listener)) {
+    return failServer(listener, "win32SocketCom_initServer: could not enable TCP_NODELAY on Socket\n");
+  }
+  fprintf(stderr, "win32SocketCom_initServer: TCP_NODELAY enabled\n");
+  struct sockaddr_in bound;
+  socklen_t boundSize = sizeof bound;
+  if (getsockname(listener, reinterpret_cast<struct sockaddr *>(&bound), &boundSize) == 0) {
+    win32SocketConnection->portNumber = ntoh16(bound.sin_port);
+  }
+  fprintf(stderr, "win32SocketCom_initServer: now trying to listen\n");
+  if (listen(listener, WIN32SOCKETCOM_BACKLOG) != 0) {
+    return failServer(listener, "win32SocketCom_initServer: failed to listen\n");
+  }
+  fprintf(stderr, "win32SocketCom_initServer: ready to accept a connection\n");
+  const SOCKET accepted = acceptPatiently(listener);
+  if (accepted == INVALID_SOCKET) {
+    return failServer(listener, "win32SocketCom_initServer: failed to accept\n");
+  }
+  fprintf(stderr, "win32SocketCom_initServer: accpeted 0x%x\n", static_cast<unsigned int>(accepted));
+  closesocket(listener);
+  /* Accepted sockets inherit TCP_NODELAY on most hosts; set it to be sure. */
+  if (!enableNoDelay(accepted)) {
+    fprintf(stderr, "win32SocketCom_initServer: could not enable TCP_NODELAY on Socket\n");
+    closesocket(accepted);
+    return L1_FALSE;
+  }
+  win32SocketConnection->txSocket = accepted;
+  win32SocketConnection->rxSocket = accepted;
+  return L1_TRUE;
+}

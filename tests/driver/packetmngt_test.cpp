@@ -1,0 +1,103 @@
+/* Receive-pool packets and the injection of received transfer packets. */
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include "driver/L1_packetmngt.h"
+#include "kernel/L1_api.h"
+#include "tests/driver/link_test_node.h"
+
+namespace {
+
+L1_XferPacket makeXfer(L1_Priority priority, uint32_t dataSize) {
+  L1_Packet packet;
+  memset(&packet, 0, sizeof packet);
+  packet.ServiceID = 0x0209;
+  packet.ListElement.Priority = priority;
+  packet.RequestingTaskID = 0x003;
+  packet.DestinationPortID = 0x100;
+  packet.Timeout = L1_INFINITE_TIMEOUT;
+  packet.SequenceNumber = priority;
+  packet.DataSize = dataSize;
+  memset(packet.Data, 0x42, dataSize);
+  L1_XferPacket xfer;
+  L1_copyToXferPacket(&xfer, &packet);
+  return xfer;
+}
+
+uint32_t freeRxPackets() {
+  uint32_t count = 0;
+  for (L1_ListElement *e = g_node.rxPool.PacketList.SentinelElement.Next; e != NULL; e = e->Next) {
+    count++;
+  }
+  return count;
+}
+
+L1_List *kernelInputPort() { return &L1_TaskInputPorts[0].WaitingList; }
+
+class RxInjection : public ::testing::Test {
+ protected:
+  void SetUp() override { resetLinkTestNode(2); }
+};
+
+TEST_F(RxInjection, QueuesAFilledPoolPacketByPriorityUnderTheLock) {
+  const L1_XferPacket later = makeXfer(10, 3);
+  const L1_XferPacket urgent = makeXfer(3, 0);
+  ASSERT_EQ(RC_OK, L1_injectXferPacketIntoKernel(&later));
+  ASSERT_EQ(RC_OK, L1_injectXferPacketIntoKernel(&urgent));
+  EXPECT_EQ(2, g_node.lockTakes);
+  EXPECT_EQ(0, g_node.lockDepth);
+
+  L1_Packet *first = reinterpret_cast<L1_Packet *>(L1_List_getHeadElement(kernelInputPort()));
+  L1_Packet *second = reinterpret_cast<L1_Packet *>(L1_List_getHeadElement(kernelInputPort()));
+  ASSERT_NE(nullptr, first);
+  ASSERT_NE(nullptr, second);
+  EXPECT_EQ(&g_node.rxPackets[1], first);
+  EXPECT_EQ(&g_node.rxPackets[0], second);
+  EXPECT_EQ(3u, first->SequenceNumber);
+  EXPECT_EQ(0x0209, second->ServiceID);
+  EXPECT_EQ(3u, second->DataSize);
+  EXPECT_EQ(0x42, second->Data[2]);
+  EXPECT_EQ(0, second->Data[3]);
+  EXPECT_EQ(&g_node.rxPool.PacketList, second->OwnerPool);
+  EXPECT_TRUE(L1_List_isEmpty(kernelInputPort()));
+}
+
+/* An empty pool refuses without taking anything, so the device can offer the
+ * same packet again once the kernel has given a packet back. */
+TEST_F(RxInjection, EmptyPoolRefusesUntilAPacketComesBack) {
+  const L1_XferPacket xfer = makeXfer(5, 1);
+  ASSERT_EQ(RC_OK, L1_injectXferPacketIntoKernel(&xfer));
+  ASSERT_EQ(RC_OK, L1_injectXferPacketIntoKernel(&xfer));
+  EXPECT_EQ(RC_TO, L1_injectXferPacketIntoKernel(&xfer));
+  EXPECT_EQ(RC_TO, L1_injectXferPacketIntoKernel_IsrSafe(&xfer));
+  EXPECT_EQ(0, g_node.lockDepth);
+
+  L1_Packet *served = reinterpret_cast<L1_Packet *>(L1_List_getHeadElement(kernelInputPort()));
+  L1_returnPacketToItsPool(served);
+  ASSERT_EQ(RC_OK, L1_injectXferPacketIntoKernel(&xfer));
+  EXPECT_EQ(0u, freeRxPackets());
+  EXPECT_TRUE(L1_List_isMember(kernelInputPort(), &served->ListElement));
+}
+
+TEST_F(RxInjection, OversizeOrMissingPacketIsDroppedWithoutTakingAPoolPacket) {
+  L1_XferPacket oversize = makeXfer(5, 0);
+  oversize.datasize = hton32(L1_PACKET_DATA_SIZE + 1);
+  EXPECT_EQ(RC_FAIL, L1_injectXferPacketIntoKernel(&oversize));
+  EXPECT_EQ(RC_FAIL, L1_injectXferPacketIntoKernel(NULL));
+  EXPECT_EQ(2u, freeRxPackets());
+  EXPECT_TRUE(L1_List_isEmpty(kernelInputPort()));
+  EXPECT_EQ(0, g_node.lockDepth);
+}
+
+TEST_F(RxInjection, IsrSafeVariantsLeaveTheLockToTheCaller) {
+  const L1_XferPacket xfer = makeXfer(5, 1);
+  EXPECT_EQ(&g_node.rxPackets[0], L1_getRxPacket_IsrSafe());
+  EXPECT_EQ(RC_OK, L1_injectXferPacketIntoKernel_IsrSafe(&xfer));
+  EXPECT_EQ(0, g_node.lockTakes);
+  EXPECT_EQ(nullptr, L1_getRxPacket());
+  EXPECT_EQ(1, g_node.lockTakes);
+  EXPECT_EQ(0, g_node.lockDepth);
+}
+
+}  // namespace
