@@ -41,6 +41,7 @@ void L1_Reschedule(L1_TaskControlRecord *task);
 void L1_returnToTask(L1_Packet *packet);
 void L1_returnPacketService(L1_Packet *packet);
 void L1_remoteService(L1_Packet *packet);
+/* Inserts the task into the ready list unless it is already in it. */
 void L1_makeTaskReady(L1_TaskControlRecord *task);
 void L1_changeTaskPriority(L1_TaskControlRecord *task, L1_Priority newPriority);
 

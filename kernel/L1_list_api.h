@@ -19,7 +19,8 @@ L1_BOOL L1_List_isInAList(const L1_ListElement *element);
 void L1_List_putHeadElement(L1_List *list, L1_ListElement *element);
 /* Links the element behind every element of equal or more urgent priority. */
 void L1_List_insert(L1_List *list, L1_ListElement *element);
-/* Precondition: the element is in a list (L1_List_isInAList). */
+/* Unlinks the element from whatever list holds it; an element in no list is
+ * left untouched. */
 void L1_List_remove(L1_ListElement *element);
 L1_BOOL L1_List_isMember(const L1_List *list, const L1_ListElement *element);
 void L1_List_insertTask(L1_List *list, L1_TaskControlRecord *task);

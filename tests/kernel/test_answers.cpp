@@ -1,0 +1,272 @@
+/* Answering requests, forwarding to other nodes and answers coming back. */
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <vector>
+
+#include "kernel/L1_api.h"
+#include "tests/kernel/support/kernel_fixture.h"
+
+using namespace testnode;
+
+namespace {
+
+class AnswerTest : public KernelFixture {
+ protected:
+  L1_List &linkDriverPort() { return L1_TaskInputPorts[kLinkDriver].WaitingList; }
+  L1_List &rxFree() { return RxPoolState.PacketList; }
+  L1_Packet *takeRxPacket() { return (L1_Packet *)L1_List_getHeadElement(&rxFree()); }
+  /* A packet from another node as the link receive code queues it. */
+  L1_Packet *arriving(L1_TaskID from, L1_PortID to, uint16_t service) {
+    L1_Packet *p = takeRxPacket();
+    p->RequestingTaskID = from;
+    p->DestinationPortID = to;
+    p->ServiceID = service;
+    p->ListElement.Priority = 50;
+    p->Timeout = L1_INFINITE_TIMEOUT;
+    p->SequenceNumber = 0x00020011;
+    return p;
+  }
+  bool traced(uint8_t type) const {
+    for (uint8_t t : traceTypes()) {
+      if (t == type) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+TEST_F(AnswerTest, RequestToAnotherNodeGoesToItsLinkDriverAndWaits) {
+  L1_HubID remoteSemaphore = idOn(kRoutedNode, 0x02);
+  EXPECT_EQ(request(kTaskA, remoteSemaphore, L1_SEMAPHORE_TEST, L1_INFINITE_TIMEOUT), kNotAnswered);
+  EXPECT_TRUE(L1_List_isMember(&linkDriverPort(), &requestOf(kTaskA).ListElement));
+  EXPECT_FALSE(isReady(kTaskA));
+  std::vector<L1_TraceEvent> entries = traceEntries();
+  ASSERT_GE(entries.size(), 3u);
+  EXPECT_EQ(entries[2].param0 & 0xFFu, SYNC_PACKET_SENDING);
+  EXPECT_EQ(entries[2].param2, taskID(kTaskA));
+  EXPECT_EQ(entries[2].param3, requestOf(kTaskA).SequenceNumber);
+  EXPECT_FALSE(traced(L1_KERNEL_SERVICING_REQUEST));
+}
+
+struct PassThroughCase {
+  const char *what;
+  uint16_t service;
+  uint8_t traceType;
+};
+
+class PassThroughTest : public AnswerTest, public ::testing::WithParamInterface<PassThroughCase> {};
+
+TEST_P(PassThroughTest, ForwardingCountsTheHop) {
+  L1_Packet *p = arriving(idOn(kUnroutedNode, 3), idOn(kRoutedNode, 1), GetParam().service);
+  post(p);
+  runKernel();
+  EXPECT_EQ(p->SequenceNumber, 0x00030011u);
+  EXPECT_TRUE(L1_List_isMember(&linkDriverPort(), &p->ListElement));
+  std::vector<L1_TraceEvent> entries = traceEntries();
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries[0].param0 & 0xFFu, GetParam().traceType);
+  EXPECT_EQ(entries[0].param3, 0x00030011u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PassThroughTest,
+                         ::testing::Values(PassThroughCase{"request", L1_SEMAPHORE_SIGNAL, SYNC_PACKET_ROUTING},
+                                           PassThroughCase{"return", L1_SID_RETURN, SYNC_PACKET_ROUTING_NOTIFICATION}));
+
+struct UnroutableCase {
+  const char *what;
+  uint32_t node;
+  bool stopDriver;
+};
+
+class UnroutableTest : public AnswerTest, public ::testing::WithParamInterface<UnroutableCase> {
+ protected:
+  void SetUp() override {
+    AnswerTest::SetUp();
+    if (GetParam().stopDriver) {
+      task(kLinkDriver).TaskState = L1_INACTIVE;
+    }
+  }
+};
+
+TEST_P(UnroutableTest, PoolPacketGoesBackToItsPool) {
+  L1_Packet *p = arriving(idOn(kUnroutedNode, 3), idOn(GetParam().node, 1), L1_SEMAPHORE_SIGNAL);
+  post(p);
+  runKernel();
+  EXPECT_EQ(L1_List_HeadElement(&rxFree()), &p->ListElement);
+  EXPECT_TRUE(L1_List_isEmpty(&linkDriverPort()));
+}
+
+/* A task's own request packet has no pool: the task is answered RC_FAIL
+ * rather than left blocked for ever. */
+TEST_P(UnroutableTest, TasksOwnRequestIsRefused) {
+  EXPECT_EQ(request(kTaskA, idOn(GetParam().node, 2), L1_SEMAPHORE_TEST, L1_INFINITE_TIMEOUT), RC_FAIL);
+  EXPECT_TRUE(isReady(kTaskA));
+  EXPECT_TRUE(L1_List_isEmpty(&linkDriverPort()));
+}
+
+TEST_P(UnroutableTest, PacketOfNoPoolAndNoLocalRequesterIsDropped) {
+  L1_Packet stray{};
+  stray.RequestingTaskID = idOn(kUnroutedNode, 3);
+  stray.DestinationPortID = idOn(GetParam().node, 1);
+  stray.ServiceID = L1_SEMAPHORE_SIGNAL;
+  post(&stray);
+  runKernel();
+  EXPECT_FALSE(L1_List_isInAList(&stray.ListElement));
+  EXPECT_TRUE(L1_List_isEmpty(&linkDriverPort()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnroutableTest,
+                         ::testing::Values(UnroutableCase{"no route", kUnroutedNode, false},
+                                           UnroutableCase{"beyond the routing table", kNodeBeyondRoutes, false},
+                                           UnroutableCase{"link driver stopped", kRoutedNode, true}));
+
+TEST_F(AnswerTest, RequestFromAnotherNodeIsAnsweredBackThroughTheLink) {
+  L1_TaskID remoteTask = idOn(kRoutedNode, 3);
+  L1_Packet *p = arriving(remoteTask, taskID(kTaskC), L1_SID_SUSPEND_TASK);
+  post(p);
+  runKernel();
+  EXPECT_EQ(task(kTaskC).isSuspended, L1_TRUE);
+  EXPECT_EQ(p->Status, RC_OK);
+  EXPECT_EQ(p->ServiceID, L1_SID_RETURN);
+  EXPECT_EQ(p->DestinationPortID, remoteTask);
+  EXPECT_TRUE(L1_List_isMember(&linkDriverPort(), &p->ListElement));
+  EXPECT_EQ(traceTypes(), (std::vector<uint8_t>{SYNC_PACKET_RECEIVING, L1_KERNEL_SERVICING_REQUEST,
+                                                SYNC_PACKET_RECEIVING_NOTIFICATION, L1_KERNEL_SERVICING_COMPLETED,
+                                                L1_TASK_SWITCH}));
+  EXPECT_EQ(traceEntries()[3].param2, L1_SID_RETURN);
+  EXPECT_EQ(traceEntries()[3].param3, remoteTask);
+}
+
+TEST_F(AnswerTest, AnswerFromAnotherNodeCompletesTheBlockedRequest) {
+  ASSERT_EQ(request(kTaskA, idOn(kRoutedNode, 2), L1_PORT_RECEIVE, L1_INFINITE_TIMEOUT), kNotAnswered);
+  L1_List_removePacket(&requestOf(kTaskA));
+  L1_Packet *answer = arriving(idOn(kRoutedNode, 0), taskID(kTaskA), L1_SID_RETURN);
+  answer->Status = RC_OK;
+  answer->DataSize = 3;
+  memcpy(answer->Data, "abc", 3);
+  post(answer);
+  runKernel();
+  L1_Packet &r = requestOf(kTaskA);
+  EXPECT_EQ(r.Status, RC_OK);
+  EXPECT_EQ(r.DataSize, 3u);
+  EXPECT_EQ(memcmp(r.Data, "abc", 3), 0);
+  EXPECT_EQ(r.DestinationPortID, taskID(kTaskA));
+  EXPECT_TRUE(isReady(kTaskA));
+  EXPECT_EQ(L1_List_HeadElement(&rxFree()), &answer->ListElement);
+  EXPECT_TRUE(traced(SYNC_PACKET_SENDING_NOTIFICATION));
+}
+
+/* An asynchronous request to another node left its task in the ready list:
+ * the answer goes to the task's input port and the task is not inserted a
+ * second time. */
+TEST_F(AnswerTest, AnswerToAnAsynchronousRemoteRequestGoesToTheInputPort) {
+  request(kTaskA, idOn(kRoutedNode, 2), L1_SEMAPHORE_SIGNAL, L1_ASYNC);
+  std::vector<uint32_t> before = readyTasks();
+  L1_List_removePacket(&requestOf(kTaskA));
+  requestOf(kTaskA).Status = kNotAnswered;
+  L1_Packet *answer = arriving(idOn(kRoutedNode, 0), taskID(kTaskA), L1_SID_RETURN);
+  answer->Status = RC_OK;
+  post(answer);
+  runKernel();
+  EXPECT_EQ(readyTasks(), before);
+  EXPECT_EQ(L1_List_HeadElement(&L1_TaskInputPorts[kTaskA].WaitingList), &answer->ListElement);
+  EXPECT_EQ(requestOf(kTaskA).Status, kNotAnswered);
+}
+
+TEST_F(AnswerTest, AnswerForAStoppedTaskIsReleased) {
+  task(kTaskC).TaskState = L1_INACTIVE;
+  L1_List_removeTask(&task(kTaskC));
+  L1_Packet *answer = arriving(idOn(kRoutedNode, 0), taskID(kTaskC), L1_SID_RETURN);
+  post(answer);
+  runKernel();
+  EXPECT_FALSE(isReady(kTaskC));
+  EXPECT_EQ(L1_List_HeadElement(&rxFree()), &answer->ListElement);
+}
+
+TEST_F(AnswerTest, RemoteLockGrantRecordsTheResourceWithTheAnswersPriority) {
+  L1_HubID remoteResource = idOn(kRoutedNode, 4);
+  ASSERT_EQ(request(kTaskA, remoteResource, L1_RESOURCE_LOCK, L1_INFINITE_TIMEOUT), kNotAnswered);
+  L1_List_removePacket(&requestOf(kTaskA));
+  L1_Packet *answer = arriving(idOn(kRoutedNode, 0), taskID(kTaskA), L1_SID_RETURN);
+  answer->Status = RC_OK;
+  answer->ListElement.Priority = 33;
+  post(answer);
+  runKernel();
+  L1_KeyedListElement *key = L1_KeyedList_findKey(&task(kTaskA).CriticalSectionWaitingList, remoteResource);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->ListElement.Priority, 33);
+}
+
+TEST_F(AnswerTest, LocalLockGrantAndUnlockKeepTheBooks) {
+  L1_TaskControlRecord &a = task(kTaskA);
+  L1_Packet &r = requestOf(kTaskA);
+  L1_List_removeTask(&a);
+  r.ServiceID = L1_RESOURCE_LOCK;
+  r.DestinationPortID = hubID(kResourceHub);
+  r.ListElement.Priority = 40;
+  r.Status = RC_OK;
+  r.Timeout = L1_INFINITE_TIMEOUT;
+  L1_returnToTask(&r);
+  ASSERT_NE(L1_KeyedList_findKey(&a.CriticalSectionWaitingList, hubID(kResourceHub)), nullptr);
+  EXPECT_TRUE(isReady(kTaskA));
+
+
+  L1_KeyedList_changeKeyPriority(&a.CriticalSectionWaitingList, hubID(kResourceHub), 2);
+  L1_changeTaskPriority(&a, 2);
+  EXPECT_EQ(readyTasks().front(), kTaskA);
+  L1_List_removeTask(&a);
+  L1_KeyedList_removeKey(&a.CriticalSectionWaitingList, hubID(kResourceHub));
+  r.ServiceID = L1_RESOURCE_UNLOCK;
+  r.Status = RC_OK;
+  L1_returnToTask(&r);
+  EXPECT_EQ(a.ListElement.Priority, 64);
+  EXPECT_EQ(readyTasks(), (std::vector<uint32_t>{kLinkDriver, kTaskB, kTaskA, kTaskC, kIdle}));
+}
+
+/* The key goes as soon as the kernel sees the unlock, whatever its outcome. */
+TEST_F(AnswerTest, UnlockDropsTheKeyBeforeItIsServed) {
+  L1_TaskControlRecord &a = task(kTaskA);
+  L1_KeyedList_insertKeyWithPriority(&a.CriticalSectionWaitingList, hubID(kResourceHub), 40);
+  request(kTaskA, hubID(kResourceHub), L1_RESOURCE_UNLOCK, L1_INFINITE_TIMEOUT);
+  EXPECT_EQ(L1_KeyedList_findKey(&a.CriticalSectionWaitingList, hubID(kResourceHub)), nullptr);
+  EXPECT_EQ(L1_List_HeadElement(&L1_FreeKeyList), &L1_KeyListElements[kKeys - 1].ListElement);
+}
+
+TEST_F(AnswerTest, UnlockFallsBackToTheNextHeldResource) {
+  L1_TaskControlRecord &a = task(kTaskA);
+  L1_KeyedList_insertKeyWithPriority(&a.CriticalSectionWaitingList, 0x101, 40);
+  L1_KeyedList_insertKeyWithPriority(&a.CriticalSectionWaitingList, 0x102, 90);
+  L1_KeyedList_removeKey(&a.CriticalSectionWaitingList, 0x101);
+  L1_Packet &r = requestOf(kTaskA);
+  L1_List_removeTask(&a);
+  r.ServiceID = L1_RESOURCE_UNLOCK;
+  r.Status = RC_OK;
+  r.Timeout = L1_INFINITE_TIMEOUT;
+  L1_returnToTask(&r);
+  EXPECT_EQ(a.ListElement.Priority, 90);
+}
+
+/* With every key in use a further lock is refused before the hub sees it, so
+ * no keyed list is ever built from an empty store. */
+TEST_F(AnswerTest, LockWithoutAFreeKeyIsRefused) {
+  L1_KeyedList_insertKeyWithPriority(&task(kTaskB).CriticalSectionWaitingList, 0x1F0, 40);
+  L1_KeyedList_insertKeyWithPriority(&task(kTaskB).CriticalSectionWaitingList, 0x1F1, 40);
+  ASSERT_TRUE(L1_List_isEmpty(&L1_FreeKeyList));
+  EXPECT_EQ(request(kTaskA, hubID(kResourceHub), L1_RESOURCE_LOCK, L1_INFINITE_TIMEOUT), RC_FAIL);
+  EXPECT_TRUE(L1_List_isEmpty(&task(kTaskA).CriticalSectionWaitingList));
+  EXPECT_TRUE(L1_List_isEmpty(&hub(kResourceHub).WaitingList));
+  EXPECT_TRUE(isReady(kTaskA));
+}
+
+TEST_F(AnswerTest, PacketOfNoTaskIsNotAnswered) {
+  L1_Packet orphan{};
+  orphan.Status = RC_OK;
+  L1_returnToTask(&orphan);
+  EXPECT_FALSE(L1_List_isInAList(&orphan.ListElement));
+  EXPECT_EQ(readyTasks(), (std::vector<uint32_t>{kLinkDriver, kTaskA, kTaskB, kTaskC, kIdle}));
+}
+
+}  // namespace
