@@ -443,7 +443,6 @@ void Node::appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qin
     if (!event.isMarker)
         m_lastClosingEvent = qint64(n);
     m_events.push_back(event);
-    m_previousTask = m_currentTask;
 }
 
 void Node::computeTaskShares()

@@ -7,6 +7,13 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+// The icons live in this static library; referencing them keeps the linker
+// from dropping them. Must stay outside any namespace.
+static void initResources()
+{
+    Q_INIT_RESOURCE(tessary);
+}
+
 namespace {
 
 Tracer *theTracer = nullptr;
@@ -69,6 +76,7 @@ Tracer::Tracer(QObject *parent)
 {
     Q_ASSERT(!theTracer);
     theTracer = this;
+    initResources();
     buildServiceCatalog();
     buildSysEventCatalog();
 }

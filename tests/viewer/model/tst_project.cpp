@@ -1,0 +1,265 @@
+#include "node.h"
+#include "project.h"
+#include "tracefiles.h"
+#include "tracer.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+using TraceFiles::eventLine;
+
+Q_DECLARE_METATYPE(Node *)
+
+namespace {
+
+QByteArray nodeFile(int nodeId)
+{
+    return TraceFiles::document(eventLine(0, 100, 1, 0x102) + eventLine(0, 200, 1, 0x100),
+                                TraceFiles::standardEntities(nodeId));
+}
+
+}
+
+class TestProject : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+    void cleanup();
+
+    void openFailures_data();
+    void openFailures();
+    void nodesOfOneDirectoryShareAProject();
+    void sameIdInDifferentDirectories();
+    void treeItems();
+    void messagesOnlyForKnownSources();
+    void removeNodeAndProject();
+    void currentItem();
+
+private:
+    QString open(const QString &path, int source = Tracer::FROM_TRACER);
+
+    std::unique_ptr<QTreeWidget> m_tree;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    std::unique_ptr<Tracer> m_tracer;
+    QStringList m_messages;
+    Node *m_lastNode = nullptr;
+};
+
+void TestProject::init()
+{
+    m_tree = std::make_unique<QTreeWidget>();
+    m_tester = std::make_unique<QAbstractItemModelTester>(m_tree->model(),
+                                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_tracer = std::make_unique<Tracer>();
+    m_messages.clear();
+    m_tracer->setMessageSink([this](const QString &message) { m_messages.append(message); });
+}
+
+void TestProject::cleanup()
+{
+    m_tracer.reset();
+    m_tester.reset();
+    m_tree.reset();
+}
+
+// Opens a file and returns the message it gave, or an empty text.
+QString TestProject::open(const QString &path, int source)
+{
+    const int before = m_messages.size();
+    m_lastNode = m_tracer->openNode(path, m_tree->invisibleRootItem(), source);
+    if (m_messages.size() == before) {
+        return QString();
+    }
+    return m_messages.last();
+}
+
+void TestProject::openFailures_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("projectsAfter");
+    QTest::addColumn<int>("nodesInFirstProject");
+
+    QTest::newRow("file does not exist") << "absent" << "Tracefile 'b.trace' is not exist." << 0 << 0;
+    QTest::newRow("file is empty") << "empty" << "Tracefile 'b.trace' is empty." << 0 << 0;
+    QTest::newRow("already opened") << "twice" << "Tracefile 'a.trace' already is opened as Node." << 1 << 1;
+    QTest::newRow("duplicate identifier")
+        << "duplicate" << "Tracefile 'b.trace' has ID:1 that already is in use in current project." << 1 << 1;
+    QTest::newRow("parse failure in a new directory")
+        << "broken" << "<trace> tag is not found. Parsing has been stopped.\nLine: 1, column: 14" << 0 << 0;
+    QTest::newRow("parse failure in a known directory")
+        << "broken-known" << "<trace> tag is not found. Parsing has been stopped.\nLine: 1, column: 14" << 1 << 1;
+}
+
+void TestProject::openFailures()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    QFETCH(int, projectsAfter);
+    QFETCH(int, nodesInFirstProject);
+
+    QTemporaryDir dir;
+    const QString a = TraceFiles::write(dir, QStringLiteral("a.trace"), nodeFile(1));
+    const QString b = dir.filePath(QStringLiteral("b.trace"));
+    const QByteArray broken = "<node id=\"5\"><event type=\"0\"/></node>";
+    QString target = b;
+    if (setup == QLatin1String("empty"))
+        TraceFiles::write(dir, QStringLiteral("b.trace"), QByteArray());
+    else if (setup == QLatin1String("twice"))
+        target = a;
+    else if (setup == QLatin1String("duplicate"))
+        TraceFiles::write(dir, QStringLiteral("b.trace"), nodeFile(1));
+    else if (setup.startsWith(QLatin1String("broken")))
+        TraceFiles::write(dir, QStringLiteral("b.trace"), broken);
+    if (setup == QLatin1String("twice") || setup == QLatin1String("duplicate") || setup == QLatin1String("broken-known"))
+        QCOMPARE(open(a), QString());
+
+    QCOMPARE(open(target), message);
+    QVERIFY(!m_lastNode);
+    QCOMPARE(m_tracer->projects().size(), projectsAfter);
+    QCOMPARE(m_tree->topLevelItemCount(), projectsAfter);
+    if (projectsAfter) {
+        const Project &project = *m_tracer->projects().first();
+        QCOMPARE(project.nodes().size(), nodesInFirstProject);
+        // The refused node's tree items are gone again.
+        QCOMPARE(project.treeItem()->childCount(), nodesInFirstProject);
+    }
+}
+
+void TestProject::nodesOfOneDirectoryShareAProject()
+{
+    QTemporaryDir dir;
+    const QString a = TraceFiles::write(dir, QStringLiteral("a.trace"), nodeFile(1));
+    const QString b = TraceFiles::write(dir, QStringLiteral("b.trace2"), nodeFile(2));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QCOMPARE(open(a), QString());
+    Node *first = m_lastNode;
+    QCOMPARE(open(dir.path() + QStringLiteral("/sub/../b.trace2")), QString());
+    Node *second = m_lastNode;
+    QVERIFY(first && second);
+
+    QCOMPARE(m_tracer->projects().size(), 1);
+    Project *project = first->project();
+    QCOMPARE(second->project(), project);
+    QCOMPARE(project->path(), QDir(dir.path()).absolutePath());
+    QCOMPARE(second->directory(), project->path());
+    QCOMPARE(project->nodeById(2), second);
+    QVERIFY(project->hasNodeId(1));
+    QVERIFY(!project->hasNodeId(3));
+    QVERIFY(project->hasNode(QStringLiteral("b.trace2")));
+}
+
+void TestProject::sameIdInDifferentDirectories()
+{
+    QTemporaryDir dir;
+    const QString a = TraceFiles::write(dir, QStringLiteral("one/Fennic_Node1.trace"), nodeFile(1));
+    const QString b = TraceFiles::write(dir, QStringLiteral("two/Fennic_Node1.trace"), nodeFile(1));
+    QCOMPARE(open(a), QString());
+    QCOMPARE(open(b), QString());
+    QCOMPARE(m_tracer->projects().size(), 2);
+}
+
+void TestProject::treeItems()
+{
+    QTemporaryDir dir;
+    QCOMPARE(open(TraceFiles::write(dir, QStringLiteral("a.trace"), nodeFile(1))), QString());
+    Node *node = m_lastNode;
+
+    QCOMPARE(m_tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *projectItem = m_tree->topLevelItem(0);
+    QCOMPARE(projectItem->text(0), node->project()->path());
+    QCOMPARE(projectItem->data(0, TracerItem::CategoryRole).toInt(), int(TracerItem::PROJECT));
+    QCOMPARE(projectItem->data(0, TracerItem::ItemRole).value<TracerItem *>(), node->project());
+
+    QTreeWidgetItem *nodeItem = projectItem->child(0);
+    QCOMPARE(nodeItem->text(0), QStringLiteral("[1] Station2"));
+    QCOMPARE(nodeItem->data(0, TracerItem::CategoryRole).toInt(), int(TracerItem::NODE));
+    QCOMPARE(nodeItem->data(0, TracerItem::ItemRole).value<TracerItem *>(), node);
+    QCOMPARE(nodeItem->childCount(), 2);
+
+    struct Expected { QTreeWidgetItem *item; const char *text; int category; int children; };
+    for (const Expected &e : {Expected{nodeItem->child(0), "Tasks", TracerItem::TASKS, 4},
+                              Expected{nodeItem->child(1), "Hubs", TracerItem::HUBS, 1}}) {
+        QCOMPARE(e.item->text(0), QString::fromLatin1(e.text));
+        QCOMPARE(e.item->data(0, TracerItem::CategoryRole).toInt(), e.category);
+        QCOMPARE(e.item->data(0, TracerItem::ItemRole).value<TracerItem *>(), node);
+        QCOMPARE(e.item->childCount(), e.children);
+    }
+    QTreeWidgetItem *taskItem = node->tasksItem()->child(2);
+    QCOMPARE(taskItem->text(0), QStringLiteral("Worker"));
+    QCOMPARE(taskItem->data(0, TracerItem::CategoryRole).toInt(), int(TracerItem::TASK));
+    QCOMPARE(taskItem->data(0, TracerItem::ItemRole).value<TracerItem *>(), node->tasks().value(2).data());
+    QTreeWidgetItem *hubItem = node->hubsItem()->child(0);
+    QCOMPARE(hubItem->text(0), QStringLiteral("Sema2"));
+    QCOMPARE(hubItem->data(0, TracerItem::CategoryRole).toInt(), int(TracerItem::HUB));
+    QVERIFY(!hubItem->icon(0).isNull());
+}
+
+void TestProject::messagesOnlyForKnownSources()
+{
+    QTemporaryDir dir;
+    const QString absent = dir.filePath(QStringLiteral("absent.trace"));
+    for (int source : {Tracer::FROM_TRACER, Tracer::FROM_CMDLINE, Tracer::FROM_RECEIVER})
+        QCOMPARE(open(absent, source), QStringLiteral("Tracefile 'absent.trace' is not exist."));
+    QCOMPARE(open(absent, 3), QString());
+    QVERIFY(!m_lastNode);
+}
+
+void TestProject::removeNodeAndProject()
+{
+    QTemporaryDir dir;
+    QCOMPARE(open(TraceFiles::write(dir, QStringLiteral("a.trace"), nodeFile(1))), QString());
+    Node *a = m_lastNode;
+    QCOMPARE(open(TraceFiles::write(dir, QStringLiteral("b.trace"), nodeFile(2))), QString());
+    Project *project = a->project();
+
+    qRegisterMetaType<Node *>();
+    QSignalSpy underRemoving(project, &Project::nodeUnderRemoving);
+    QSignalSpy wasRemoved(project, &Project::nodeWasRemoved);
+    QCOMPARE(project->removeNode(nullptr), 2);
+    QCOMPARE(underRemoving.count(), 0);
+    QCOMPARE(project->removeNode(a), 1);
+    QCOMPARE(underRemoving.count(), 1);
+    QCOMPARE(underRemoving.first().first().value<Node *>(), a);
+    QCOMPARE(wasRemoved.first().first().toString(), QStringLiteral("a.trace"));
+    QCOMPARE(project->treeItem()->childCount(), 1);
+    QCOMPARE(project->removeNode(project->nodes().first().data()), 0);
+
+    QSignalSpy projectGoing(project, &Project::projectUnderRemoving);
+    m_tracer->removeProject(nullptr);
+    QCOMPARE(m_tracer->projects().size(), 1);
+    m_tracer->removeProject(project);
+    QCOMPARE(projectGoing.count(), 1);
+    QVERIFY(m_tracer->projects().isEmpty());
+    QCOMPARE(m_tree->topLevelItemCount(), 0);
+}
+
+void TestProject::currentItem()
+{
+    QTemporaryDir dir;
+    QCOMPARE(open(TraceFiles::write(dir, QStringLiteral("a.trace"), nodeFile(1))), QString());
+    QSignalSpy changed(m_tracer.get(), &Tracer::curTracerItem_Changed);
+
+    m_tracer->setCurrentItem(m_lastNode, TracerItem::TASK_EVENT_RANGE, 0, 1);
+    QCOMPARE(m_tracer->currentItem(), m_lastNode);
+    QCOMPARE(m_tracer->currentCategory(), int(TracerItem::TASK_EVENT_RANGE));
+    m_tracer->setCurrentItem(nullptr, TracerItem::NO_ITEM, -1, -1);
+    QVERIFY(!m_tracer->currentItem());
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.first(), (QVariantList{QVariant::fromValue<TracerItem *>(m_lastNode), 9, 0, 1}));
+    QCOMPARE(changed.last().at(1).toInt(), 255);
+    QCOMPARE(changed.last().at(3).toInt(), -1);
+}
+
+QTEST_MAIN(TestProject)
+#include "tst_project.moc"

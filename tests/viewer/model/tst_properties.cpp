@@ -1,0 +1,246 @@
+#include "node.h"
+#include "project.h"
+#include "tracefiles.h"
+#include "tracer.h"
+
+#include <QAbstractItemModelTester>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include <memory>
+
+using TraceFiles::eventLine;
+
+namespace {
+
+const QByteArray station2Entities = "<node id=\"1\" name=\"Station2\">\n"
+                                    "<tasks><task id=\"0\" name=\"Kernel Task\"/><task id=\"2\" name=\"Worker\"/>"
+                                    "<task id=\"-1\" name=\"Odd\"/></tasks>\n"
+                                    "<hubs><hub id=\"3\" name=\"Sema2\"/></hubs>\n";
+
+const QByteArray station3Entities = "<node id=\"2\" name=\"Station3\">\n"
+                                    "<tasks><task id=\"5\" name=\"Sender\"/></tasks>\n"
+                                    "<hubs><hub id=\"3\" name=\"Port3\"/></hubs>\n";
+
+// Events 0 to 7 of Station2, one of each kind the event list tells apart.
+const QByteArray station2Events = eventLine(0, 100, 1, 0x102)          // 0 switch to Worker
+                                  + eventLine(1, 110, 0x208, 0x103)    // 1 send to own hub 3
+                                  + eventLine(1, 120, 0x208, 0x203)    // 2 send to hub 3 of node 2
+                                  + eventLine(0, 130, 1, 0x100)        // 3 switch to the kernel task
+                                  + eventLine(6, 140, 0x205, 0x10009)  // 4 packet from task 5 of node 2
+                                  + eventLine(16, 150, 0x2002a, 7)     // 5 user marker 42 by task 2
+                                  + eventLine(7, 160, 0x1ff, 5)        // 6 type without catalog entry
+                                  + eventLine(-1, 170, 0x208, 0x103);  // 7 completion
+
+QStringList rows(const QTableWidget &table)
+{
+    QStringList result;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const QTableWidgetItem *label = table.item(row, 0);
+        const QTableWidgetItem *value = table.item(row, 1);
+        result.append((label ? label->text() : QString()) + QLatin1Char('=') + (value ? value->text() : QString()));
+    }
+    return result;
+}
+
+}
+
+class TestProperties : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+    void cleanup();
+
+    void itemLists();
+    void rowForm();
+    void eventList_data();
+    void eventList();
+    void peerNotLoaded();
+    void eventRange_data();
+    void eventRange();
+    void categoriesWithoutList();
+
+private:
+    Node *open(const QString &name, const QByteArray &content);
+
+    QTemporaryDir m_dir;
+    QTreeWidgetItem m_root;
+    std::unique_ptr<Tracer> m_tracer;
+    std::unique_ptr<QTableWidget> m_table;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    Node *m_station2 = nullptr;
+};
+
+void TestProperties::init()
+{
+    m_tracer = std::make_unique<Tracer>();
+    m_tracer->setMessageSink([](const QString &message) { QFAIL(qPrintable(message)); });
+    m_table = std::make_unique<QTableWidget>(0, 2);
+    m_tester = std::make_unique<QAbstractItemModelTester>(m_table->model(),
+                                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_station2 = open(QStringLiteral("Fennic_Node1.trace"), TraceFiles::document(station2Events, station2Entities));
+}
+
+void TestProperties::cleanup()
+{
+    m_tester.reset();
+    m_table.reset();
+    m_tracer.reset();
+}
+
+Node *TestProperties::open(const QString &name, const QByteArray &content)
+{
+    return m_tracer->openNode(TraceFiles::write(m_dir, name, content), &m_root, Tracer::FROM_RECEIVER);
+}
+
+void TestProperties::itemLists()
+{
+    Node *station3 = open(QStringLiteral("Fennic_Node2.trace"), TraceFiles::document(QByteArray(), station3Entities));
+    Project *project = m_station2->project();
+
+    project->showProperties(TracerItem::PROJECT, m_table.get(), 0, 0);
+    QCOMPARE(rows(*m_table), (QStringList{"Category=PROJECT", "Path=" + project->path(), "Nodes=2"}));
+
+    m_station2->showProperties(TracerItem::NODE, m_table.get(), 0, 0);
+    QCOMPARE(rows(*m_table), (QStringList{"Category=NODE", "Trace File=Fennic_Node1.trace", "Source=FROM_RECEIVER",
+                                          "Name=Station2", "ID=1", "Tasks=3", "Hubs=1", "Events=8",
+                                          "SyncMarkes=1 [9 - 9]"}));
+    station3->showProperties(TracerItem::NODE, m_table.get(), 0, 0);
+    QCOMPARE(rows(*m_table).last(), QStringLiteral("SyncMarkes=0 [0 - 0]"));
+
+    m_station2->showProperties(TracerItem::TASKS, m_table.get(), 0, 0);
+    QCOMPARE(rows(*m_table), (QStringList{"Category=TASKS", "Tasks=3"}));
+    m_station2->showProperties(TracerItem::HUBS, m_table.get(), 0, 0);
+    QCOMPARE(rows(*m_table), (QStringList{"Category=HUBS", "Hubs=1"}));
+
+    m_station2->tasks().value(2)->showProperties(TracerItem::TASK, m_table.get(), 0, 0);
+    QCOMPARE(rows(*m_table), (QStringList{"Category=TASK", "Name=Worker", "ID=2", "Task Role=USER_TASK"}));
+    m_station2->tasks().value(-1)->showProperties(TracerItem::TASK, m_table.get(), 0, 0);
+    QCOMPARE(rows(*m_table).at(2), QStringLiteral("ID=?"));
+    m_station2->tasks().value(0)->showProperties(TracerItem::TASK, m_table.get(), 0, 0);
+    QCOMPARE(rows(*m_table).at(3), QStringLiteral("Task Role=KERNEL"));
+
+    m_station2->hubs().value(3)->showProperties(TracerItem::HUB, m_table.get(), 0, 0);
+    QCOMPARE(rows(*m_table), (QStringList{"Category=HUB", "Name=Sema2", "ID=3"}));
+}
+
+void TestProperties::rowForm()
+{
+    m_station2->tasks().value(0)->showProperties(TracerItem::TASK_EVENT, m_table.get(), 6, 6);
+    for (int row = 0; row < 6; ++row) {
+        const QTableWidgetItem *label = m_table->item(row, 0);
+        QCOMPARE(label->foreground(), QBrush(Qt::darkGray, Qt::SolidPattern));
+        QCOMPARE(label->flags(), Qt::ItemIsEnabled);
+        QCOMPARE(m_table->item(row, 1)->flags(), Qt::ItemIsEnabled);
+    }
+    QVERIFY(!m_table->item(0, 1)->icon().isNull());
+    // Undecoded arguments stand out.
+    QCOMPARE(m_table->item(3, 1)->background().color(), QColor(0xFF5555));
+    QCOMPARE(m_table->item(4, 1)->background().color(), QColor(0xFF5555));
+    QCOMPARE(m_table->item(5, 1)->background().style(), Qt::NoBrush);
+}
+
+void TestProperties::eventList_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("shownOnTask");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString worker = QStringLiteral("Current Task=[2] Worker");
+    const QString kernel = QStringLiteral("Current Task=[0] Kernel Task");
+    QTest::newRow("task switch") << 0 << 2
+        << QStringList{"Category=TASK_EVENT", "Timestamp=100 usec", "Duration=10 usec", "Type=L1_TASK_SWITCH",
+                       "Task/Hub ID=[2] Worker", worker};
+    QTest::newRow("request to a hub of this node") << 1 << 2
+        << QStringList{"Category=TASK_EVENT", "Timestamp=110 usec", "Duration=10 usec", "Type=L1_SERVICE_REQUEST",
+                       "Service=L1_SID_SEND_TO_HUB", "Task/Hub ID=[3] Sema2", worker};
+    QTest::newRow("request to a hub of a loaded node") << 2 << 2
+        << QStringList{"Category=TASK_EVENT", "Timestamp=120 usec", "Duration=10 usec", "Type=L1_SERVICE_REQUEST",
+                       "Service=L1_SID_SEND_TO_HUB", "Task/Hub ID=[3] Port3   (Node: [2] Station3 )", worker};
+    QTest::newRow("switch to the kernel task, markers follow") << 3 << 0
+        << QStringList{"Category=TASK_EVENT", "Timestamp=130 usec", "Duration=30 usec", "Type=L1_TASK_SWITCH",
+                       "Task/Hub ID=[0] Kernel Task", kernel};
+    QTest::newRow("packet") << 4 << 0
+        << QStringList{"Category=SYNC_MARKER", "Timestamp=140 usec", "Duration=0 usec", "Type=SYNC_PACKET_RECEIVING",
+                       "Sender Task=[5] Sender   (Node: [2] Station3 )", "Sequence Number=9 (1)", kernel};
+    QTest::newRow("user marker") << 5 << 2
+        << QStringList{"Category=USER_MARKER", "Timestamp=150 usec", "Duration=0 usec", "User Defined Value 1=42",
+                       "User Defined Value 2=7", worker, "="};
+    QTest::newRow("not decoded") << 6 << 0
+        << QStringList{"Category=TASK_EVENT", "Timestamp=160 usec", "Duration=10 usec", "Argument 1=255",
+                       "Argument 2=5", kernel, "="};
+    QTest::newRow("completion, last event") << 7 << 0
+        << QStringList{"Category=TASK_EVENT", "Timestamp=170 usec", "Duration=0 usec", "Type=L1_SERVICE_COMPLETED",
+                       "Service=L1_SID_SEND_TO_HUB", "Task/Hub ID=[3] Sema2", kernel};
+}
+
+void TestProperties::eventList()
+{
+    QFETCH(int, index);
+    QFETCH(int, shownOnTask);
+    QFETCH(QStringList, expected);
+
+    open(QStringLiteral("Fennic_Node2.trace"), TraceFiles::document(QByteArray(), station3Entities));
+    m_station2->tasks().value(shownOnTask)->showProperties(TracerItem::TASK_EVENT, m_table.get(), index, index);
+    QCOMPARE(rows(*m_table), expected);
+}
+
+void TestProperties::peerNotLoaded()
+{
+    Task &worker = *m_station2->tasks().value(2);
+    worker.showProperties(TracerItem::TASK_EVENT, m_table.get(), 2, 2);
+    QCOMPARE(rows(*m_table).at(5), QStringLiteral("Task/Hub ID=[3]    (Node: [2] )"));
+    worker.showProperties(TracerItem::TASK_EVENT, m_table.get(), 4, 4);
+    QCOMPARE(rows(*m_table).at(4), QStringLiteral("Sender Task=[5]    (Node: [2] )"));
+}
+
+void TestProperties::eventRange_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("three events") << 1 << 3
+        << QStringList{"Category=TASK_EVENT_RANGE", "Selected=3", "Total duration=30 usec"};
+    QTest::newRow("last event alone") << 7 << 7
+        << QStringList{"Category=TASK_EVENT_RANGE", "Selected=1", "Total duration=0 usec"};
+    QTest::newRow("reversed") << 3 << 1
+        << QStringList{"Category=TASK_EVENT_RANGE", "Selected=3", "Total duration=10 usec"};
+    QTest::newRow("outside the events") << 6 << 8 << QStringList{};
+    QTest::newRow("none selected") << -1 << -1 << QStringList{};
+}
+
+void TestProperties::eventRange()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(QStringList, expected);
+
+    m_station2->showProperties(TracerItem::TASK_EVENT_RANGE, m_table.get(), first, last);
+    QCOMPARE(rows(*m_table), expected);
+}
+
+void TestProperties::categoriesWithoutList()
+{
+    m_station2->showProperties(TracerItem::NODE, m_table.get(), 0, 0);
+    const QStringList before = rows(*m_table);
+    m_station2->showProperties(TracerItem::TASK, m_table.get(), 0, 0);
+    m_station2->tasks().value(2)->showProperties(TracerItem::HUB, m_table.get(), 0, 0);
+    QCOMPARE(rows(*m_table), before);
+    m_station2->tasks().value(2)->showProperties(TracerItem::TASK_EVENT, m_table.get(), 99, 99);
+    QCOMPARE(m_table->rowCount(), 0);
+
+    m_station2->showProperties(TracerItem::NODE, nullptr, 0, 0);
+    m_station2->tasks().value(2)->showProperties(TracerItem::TASK, nullptr, 0, 0);
+    m_station2->hubs().value(3)->showProperties(TracerItem::HUB, nullptr, 0, 0);
+    m_station2->project()->showProperties(TracerItem::PROJECT, nullptr, 0, 0);
+}
+
+QTEST_MAIN(TestProperties)
+#include "tst_properties.moc"

@@ -1,0 +1,163 @@
+#include "traceexport.h"
+
+#include "node.h"
+#include "project.h"
+#include "tracer.h"
+
+#include <QColor>
+#include <QDir>
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTreeWidgetItem>
+
+#include <charconv>
+
+namespace {
+
+// The shortest decimal text that reads back as the same float.
+QJsonValue floatValue(float value)
+{
+    char text[32];
+    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+    return QByteArray(text, int(result.ptr - text)).toDouble();
+}
+
+QJsonValue number(qint64 value)
+{
+    return QJsonValue(value);
+}
+
+QJsonObject taskObject(const Task &task)
+{
+    return {{QStringLiteral("id"), task.id()},
+            {QStringLiteral("name"), task.name()},
+            {QStringLiteral("role"), task.roleName()},
+            {QStringLiteral("colour"), task.colour().name()},
+            {QStringLiteral("total"), number(task.total())},
+            {QStringLiteral("logTotal"), number(task.logTotal())},
+            {QStringLiteral("firstRunTime"), number(task.firstRunTime())},
+            {QStringLiteral("share"), floatValue(task.share())}};
+}
+
+QJsonObject hubObject(const Hub &hub)
+{
+    return {{QStringLiteral("id"), hub.id()},
+            {QStringLiteral("name"), hub.name()},
+            {QStringLiteral("hubNode"), hub.hubNode()},
+            {QStringLiteral("colour"), hub.colour().name()},
+            {QStringLiteral("sendRequests"), number(hub.sendRequests())},
+            {QStringLiteral("receiveRequests"), number(hub.receiveRequests())},
+            {QStringLiteral("kernelSendRequests"), number(hub.kernelSendRequests())},
+            {QStringLiteral("kernelReceiveRequests"), number(hub.kernelReceiveRequests())}};
+}
+
+QJsonArray eventArray(const NodeEvent &event)
+{
+    return {number(event.timestamp),  number(event.relTime),   floatValue(event.logPos),
+            number(event.duration),   floatValue(event.logDuration), event.type,
+            event.argument1,          event.argument2,         event.argument3,
+            event.argument4,          number(event.timecut),   number(event.isMarker),
+            bool(event.known),        bool(event.decoded)};
+}
+
+}
+
+namespace TraceExport {
+
+QJsonObject nodeObject(Node &node)
+{
+    QJsonArray packetKeys;
+    for (quint32 key : node.packetKeys())
+        packetKeys.append(number(key));
+    QJsonArray tasks;
+    for (const QSharedPointer<Task> &task : node.tasks())
+        tasks.append(taskObject(*task));
+    QJsonArray hubs;
+    for (const QSharedPointer<Hub> &hub : node.hubs())
+        hubs.append(hubObject(*hub));
+    QJsonArray remoteHubs;
+    for (auto it = node.remoteHubs().cbegin(); it != node.remoteHubs().cend(); ++it) {
+        QJsonObject hub = hubObject(**it);
+        hub.insert(QStringLiteral("key"), it.key());
+        remoteHubs.append(hub);
+    }
+    QJsonArray services;
+    for (const NodeService &service : node.services()) {
+        services.append(QJsonObject{{QStringLiteral("id"), service.id},
+                                    {QStringLiteral("name"), service.name},
+                                    {QStringLiteral("catalogKey"), service.catalogKey},
+                                    {QStringLiteral("targetsTask"), service.targetsTask}});
+    }
+    QJsonArray events;
+    for (const NodeEvent &event : node.events())
+        events.append(eventArray(event));
+
+    return {{QStringLiteral("file"), node.fileName()},
+            {QStringLiteral("id"), node.id()},
+            {QStringLiteral("name"), node.name()},
+            {QStringLiteral("title"), node.title()},
+            {QStringLiteral("source"), node.source()},
+            {QStringLiteral("lowCounterHz"), number(node.lowCounterHz())},
+            {QStringLiteral("highCounterHz"), number(node.highCounterHz())},
+            {QStringLiteral("totalTime"), number(node.totalTime())},
+            {QStringLiteral("totalLogTime"), floatValue(node.totalLogTime())},
+            {QStringLiteral("totalLogTimeWhole"), node.totalLogTimeWhole()},
+            {QStringLiteral("firstSequenceNumber"), number(node.firstSequenceNumber())},
+            {QStringLiteral("lastSequenceNumber"), number(node.lastSequenceNumber())},
+            {QStringLiteral("packetIndexSize"), number(qint64(node.packetIndex().size()))},
+            {QStringLiteral("packetKeys"), packetKeys},
+            {QStringLiteral("tasks"), tasks},
+            {QStringLiteral("hubs"), hubs},
+            {QStringLiteral("remoteHubs"), remoteHubs},
+            {QStringLiteral("services"), services},
+            {QStringLiteral("eventFields"),
+             QJsonArray{QStringLiteral("timestamp"), QStringLiteral("relTime"), QStringLiteral("logPos"),
+                        QStringLiteral("duration"), QStringLiteral("logDuration"), QStringLiteral("type"),
+                        QStringLiteral("argument1"), QStringLiteral("argument2"), QStringLiteral("argument3"),
+                        QStringLiteral("argument4"), QStringLiteral("timecut"), QStringLiteral("isMarker"),
+                        QStringLiteral("known"), QStringLiteral("decoded")}},
+            {QStringLiteral("events"), events}};
+}
+
+QJsonObject document(const QList<Project *> &projects, const QStringList &errors)
+{
+    QJsonArray projectArray;
+    for (Project *project : projects) {
+        QJsonArray nodes;
+        for (const QSharedPointer<Node> &node : project->nodes())
+            nodes.append(nodeObject(*node));
+        projectArray.append(QJsonObject{{QStringLiteral("path"), project->path()}, {QStringLiteral("nodes"), nodes}});
+    }
+    return {{QStringLiteral("format"), QStringLiteral("tessary-export")},
+            {QStringLiteral("version"), 1},
+            {QStringLiteral("errors"), QJsonArray::fromStringList(errors)},
+            {QStringLiteral("projects"), projectArray}};
+}
+
+bool run(Tracer &tracer, const QStringList &traces, QIODevice &out, QIODevice &errorOutput)
+{
+    QStringList errors;
+    tracer.setMessageSink([&errors, &errorOutput](const QString &message) {
+        errors.append(message);
+        errorOutput.write(message.toUtf8() + '\n');
+    });
+
+    QTreeWidgetItem treeRoot;
+    QList<Project *> projects;
+    for (const QString &trace : traces) {
+        Node *node = tracer.openNode(QDir::current().absoluteFilePath(trace), &treeRoot, Tracer::FROM_CMDLINE);
+        if (node && !projects.contains(node->project()))
+            projects.append(node->project());
+    }
+    out.write(QJsonDocument(document(projects, errors)).toJson(QJsonDocument::Compact));
+    out.write("\n");
+
+    // The projects' tree items hang under the local root: release them first.
+    const QList<QSharedPointer<Project>> open = tracer.projects().values();
+    for (const QSharedPointer<Project> &project : open)
+        tracer.removeProject(project.data());
+    return errors.isEmpty();
+}
+
+}
