@@ -1,0 +1,153 @@
+#include "platforms/win32/posix/object.h"
+
+#include <algorithm>
+#include <climits>
+#include <new>
+#include <pthread.h>
+
+namespace win32posix {
+
+// Bookkeeping of a thread's end, however it leaves: by returning from its
+// start routine or by pthread_exit from a wait point after TerminateThread.
+class ThreadEnd {
+public:
+    explicit ThreadEnd(ThreadObject* thread) : thread_(thread) {}
+    ThreadEnd(const ThreadEnd&) = delete;
+    ThreadEnd& operator=(const ThreadEnd&) = delete;
+
+    ~ThreadEnd()
+    {
+        ThreadControl* self = thread_->control;
+        // From here on a suspension could hold the thread past its end.
+        blockSuspendSignal();
+        self->state.fetch_or(kExited);
+        futexWakeAll(self->state);
+        wakeWaiters(thread_);
+        bindCurrentThread(nullptr);
+        releaseObject(thread_);
+    }
+
+private:
+    ThreadObject* thread_;
+};
+
+static void* runThread(void* argument)
+{
+    ThreadObject* thread = static_cast<ThreadObject*>(argument);
+    ThreadControl* self = thread->control;
+    bindCurrentThread(self);
+    unblockSuspendSignal();
+    self->tid.store(static_cast<uint32_t>(gettid()));
+    futexWakeAll(self->tid);
+    ThreadEnd end(thread);
+    // A thread created suspended waits here for its first ResumeThread.
+    parkWhileSuspended(self);
+    thread->start(thread->parameter);
+    return nullptr;
+}
+
+static pthread_once_t gUnwinderOnce = PTHREAD_ONCE_INIT;
+
+static void* endAtOnce(void*)
+{
+    pthread_exit(nullptr);
+}
+
+// The first pthread_exit of a process loads the C library's unwinder, which
+// allocates. A throw-away thread does it at the first CreateThread, so that a
+// TerminateThread never needs it while other threads are stopped.
+static void loadUnwinder()
+{
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, endAtOnce, nullptr) == 0)
+        pthread_join(thread, nullptr);
+}
+
+static bool startPosixThread(ThreadObject* thread, SIZE_T stackSize)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    if (stackSize != 0)
+        pthread_attr_setstacksize(&attributes, std::max<size_t>(stackSize, PTHREAD_STACK_MIN));
+    pthread_t posixThread;
+    int result = pthread_create(&posixThread, &attributes, runThread, thread);
+    pthread_attr_destroy(&attributes);
+    return result == 0;
+}
+
+// SuspendThread signals the kernel thread id, so the creator waits until the
+// new thread has published it.
+static void waitUntilThreadStarted(ThreadControl* control)
+{
+    while (control->tid.load() == 0)
+        futexWait(control->tid, 0);
+}
+
+bool hasThreadEnded(const ThreadObject* thread)
+{
+    return (thread->control->state.load() & kExited) != 0;
+}
+
+}
+
+using namespace win32posix;
+
+HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
+                           LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId)
+{
+    if (lpStartAddress == nullptr)
+        return nullptr;
+    installSuspendHandler();
+    pthread_once(&gUnwinderOnce, loadUnwinder);
+    ThreadControl* control = claimThreadControl();
+    if (control == nullptr)
+        return nullptr;
+    ThreadObject* thread = new (std::nothrow) ThreadObject();
+    if (thread == nullptr) {
+        releaseThreadControl(control);
+        return nullptr;
+    }
+    initObject(thread, ObjectType::Thread);
+    thread->control = control;
+    thread->start = lpStartAddress;
+    thread->parameter = lpParameter;
+    control->object = thread;
+    if ((dwCreationFlags & CREATE_SUSPENDED) != 0)
+        control->state.store(1);
+    // One reference for the handle, one for the running thread.
+    retainObject(thread);
+    if (!startPosixThread(thread, dwStackSize)) {
+        thread->references.store(1);
+        releaseObject(thread);
+        return nullptr;
+    }
+    waitUntilThreadStarted(control);
+    if (lpThreadId != nullptr)
+        *lpThreadId = control->id;
+    return thread;
+}
+
+BOOL WINAPI TerminateThread(HANDLE hThread, DWORD)
+{
+    ThreadControl* target = threadControlFromHandle(hThread);
+    if (target == nullptr)
+        return FALSE;
+    if (target == currentThread())
+        endTerminatedThread();
+    target->state.fetch_or(kTerminating);
+    futexWakeAll(target->state);
+    target->wake.fetch_add(1);
+    futexWake(target->wake, 1);
+    return TRUE;
+}
+
+HANDLE WINAPI GetCurrentThread(void)
+{
+    return kCurrentThreadHandle;
+}
+
+DWORD WINAPI GetCurrentThreadId(void)
+{
+    return currentThread()->id;
+}

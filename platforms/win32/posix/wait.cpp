@@ -1,0 +1,150 @@
+#include "platforms/win32/posix/object.h"
+
+#include <algorithm>
+
+namespace win32posix {
+
+// Enters the waiting thread into the waiters of every object of a wait and
+// takes it out again when the wait ends, also when the thread is terminated
+// inside it. The references it holds keep the objects alive meanwhile.
+class WaitRegistration {
+public:
+    WaitRegistration(Object* const* objects, DWORD count, ThreadControl* self) : objects_(objects)
+    {
+        for (; registered_ < count; ++registered_) {
+            retainObject(objects[registered_]);
+            int slot = registerWaiter(objects[registered_], self);
+            if (slot < 0) {
+                releaseObject(objects[registered_]);
+                return;
+            }
+            slots_[registered_] = slot;
+        }
+        complete_ = true;
+    }
+    WaitRegistration(const WaitRegistration&) = delete;
+    WaitRegistration& operator=(const WaitRegistration&) = delete;
+
+    ~WaitRegistration()
+    {
+        for (DWORD index = 0; index < registered_; ++index) {
+            unregisterWaiter(objects_[index], slots_[index]);
+            releaseObject(objects_[index]);
+        }
+    }
+
+    // False when an object had no free waiter slot.
+    bool complete() const { return complete_; }
+
+private:
+    Object* const* objects_;
+    int slots_[MAXIMUM_WAIT_OBJECTS] = {};
+    DWORD registered_ = 0;
+    bool complete_ = false;
+};
+
+// Takes the object's signal if it has one; otherwise lowers nextDueNs to the
+// moment a timer among the objects falls due.
+static bool tryAcquireObject(Object* object, ThreadControl* self, int64_t nowNs, int64_t* nextDueNs)
+{
+    switch (object->type) {
+    case ObjectType::Event:
+        return tryAcquireEvent(static_cast<EventObject*>(object));
+    case ObjectType::Mutex:
+        return tryAcquireMutex(static_cast<MutexObject*>(object), self);
+    case ObjectType::Thread:
+        return hasThreadEnded(static_cast<ThreadObject*>(object));
+    case ObjectType::Timer: {
+        TimerObject* timer = static_cast<TimerObject*>(object);
+        if (tryAcquireTimer(timer, nowNs))
+            return true;
+        int64_t due = timer->dueNs.load();
+        if (due != 0)
+            *nextDueNs = std::min(*nextDueNs, due);
+        return false;
+    }
+    case ObjectType::Destroyed:
+        break;
+    }
+    return false;
+}
+
+// Checks the objects in index order, so the lowest signalled index wins and
+// only that object is consumed.
+static bool acquireFirstSignalled(Object* const* objects, DWORD count, ThreadControl* self, bool readClock,
+                                  DWORD* index, int64_t* nextDueNs)
+{
+    int64_t nowNs = readClock ? monotonicNowNs() : 0;
+    *nextDueNs = kNoDeadline;
+    for (DWORD candidate = 0; candidate < count; ++candidate) {
+        if (tryAcquireObject(objects[candidate], self, nowNs, nextDueNs)) {
+            *index = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+static bool containsTimer(Object* const* objects, DWORD count)
+{
+    return std::any_of(objects, objects + count,
+                       [](const Object* object) { return object->type == ObjectType::Timer; });
+}
+
+static DWORD waitForObjects(Object* const* objects, DWORD count, DWORD milliseconds)
+{
+    ThreadControl* self = currentThread();
+    bool readClock = containsTimer(objects, count);
+    DWORD index = 0;
+    int64_t nextDueNs = kNoDeadline;
+    if (terminationRequested(self))
+        endTerminatedThread();
+    // The common case, an object already signalled, needs no registration.
+    if (acquireFirstSignalled(objects, count, self, readClock, &index, &nextDueNs))
+        return WAIT_OBJECT_0 + index;
+    if (milliseconds == 0)
+        return WAIT_TIMEOUT;
+    int64_t deadlineNs = milliseconds == INFINITE
+                             ? kNoDeadline
+                             : monotonicNowNs() + static_cast<int64_t>(milliseconds) * kNanosecondsPerMillisecond;
+    WaitRegistration registration(objects, count, self);
+    if (!registration.complete())
+        return WAIT_FAILED;
+    for (;;) {
+        // Read before the check: a set after the check changes the word, so
+        // the sleep below returns at once instead of missing it.
+        uint32_t seen = self->wake.load(std::memory_order_acquire);
+        if (terminationRequested(self))
+            endTerminatedThread();
+        if (acquireFirstSignalled(objects, count, self, readClock, &index, &nextDueNs))
+            return WAIT_OBJECT_0 + index;
+        if (deadlineNs != kNoDeadline && monotonicNowNs() >= deadlineNs)
+            return WAIT_TIMEOUT;
+        futexWaitUntil(self->wake, seen, std::min(deadlineNs, nextDueNs));
+    }
+}
+
+}
+
+using namespace win32posix;
+
+DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds)
+{
+    Object* object = objectFromHandle(hHandle);
+    if (object == nullptr)
+        return WAIT_FAILED;
+    return waitForObjects(&object, 1, dwMilliseconds);
+}
+
+DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds)
+{
+    if (bWaitAll != FALSE || nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || lpHandles == nullptr)
+        return WAIT_FAILED;
+    Object* objects[MAXIMUM_WAIT_OBJECTS];
+    for (DWORD index = 0; index < nCount; ++index) {
+        objects[index] = objectFromHandle(lpHandles[index]);
+        if (objects[index] == nullptr)
+            return WAIT_FAILED;
+    }
+    return waitForObjects(objects, nCount, dwMilliseconds);
+}
