@@ -1,16 +1,17 @@
 # One helper per kind of test; each sets the ctest LABELS so that areas can be
 # run on their own (ctest -L kernel).
 
-# fennic_add_gtest(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...>)
-# A GoogleTest executable; every case is registered with ctest.
+# fennic_add_gtest(<name> SOURCES <files...> LIBS <targets...> LABELS <label>)
+# A GoogleTest executable; every case is registered with ctest under the one
+# label of its area (discovered tests cannot carry a list of labels).
 function(fennic_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABELS" "SOURCES;LIBS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main fennic_warnings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   include(GoogleTest)
-  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120 DISCOVERY_TIMEOUT 30)
+  gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABELS} TIMEOUT 120 DISCOVERY_TIMEOUT 30)
 endfunction()
 
 # fennic_add_process_test(<name> COMMAND <cmd...> LABELS <labels...> [TIMEOUT <s>])
