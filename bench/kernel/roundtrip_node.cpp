@@ -1,12 +1,11 @@
 /*
  * The kernel's first benchmark, a node of its own: the round trip of a
- * blocking request against the host's hand-over floor, then the
- * single-task figures of the synchronization and memory allocation tests.
+ * blocking request against the host's hand-over floor. (The eight-test
+ * suite, single-task tests included, is fennic_bench_rtos.)
  *
  * Round trip: Pong (more urgent) tests semaphore PING and signals PONG; Ping
  * signals PING and tests PONG. Every iteration is four blocking requests.
- * The director, most urgent, starts the pair, waits for its end, runs the
- * single-task loops itself and prints the figures.
+ * The director, most urgent, waits for the pair's end and prints the figures.
  */
 #include <time.h>
 #include <unistd.h>
@@ -25,7 +24,7 @@
 #include "platforms/win32/kernel/L1_hal.h"
 
 enum BenchTask : uint32_t { K = 0, IDLE = 1, DIRECTOR = 2, PONG = 3, PING = 4, TASKS = 5 };
-enum BenchHub : uint32_t { SEM_PING = 0, SEM_PONG = 1, SEM_DONE = 2, SEM_SYNC = 3, POOL = 4, KERNEL_POOL = 5, HUBS = 6 };
+enum BenchHub : uint32_t { SEM_PING = 0, SEM_PONG = 1, SEM_DONE = 2, KERNEL_POOL = 3, HUBS = 4 };
 #define TASK_ID(i) ((L1_TaskID)(0x100u + (i)))
 #define HUB_ID(i) ((L1_HubID)(0x100u + (i)))
 
@@ -33,10 +32,6 @@ enum BenchHub : uint32_t { SEM_PING = 0, SEM_PONG = 1, SEM_DONE = 2, SEM_SYNC = 
 #define DEFAULT_ROUND_TRIPS 50000u
 /* Hand-overs of the floor measurement. */
 #define FLOOR_HANDOVERS 200000u
-/* Length of each single-task test. */
-#define INTERVAL_NS 1000000000.0
-/* Packets of the benchmark's pool; the allocation test holds one at a time. */
-#define BENCH_POOL_SIZE 2u
 #define KERNEL_POOL_SIZE 2u
 #define BENCH_KEYS 2u
 #define BENCH_TRACE_ELEMENTS 1024
@@ -87,31 +82,6 @@ static void pingTask(L1_TaskArguments) {
   onHub(SEM_DONE, L1_SEMAPHORE_SIGNAL);
 }
 
-/* Operations per second of one repeated operation over the fixed interval. */
-static double perSecond(void (*operation)(void)) {
-  double start = nowNs();
-  double end = start + INTERVAL_NS;
-  uint64_t count = 0;
-  double now = start;
-  while (now < end) {
-    operation();
-    ++count;
-    now = nowNs();
-  }
-  return (double)count * 1e9 / (now - start);
-}
-
-static void signalAndTest(void) {
-  onHub(SEM_SYNC, L1_SEMAPHORE_SIGNAL);
-  onHub(SEM_SYNC, L1_SEMAPHORE_TEST);
-}
-
-static void allocateAndFree(void) {
-  L1_Packet *packet = NULL;
-  L1_AllocatePacket(HUB_ID(POOL), &packet, L1_NO_WAIT);
-  L1_DeallocatePacket_W(HUB_ID(POOL), packet);
-}
-
 static void directorTask(L1_TaskArguments) {
   double start = nowNs();
   onHub(SEM_DONE, L1_SEMAPHORE_TEST);
@@ -122,12 +92,6 @@ static void directorTask(L1_TaskArguments) {
            "futex hand-over floor:       %.0f ns per hand-over (two threads pinned to one CPU)\n"
            "ratio:                       %.1f hand-overs per blocking request (target: at most 8)\n",
            perRequest, roundTrips, floorNs, perRequest / floorNs);
-  say(line);
-  snprintf(line, sizeof line, "synchronization (signal + test one semaphore): %.0f cycles/s\n",
-           perSecond(signalAndTest));
-  say(line);
-  snprintf(line, sizeof line, "memory allocation (allocate + free one packet): %.0f cycles/s\n",
-           perSecond(allocateAndFree));
   say(line);
   _exit(0);
 }
@@ -154,16 +118,13 @@ L1_TaskControlRecord L1_TaskControlBlock[TASKS] = {
     taskRecord(K, L1_KernelEntryPoint, 1), taskRecord(IDLE, idleTask, 255), taskRecord(DIRECTOR, directorTask, 5),
     taskRecord(PONG, pongTask, 10), taskRecord(PING, pingTask, 20)};
 
-static L1_Semaphore_HubState SemaphoreStates[4];
-static L1_Packet BenchPool_Data[BENCH_POOL_SIZE];
-static L1_PacketPool_HubState BenchPool_HubState = {BENCH_POOL_SIZE, BenchPool_Data, {{NULL, NULL, 0}}};
+static L1_Semaphore_HubState SemaphoreStates[3];
 static L1_Packet KernelPacketPool_Data[KERNEL_POOL_SIZE];
 static L1_PacketPool_HubState KernelPacketPool_HubState = {KERNEL_POOL_SIZE, KernelPacketPool_Data, {{NULL, NULL, 0}}};
 
 #define SEMAPHORE_HUB(i) {{{NULL, NULL, 0}}, L1_SEMAPHORE, SemaphoreUpdate, SemaphoreSyncCondition, NULL, &SemaphoreStates[i]}
 L1_Hub L1_LocalHubs[HUBS] = {
-    SEMAPHORE_HUB(0), SEMAPHORE_HUB(1), SEMAPHORE_HUB(2), SEMAPHORE_HUB(3),
-    {{{NULL, NULL, 0}}, L1_PACKETPOOL, PacketPoolUpdate, PacketPoolSyncCondition, PacketPoolIoctl, &BenchPool_HubState},
+    SEMAPHORE_HUB(0), SEMAPHORE_HUB(1), SEMAPHORE_HUB(2),
     {{{NULL, NULL, 0}}, L1_PACKETPOOL, PacketPoolUpdate, PacketPoolSyncCondition, PacketPoolIoctl,
      &KernelPacketPool_HubState}};
 
