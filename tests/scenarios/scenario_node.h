@@ -8,6 +8,7 @@
 #define SCENARIO_NODE_H
 
 #include "kernel/L1_types.h"
+#include "tests/scenarios/common/scenario_harness.h"
 
 /* Task indexes; the node is node 2, so task i has identifier 0x200 + i. */
 enum ScenarioTask : uint32_t {
@@ -21,18 +22,12 @@ enum ScenarioTask : uint32_t {
 };
 #define SCENARIO_NUMBER_OF_HUBS 1u
 #define SCENARIO_TASK_ID(index) ((L1_TaskID)(0x200u + (index)))
+/* Far beyond the scenario's own waits (about 1.1 s). */
+#define SCENARIO_WATCHDOG_MS 30000u
 
-void scenarioIdleTask(L1_TaskArguments arguments);
 void scenarioDirector(L1_TaskArguments arguments);
 /* Marks that the task ran (its argument is its one-letter name) and returns,
  * which stops the task. */
 void scenarioWorker(L1_TaskArguments arguments);
-
-/* Last words: one write each, then _exit (stdio may be locked by a stopped
- * thread). Any thread. */
-[[noreturn]] void passScenario(void);
-[[noreturn]] void failScenario(const char *what);
-/* One line on standard output with one write. Any thread. */
-void printLine(const char *text);
 
 #endif

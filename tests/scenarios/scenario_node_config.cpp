@@ -5,6 +5,7 @@
 #include "kernel/L1_hub_api.h"
 #include "kernel/L1_kernel_api.h"
 #include "kernel/L1_node_config.h"
+#include "nodes/common/L1_node_tables.h"
 #include "platforms/win32/driver/wtimer.h"
 #include "platforms/win32/kernel/L1_hal.h"
 #include "scenario_node.h"
@@ -27,30 +28,23 @@ static char nameHigh = 'H';
 static char nameMid = 'M';
 static char nameLow = 'L';
 
-/* Task index's request packet, as every node configures it. */
-static L1_Packet requestPacket(uint32_t index, L1_Priority priority) {
-  return L1_Packet{{NULL, NULL, priority}, 0, SCENARIO_TASK_ID(index), 0, {{NULL, NULL, 0, 0}, NULL}, 0, RC_OK, 0, 0,
-                   NULL, {NULL, NULL, priority}, NULL, {0}};
-}
-
 static L1_Packet PreallocatedPackets[SCENARIO_NUMBER_OF_TASKS] = {
-    requestPacket(SCENARIO_KERNEL, PRIO_KERNEL), requestPacket(SCENARIO_IDLE, PRIO_IDLE),
-    requestPacket(SCENARIO_DIRECTOR, PRIO_DIRECTOR), requestPacket(SCENARIO_HIGH, PRIO_HIGH),
-    requestPacket(SCENARIO_MID, PRIO_MID), requestPacket(SCENARIO_LOW, PRIO_LOW)};
+    L1_requestPacket(SCENARIO_TASK_ID(SCENARIO_KERNEL), PRIO_KERNEL), L1_requestPacket(SCENARIO_TASK_ID(SCENARIO_IDLE), PRIO_IDLE),
+    L1_requestPacket(SCENARIO_TASK_ID(SCENARIO_DIRECTOR), PRIO_DIRECTOR), L1_requestPacket(SCENARIO_TASK_ID(SCENARIO_HIGH), PRIO_HIGH),
+    L1_requestPacket(SCENARIO_TASK_ID(SCENARIO_MID), PRIO_MID), L1_requestPacket(SCENARIO_TASK_ID(SCENARIO_LOW), PRIO_LOW)};
 
 L1_Port L1_TaskInputPorts[SCENARIO_NUMBER_OF_TASKS];
 
-/* A started task record with its own input port and request packet. */
+/* A started task with its own input port and request packet. */
 static L1_TaskControlRecord taskRecord(uint32_t index, L1_TaskFunction entry, L1_TaskArguments arguments,
                                        L1_Priority priority) {
-  return L1_TaskControlRecord{{NULL, NULL, priority}, SCENARIO_TASK_ID(index), entry, arguments, L1_STARTED,
-                              {{NULL, NULL, 0}}, priority, 0, &L1_TaskInputPorts[index],
-                              &PreallocatedPackets[index], NULL};
+  return L1_startedTask(SCENARIO_TASK_ID(index), entry, arguments, priority, &L1_TaskInputPorts[index],
+                        &PreallocatedPackets[index]);
 }
 
 L1_TaskControlRecord L1_TaskControlBlock[SCENARIO_NUMBER_OF_TASKS] = {
     taskRecord(SCENARIO_KERNEL, L1_KernelEntryPoint, NULL, PRIO_KERNEL),
-    taskRecord(SCENARIO_IDLE, scenarioIdleTask, NULL, PRIO_IDLE),
+    taskRecord(SCENARIO_IDLE, L1_idleTask, NULL, PRIO_IDLE),
     taskRecord(SCENARIO_DIRECTOR, scenarioDirector, NULL, PRIO_DIRECTOR),
     taskRecord(SCENARIO_HIGH, scenarioWorker, &nameHigh, PRIO_HIGH),
     taskRecord(SCENARIO_MID, scenarioWorker, &nameMid, PRIO_MID),
@@ -60,9 +54,8 @@ static L1_Packet KernelPacketPool_Data[SCENARIO_KERNEL_POOL_SIZE];
 static L1_PacketPool_HubState KernelPacketPool_HubState = {SCENARIO_KERNEL_POOL_SIZE, KernelPacketPool_Data,
                                                            {{NULL, NULL, 0}}};
 
-L1_Hub L1_LocalHubs[SCENARIO_NUMBER_OF_HUBS] = {{{{NULL, NULL, 0}}, L1_PACKETPOOL, PacketPoolUpdate,
-                                                 PacketPoolSyncCondition, PacketPoolIoctl,
-                                                 &KernelPacketPool_HubState}};
+L1_Hub L1_LocalHubs[SCENARIO_NUMBER_OF_HUBS] = {
+    L1_hub(L1_PACKETPOOL, PacketPoolUpdate, PacketPoolSyncCondition, PacketPoolIoctl, &KernelPacketPool_HubState)};
 
 L1_TaskControlRecord *L1_RoutingTable[SCENARIO_NODES] = {NULL, NULL, NULL};
 const uint32_t L1_RoutingTableSize = SCENARIO_NODES;

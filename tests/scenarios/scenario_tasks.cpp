@@ -16,7 +16,6 @@
 #include "kernel/L1_kernel_api.h"
 #include "kernel/L1_packet_api.h"
 #include "kernel/L1_platform_api.h"
-#include "platforms/win32/L1_win32_api.h"
 #include "scenario_node.h"
 
 /* The request limit the scenario waits with: long enough for all ready
@@ -29,13 +28,6 @@
 
 static char ranOrder[SCENARIO_LOG_SIZE];
 static uint32_t ranCount;
-
-void scenarioIdleTask(L1_TaskArguments arguments) {
-  (void)arguments;
-  for (;;) {
-    Sleep(INFINITE);
-  }
-}
 
 /* Workers run one at a time on the emulated processor, so the log needs no lock. */
 void scenarioWorker(L1_TaskArguments arguments) {
@@ -57,16 +49,16 @@ static void waitForNothing(L1_Timeout limit, const char *what) {
   L1_Status status = L1_WaitForPacket(&packet, limit);
   L1_Time waited = L1_Timer_getCurrentTime() - before;
   if (status != RC_TO) {
-    failScenario(what);
+    scenarioFail(what);
   }
   if (waited < limit) {
-    failScenario("a time limit expired before it was due");
+    scenarioFail("a time limit expired before it was due");
   }
 }
 
 static void expectOrder(const char *expected, const char *what) {
   if (strcmp(ranOrder, expected) != 0) {
-    failScenario(what);
+    scenarioFail(what);
   }
 }
 
@@ -80,13 +72,13 @@ void scenarioDirector(L1_TaskArguments arguments) {
   (void)arguments;
   expectOrder("", "a worker ran before the most urgent task");
   if (requestOnTask(SCENARIO_LOW, L1_SID_SUSPEND_TASK) != RC_OK) {
-    failScenario("suspending Low failed");
+    scenarioFail("suspending Low failed");
   }
   waitForNothing(SCENARIO_WAIT_LIMIT_MS, "a wait for a packet did not time out with RC_TO");
   expectOrder("HM", "while the director waited, High and Mid did not run in priority order, or suspended Low ran");
 
   if (requestOnTask(SCENARIO_LOW, L1_SID_RESUME_TASK) != RC_OK) {
-    failScenario("resuming Low failed");
+    scenarioFail("resuming Low failed");
   }
   waitForNothing(SCENARIO_WAIT_LIMIT_MS, "the second wait did not time out with RC_TO");
   expectOrder("HML", "Low did not run after it was resumed");
@@ -95,6 +87,6 @@ void scenarioDirector(L1_TaskArguments arguments) {
   waitForNothing(SCENARIO_IDLE_PERIOD_MS, "the idle wait did not time out with RC_TO");
   char line[96];
   snprintf(line, sizeof line, "scenario: an idle second used %.1f ms of CPU\n", processCpuMilliseconds() - before);
-  printLine(line);
-  passScenario();
+  scenarioPrint(line);
+  scenarioPass("passed");
 }

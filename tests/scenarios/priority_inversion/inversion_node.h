@@ -9,6 +9,7 @@
 #define INVERSION_NODE_H
 
 #include "kernel/L1_types.h"
+#include "tests/scenarios/common/scenario_harness.h"
 
 /* Task indexes; the node is node 3, so task i has identifier 0x300 + i. */
 enum InversionTask : uint32_t {
@@ -37,15 +38,9 @@ enum InversionHub : uint32_t {
 #define INVERSION_PRIO_MID 25
 #define INVERSION_PRIO_LOW 30
 
-void inversionIdleTask(L1_TaskArguments arguments);
 void inversionDirector(L1_TaskArguments arguments);
 void inversionHigh(L1_TaskArguments arguments);
 void inversionMid(L1_TaskArguments arguments);
 void inversionLow(L1_TaskArguments arguments);
-
-/* Last words with one write each, then _exit (stdio may be held by a stopped
- * thread). Any thread. */
-[[noreturn]] void passInversion(void);
-[[noreturn]] void failInversion(const char *what);
 
 #endif

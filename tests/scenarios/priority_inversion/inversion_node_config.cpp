@@ -7,6 +7,7 @@
 #include "kernel/L1_hub_api.h"
 #include "kernel/L1_kernel_api.h"
 #include "kernel/L1_node_config.h"
+#include "nodes/common/L1_node_tables.h"
 #include "platforms/win32/driver/wtimer.h"
 #include "platforms/win32/kernel/L1_hal.h"
 
@@ -20,27 +21,25 @@
 #define INVERSION_KEYS 2u
 #define INVERSION_TRACE_ELEMENTS 1024
 
-static L1_Packet requestPacket(uint32_t index, L1_Priority priority) {
-  return L1_Packet{{NULL, NULL, priority}, 0, INVERSION_TASK_ID(index), 0, {{NULL, NULL, 0, 0}, NULL}, 0, RC_OK, 0, 0,
-                   NULL, {NULL, NULL, priority}, NULL, {0}};
-}
-
 static L1_Packet PreallocatedPackets[INVERSION_NUMBER_OF_TASKS] = {
-    requestPacket(INVERSION_KERNEL, PRIO_KERNEL),          requestPacket(INVERSION_IDLE, PRIO_IDLE),
-    requestPacket(INVERSION_DIRECTOR, INVERSION_PRIO_DIRECTOR), requestPacket(INVERSION_HIGH, INVERSION_PRIO_HIGH),
-    requestPacket(INVERSION_MID, INVERSION_PRIO_MID),      requestPacket(INVERSION_LOW, INVERSION_PRIO_LOW)};
+    L1_requestPacket(INVERSION_TASK_ID(INVERSION_KERNEL), PRIO_KERNEL),
+    L1_requestPacket(INVERSION_TASK_ID(INVERSION_IDLE), PRIO_IDLE),
+    L1_requestPacket(INVERSION_TASK_ID(INVERSION_DIRECTOR), INVERSION_PRIO_DIRECTOR),
+    L1_requestPacket(INVERSION_TASK_ID(INVERSION_HIGH), INVERSION_PRIO_HIGH),
+    L1_requestPacket(INVERSION_TASK_ID(INVERSION_MID), INVERSION_PRIO_MID),
+    L1_requestPacket(INVERSION_TASK_ID(INVERSION_LOW), INVERSION_PRIO_LOW)};
 
 L1_Port L1_TaskInputPorts[INVERSION_NUMBER_OF_TASKS];
 
+/* A started task with its own input port and request packet. */
 static L1_TaskControlRecord taskRecord(uint32_t index, L1_TaskFunction entry, L1_Priority priority) {
-  return L1_TaskControlRecord{{NULL, NULL, priority}, INVERSION_TASK_ID(index), entry, NULL, L1_STARTED,
-                              {{NULL, NULL, 0}}, priority, 0, &L1_TaskInputPorts[index],
-                              &PreallocatedPackets[index], NULL};
+  return L1_startedTask(INVERSION_TASK_ID(index), entry, NULL, priority, &L1_TaskInputPorts[index],
+                        &PreallocatedPackets[index]);
 }
 
 L1_TaskControlRecord L1_TaskControlBlock[INVERSION_NUMBER_OF_TASKS] = {
     taskRecord(INVERSION_KERNEL, L1_KernelEntryPoint, PRIO_KERNEL),
-    taskRecord(INVERSION_IDLE, inversionIdleTask, PRIO_IDLE),
+    taskRecord(INVERSION_IDLE, L1_idleTask, PRIO_IDLE),
     taskRecord(INVERSION_DIRECTOR, inversionDirector, INVERSION_PRIO_DIRECTOR),
     taskRecord(INVERSION_HIGH, inversionHigh, INVERSION_PRIO_HIGH),
     taskRecord(INVERSION_MID, inversionMid, INVERSION_PRIO_MID),
@@ -52,10 +51,9 @@ static L1_Packet KernelPacketPool_Data[KERNEL_POOL_SIZE];
 static L1_PacketPool_HubState KernelPacketPool_HubState = {KERNEL_POOL_SIZE, KernelPacketPool_Data, {{NULL, NULL, 0}}};
 
 L1_Hub L1_LocalHubs[INVERSION_NUMBER_OF_HUBS] = {
-    {{{NULL, NULL, 0}}, L1_RESOURCE, ResourceUpdate, ResourceSyncCondition, NULL, &Inversion_Resource_HubState},
-    {{{NULL, NULL, 0}}, L1_SEMAPHORE, SemaphoreUpdate, SemaphoreSyncCondition, NULL, &Done_HubState},
-    {{{NULL, NULL, 0}}, L1_PACKETPOOL, PacketPoolUpdate, PacketPoolSyncCondition, PacketPoolIoctl,
-     &KernelPacketPool_HubState}};
+    L1_hub(L1_RESOURCE, ResourceUpdate, ResourceSyncCondition, NULL, &Inversion_Resource_HubState),
+    L1_hub(L1_SEMAPHORE, SemaphoreUpdate, SemaphoreSyncCondition, NULL, &Done_HubState),
+    L1_hub(L1_PACKETPOOL, PacketPoolUpdate, PacketPoolSyncCondition, PacketPoolIoctl, &KernelPacketPool_HubState)};
 
 L1_TaskControlRecord *L1_RoutingTable[INVERSION_NODES] = {NULL, NULL, NULL, NULL};
 const uint32_t L1_RoutingTableSize = INVERSION_NODES;

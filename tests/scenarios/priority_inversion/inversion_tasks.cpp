@@ -15,7 +15,6 @@
 #include "inversion_node.h"
 #include "kernel/L1_kernel_api.h"
 #include "kernel/L1_packet_api.h"
-#include "platforms/win32/L1_win32_api.h"
 
 /* Room for the course's letters and its end. */
 #define COURSE_SIZE 16u
@@ -45,25 +44,18 @@ static L1_Status onHub(uint32_t hub, uint16_t service) {
                                  L1_INFINITE_TIMEOUT);
 }
 
-void inversionIdleTask(L1_TaskArguments arguments) {
-  (void)arguments;
-  for (;;) {
-    Sleep(INFINITE);
-  }
-}
-
 void inversionHigh(L1_TaskArguments arguments) {
   (void)arguments;
   step('W');
   if (onTask(INVERSION_MID, L1_SID_RESUME_TASK) != RC_OK) {
-    failInversion("High could not resume Mid");
+    scenarioFail("High could not resume Mid");
   }
   if (onHub(INVERSION_RESOURCE, L1_RESOURCE_LOCK) != RC_OK) {
-    failInversion("High's lock was not granted");
+    scenarioFail("High's lock was not granted");
   }
   step('G');
   if (onHub(INVERSION_RESOURCE, L1_RESOURCE_UNLOCK) != RC_OK) {
-    failInversion("High's unlock was refused");
+    scenarioFail("High's unlock was refused");
   }
 }
 
@@ -75,19 +67,19 @@ void inversionMid(L1_TaskArguments arguments) {
 void inversionLow(L1_TaskArguments arguments) {
   (void)arguments;
   if (onHub(INVERSION_RESOURCE, L1_RESOURCE_LOCK) != RC_OK) {
-    failInversion("Low's lock of the free resource was refused");
+    scenarioFail("Low's lock of the free resource was refused");
   }
   if (currentPriority() != INVERSION_PRIO_LOW) {
-    failInversion("Low was raised before anyone waited");
+    scenarioFail("Low was raised before anyone waited");
   }
   step('a');
   if (onTask(INVERSION_HIGH, L1_SID_RESUME_TASK) != RC_OK) {
-    failInversion("Low could not resume High");
+    scenarioFail("Low could not resume High");
   }
   step('r');
   lowRaisedTo = currentPriority();
   if (onHub(INVERSION_RESOURCE, L1_RESOURCE_UNLOCK) != RC_OK) {
-    failInversion("Low's unlock was refused");
+    scenarioFail("Low's unlock was refused");
   }
   step('d');
   lowDroppedTo = currentPriority();
@@ -97,23 +89,23 @@ void inversionLow(L1_TaskArguments arguments) {
 void inversionDirector(L1_TaskArguments arguments) {
   (void)arguments;
   if (onTask(INVERSION_HIGH, L1_SID_SUSPEND_TASK) != RC_OK || onTask(INVERSION_MID, L1_SID_SUSPEND_TASK) != RC_OK) {
-    failInversion("the director could not suspend High and Mid");
+    scenarioFail("the director could not suspend High and Mid");
   }
   if (onHub(INVERSION_DONE, L1_SEMAPHORE_TEST) != RC_OK) {
-    failInversion("the director's wait for the end failed");
+    scenarioFail("the director's wait for the end failed");
   }
   if (strcmp(course, "aWrGMd") != 0) {
-    failInversion(strcmp(course, "aWMrGd") == 0 ? "Mid ran before the owner: priority inversion"
+    scenarioFail(strcmp(course, "aWMrGd") == 0 ? "Mid ran before the owner: priority inversion"
                                                  : "the course was not a, W, r, G, M, d");
   }
   if (lowRaisedTo != INVERSION_CEILING) {
-    failInversion("the owner did not run at the resource's ceiling while High waited");
+    scenarioFail("the owner did not run at the resource's ceiling while High waited");
   }
   if (lowDroppedTo != INVERSION_PRIO_LOW) {
-    failInversion("the owner did not drop back to its own priority on unlock");
+    scenarioFail("the owner did not drop back to its own priority on unlock");
   }
   if (Inversion_Resource_HubState.Locked != L1_FALSE) {
-    failInversion("the resource was left locked");
+    scenarioFail("the resource was left locked");
   }
-  passInversion();
+  scenarioPass("owner raised to the ceiling, ran before Mid, dropped back on unlock");
 }
