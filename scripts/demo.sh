@@ -88,6 +88,7 @@ until complete Fennic_Node0.trace && complete Fennic_Node1.trace; do
   # key, Station1's dump waits behind it. Press the key Station2 asks for.
   if [ $pressed -eq 0 ] && complete Fennic_Node1.trace && grep -q "press enter" station2.log; then
     printf '\n' >station2.keyboard
+    echo "Station2 finished its dump and asked for a key; pressed Enter for it, so it now serves Station1's dump and starts its loop again."
     pressed=1
   fi
   for pid in $station1_pid $station2_pid; do
