@@ -2,6 +2,7 @@
 #include "driver/L1_packetmngt.h"
 
 #include "kernel/L1_list_api.h"
+#include "kernel/L1_packet_api.h"
 #include "kernel/L1_node_config.h"
 #include "kernel/L1_platform_api.h"
 
@@ -31,8 +32,19 @@ L1_Packet *L1_getRxPacket(void) {
   return packet;
 }
 
+/* Whether a received packet is a request that names a task of this node as
+ * its requester. A node's own requests never come back over a link (only
+ * their answers do), so such a packet is forged or corrupt; served, its answer
+ * would wake a local task that waits for something else. */
+static L1_BOOL claimsLocalRequester(const L1_XferPacket *rxPacket) {
+  const uint8_t service = static_cast<uint8_t>(ntoh32(rxPacket->serviceid) & 0xFFu);
+  /* The receive pool is a hub of this node: its identifier names the node. */
+  const uint32_t thisNode = L1_NODE_OF(L1_RxPacketPoolID);
+  return service != L1_SID_RETURN && L1_NODE_OF(ntoh32(rxPacket->taskid)) == thisNode ? L1_TRUE : L1_FALSE;
+}
+
 L1_Status L1_injectXferPacketIntoKernel_IsrSafe(const L1_XferPacket *rxPacket) {
-  if (rxPacket == NULL || L1_XferPacket_dataSize(rxPacket) > L1_PACKET_DATA_SIZE) {
+  if (rxPacket == NULL || L1_XferPacket_dataSize(rxPacket) > L1_PACKET_DATA_SIZE || claimsLocalRequester(rxPacket)) {
     return RC_FAIL;
   }
   L1_Packet *packet = L1_getRxPacket_IsrSafe();

@@ -21,7 +21,9 @@ L1_Packet *L1_getRxPacket_IsrSafe(void);
  *   RC_OK   queued; rxPacket may be reused at once;
  *   RC_TO   the receive pool is empty: nothing was taken, the caller may offer
  *           the same transfer packet again once the kernel gives packets back;
- *   RC_FAIL rxPacket is null or announces an oversize payload: dropped. */
+ *   RC_FAIL rxPacket is null, announces an oversize payload, or is a request
+ *           that names a task of this node as its requester (only answers
+ *           to this node's requests come back over a link): dropped. */
 L1_Status L1_injectXferPacketIntoKernel(const L1_XferPacket *rxPacket);
 /* The same for a caller that already holds the node lock. */
 L1_Status L1_injectXferPacketIntoKernel_IsrSafe(const L1_XferPacket *rxPacket);

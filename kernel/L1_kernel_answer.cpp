@@ -82,10 +82,25 @@ static void completeBlockedRequest(L1_TaskControlRecord *task, const L1_Packet *
   L1_makeTaskReady(task);
 }
 
+/* Whether the task is blocked on a request that has left for another node:
+ * addressed elsewhere and in no list of this node any more (the link driver
+ * has taken it). Only such a request can be completed by an answer from
+ * another node; the kernel task never waits for one. */
+static L1_BOOL waitsForRemoteAnswer(L1_TaskControlRecord *task) {
+  const L1_Packet *request = task->RequestPacket;
+  return task != L1_kernelTask() && request != NULL && !L1_isLocalID(request->DestinationPortID) &&
+                 !L1_List_isInAList(&request->ListElement)
+             ? L1_TRUE
+             : L1_FALSE;
+}
+
 /* An answer from another node. A task that is still in the ready list (or
  * whose request packet is asynchronous) did not block on it: the answer is
  * delivered to its input port like a local asynchronous answer, and the task
- * is not inserted into the ready list a second time. */
+ * is not inserted into the ready list a second time. An answer for a task
+ * that waits for nothing from another node (a forged or stale one) is
+ * dropped: completing it would wake a task whose request still waits in a
+ * hub of this node, or the running kernel task. */
 void L1_returnPacketService(L1_Packet *packet) {
   L1_TaskControlRecord *task = L1_taskOfID(packet->DestinationPortID);
   if (task == NULL || task->TaskState == L1_INACTIVE) {
@@ -94,6 +109,10 @@ void L1_returnPacketService(L1_Packet *packet) {
   }
   if (L1_List_isInAList(&task->ListElement) || task->RequestPacket->Timeout == L1_ASYNC) {
     inputPortService(task->TaskInputPort, packet);
+    return;
+  }
+  if (!waitsForRemoteAnswer(task)) {
+    L1_returnPacketToItsPool(packet);
     return;
   }
   completeBlockedRequest(task, packet);

@@ -65,9 +65,11 @@ static L1_BOOL enableNoDelay(SOCKET socketToSet) {
              : L1_FALSE;
 }
 
-/* Connects, retrying while nobody listens. A connect cut short by a signal
- * goes on by itself; asking again tells how it ended. */
-static L1_BOOL connectPatiently(SOCKET client, const struct sockaddr_in *address) {
+/* Connects client to address; a connect cut short by a signal goes on by
+ * itself, and asking again tells how it ended. 1 when connected; 0 with
+ * *refused set when nobody listens (yet), with it clear on any other failure. */
+static L1_BOOL connectOnce(SOCKET client, const struct sockaddr_in *address, L1_BOOL *refused) {
+  *refused = L1_FALSE;
   for (;;) {
     if (connect(client, reinterpret_cast<const struct sockaddr *>(address), sizeof *address) == 0) {
       return L1_TRUE;
@@ -77,13 +79,40 @@ static L1_BOOL connectPatiently(SOCKET client, const struct sockaddr_in *address
         return L1_TRUE;
       case WIN32SOCKETCOM_INTERRUPTED:
         break;
-      case WIN32SOCKETCOM_REFUSED:
       case WIN32SOCKETCOM_CONNECTING:
         Sleep(WIN32SOCKETCOM_RETRY_MS);
         break;
+      case WIN32SOCKETCOM_REFUSED:
+        *refused = L1_TRUE;
+        return L1_FALSE;
       case WIN32SOCKETCOM_BROKEN:
         return L1_FALSE;
     }
+  }
+}
+
+/* A connected socket, or INVALID_SOCKET (with a message) on a failure other
+ * than a refusal. While nobody listens, it tries again every
+ * WIN32SOCKETCOM_RETRY_MS with a new socket: what a socket may still do after
+ * a refused connect differs between hosts (some refuse every other attempt on
+ * the same socket), a fresh one behaves the same everywhere. */
+static SOCKET connectPatiently(const struct sockaddr_in *address) {
+  for (;;) {
+    const SOCKET client = socket(AF_INET, SOCK_STREAM, 0);
+    if (client == INVALID_SOCKET) {
+      perror("win32SocketCom_initClient: failed to open stream socket");
+      return INVALID_SOCKET;
+    }
+    L1_BOOL refused = L1_FALSE;
+    if (connectOnce(client, address, &refused)) {
+      return client;
+    }
+    closesocket(client);
+    if (!refused) {
+      fprintf(stderr, "win32SocketCom_initClient: failed to connect\n");
+      return INVALID_SOCKET;
+    }
+    Sleep(WIN32SOCKETCOM_RETRY_MS);
   }
 }
 
@@ -109,20 +138,13 @@ L1_BOOL win32SocketCom_initClient(Win32SocketDevice *device, Win32SocketConnecti
       !startWinsock("win32SocketCom_initClient")) {
     return L1_FALSE;
   }
-  const SOCKET client = socket(AF_INET, SOCK_STREAM, 0);
-  if (client == INVALID_SOCKET) {
-    perror("win32SocketCom_initClient: failed to open stream socket");
-    return L1_FALSE;
-  }
   struct sockaddr_in address;
   if (!resolveHost(win32SocketConnection->host, win32SocketConnection->portNumber, &address)) {
     fprintf(stderr, "win32SocketCom_initClient: failed to get host\n");
-    closesocket(client);
     return L1_FALSE;
   }
-  if (!connectPatiently(client, &address)) {
-    fprintf(stderr, "win32SocketCom_initClient: failed to connect\n");
-    closesocket(client);
+  const SOCKET client = connectPatiently(&address);
+  if (client == INVALID_SOCKET) {
     return L1_FALSE;
   }
   if (!enableNoDelay(client)) {
