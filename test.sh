@@ -4,4 +4,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build=${FENNIC_BUILD_DIR:-$root/build}
 "$root/scripts/build.sh"
+# The node programs also build for Windows; the wine test runs what this builds.
+"$root/scripts/cross-build-windows.sh"
 ctest --test-dir "$build" --output-on-failure -j2 --timeout 300

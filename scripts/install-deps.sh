@@ -12,6 +12,7 @@ packages=(
   qt6-documentation-tools assistant-qt6 libgl1-mesa-dev
   librsvg2-bin
   xvfb xauth
+  mingw-w64 wine wine64
 )
 
 missing=()
