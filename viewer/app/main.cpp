@@ -1,4 +1,7 @@
+#include "exportaxis.h"
+#include "snapshotcommand.h"
 #include "traceexport.h"
+#include "tracefilereceiver.h"
 #include "tracer.h"
 
 #include <QApplication>
@@ -13,6 +16,11 @@ namespace {
 bool isExport(int argc, char **argv)
 {
     return argc > 1 && std::strcmp(argv[1], "--export") == 0;
+}
+
+bool isSnapshot(int argc, char **argv)
+{
+    return argc > 1 && std::strcmp(argv[1], "--snapshot") == 0;
 }
 
 int runExport(const QStringList &arguments)
@@ -33,15 +41,15 @@ int runExport(const QStringList &arguments)
     errorOutput.open(stderr, QIODevice::WriteOnly);
 
     Tracer tracer;
-    return TraceExport::run(tracer, arguments.mid(3), out, errorOutput) ? 0 : 1;
+    return TraceExport::run(tracer, arguments.mid(3), out, errorOutput, &chartAxisForExport) ? 0 : 1;
 }
 
 }
 
 int main(int argc, char **argv)
 {
-    // Exporting needs no display.
-    if (isExport(argc, argv))
+    // Exporting and snapshots need no display.
+    if (isExport(argc, argv) || isSnapshot(argc, argv))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication application(argc, argv);
@@ -50,7 +58,14 @@ int main(int argc, char **argv)
 
     if (isExport(argc, argv))
         return runExport(QApplication::arguments());
+    if (isSnapshot(argc, argv))
+        return runSnapshotCommand(QApplication::arguments());
 
-    std::fputs("Usage: Tessary --export OUT TRACE...\n", stderr);
-    return 2;
+    if (TraceFileReceiver::forwardToRunningInstance(argc, argv))
+        return 0;
+
+    Tracer tracer;
+    if (!tracer.start(&application))
+        return 1;
+    return QApplication::exec();
 }

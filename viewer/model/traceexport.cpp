@@ -120,14 +120,40 @@ QJsonObject nodeObject(Node &node)
             {QStringLiteral("events"), events}};
 }
 
-QJsonObject document(const QList<Project *> &projects, const QStringList &errors)
+QJsonObject document(const QList<Project *> &projects, const QStringList &errors, const AxisFunction &axis,
+                     const QList<Node *> &openingOrder)
 {
     QJsonArray projectArray;
     for (Project *project : projects) {
+        QJsonObject projectObject{{QStringLiteral("path"), project->path()}};
+        ProjectAxis alignment;
+        if (axis) {
+            QList<Node *> opened;
+            for (Node *node : openingOrder) {
+                if (node->project() == project)
+                    opened.append(node);
+            }
+            for (const QSharedPointer<Node> &node : project->nodes()) {
+                if (!opened.contains(node.data()))
+                    opened.append(node.data());
+            }
+            alignment = axis(opened);
+            projectObject.insert(QStringLiteral("endTime"), alignment.endTime);
+            projectObject.insert(QStringLiteral("endLogPos"), alignment.endLogPos);
+        }
         QJsonArray nodes;
-        for (const QSharedPointer<Node> &node : project->nodes())
-            nodes.append(nodeObject(*node));
-        projectArray.append(QJsonObject{{QStringLiteral("path"), project->path()}, {QStringLiteral("nodes"), nodes}});
+        for (const QSharedPointer<Node> &node : project->nodes()) {
+            QJsonObject object = nodeObject(*node);
+            for (const ProjectAxis::NodeOffset &offset : std::as_const(alignment.nodes)) {
+                if (offset.node == node.data()) {
+                    object.insert(QStringLiteral("offset"), offset.offset);
+                    object.insert(QStringLiteral("computedOffset"), offset.computedOffset);
+                }
+            }
+            nodes.append(object);
+        }
+        projectObject.insert(QStringLiteral("nodes"), nodes);
+        projectArray.append(projectObject);
     }
     return {{QStringLiteral("format"), QStringLiteral("tessary-export")},
             {QStringLiteral("version"), 1},
@@ -135,7 +161,7 @@ QJsonObject document(const QList<Project *> &projects, const QStringList &errors
             {QStringLiteral("projects"), projectArray}};
 }
 
-bool run(Tracer &tracer, const QStringList &traces, QIODevice &out, QIODevice &errorOutput)
+bool run(Tracer &tracer, const QStringList &traces, QIODevice &out, QIODevice &errorOutput, const AxisFunction &axis)
 {
     QStringList errors;
     tracer.setMessageSink([&errors, &errorOutput](const QString &message) {
@@ -145,12 +171,16 @@ bool run(Tracer &tracer, const QStringList &traces, QIODevice &out, QIODevice &e
 
     QTreeWidgetItem treeRoot;
     QList<Project *> projects;
+    QList<Node *> opened;
     for (const QString &trace : traces) {
         Node *node = tracer.openNode(QDir::current().absoluteFilePath(trace), &treeRoot, Tracer::FROM_CMDLINE);
-        if (node && !projects.contains(node->project()))
+        if (!node)
+            continue;
+        opened.append(node);
+        if (!projects.contains(node->project()))
             projects.append(node->project());
     }
-    out.write(QJsonDocument(document(projects, errors)).toJson(QJsonDocument::Compact));
+    out.write(QJsonDocument(document(projects, errors, axis, opened)).toJson(QJsonDocument::Compact));
     out.write("\n");
 
     // The projects' tree items hang under the local root: release them first.

@@ -7,13 +7,19 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
+class HelpLauncher;
 class Node;
+class NodeViewWindow;
 class Project;
+class QApplication;
 class QTreeWidgetItem;
+class TraceFileReceiver;
 class TracerItem;
+class TracerWindow;
 
 // The viewer's application object: catalogs, open projects and the current
 // item. One instance per process, reachable through instance().
@@ -51,8 +57,27 @@ public:
     int currentCategory() const { return m_currentCategory; }
     void setCurrentItem(TracerItem *tracerItem, int category, int data1, int data2);
 
+    // The application shell (viewer/shell): receiver, main window, the files
+    // named on the command line, settings broadcast and help.
+    bool start(QApplication *application);
+    TraceFileReceiver *receiver() const { return m_receiver.data(); }
+    TracerWindow *window() const { return m_window.data(); }
+    int recentNodesMaxCount() const { return m_recentNodesMaxCount; }
+    int recentProjectsMaxCount() const { return m_recentProjectsMaxCount; }
+    // Writes a missing limit as 5, then reads both.
+    void readRecentLimits();
+    bool externalHeader() const { return m_externalHeader; }
+    void setExternalHeader(bool external) { m_externalHeader = external; }
+    void notifySettingsChanged(const QStringList &changedIds);
+    void showHelp(const QByteArray &command);
+
 signals:
     void curTracerItem_Changed(TracerItem *tracerItem, int category, int data1, int data2);
+    void settingsUpdatingNotify(const QString &key);
+    void curNode_Changed(Node *node, NodeViewWindow *view);
+
+public slots:
+    void on_curNode_Changed(Node *node, NodeViewWindow *view) { emit curNode_Changed(node, view); }
 
 private:
     void buildServiceCatalog();
@@ -67,4 +92,13 @@ private:
     TracerItem *m_currentItem = nullptr;
     int m_currentCategory = 255;
     quint32 m_randomState = 1;
+
+    QApplication *m_application = nullptr;
+    QSharedPointer<HelpLauncher> m_help;
+    QSharedPointer<TraceFileReceiver> m_receiver;
+    // Declared last: the window goes first, while the rest is still there.
+    QSharedPointer<TracerWindow> m_window;
+    int m_recentNodesMaxCount = 5;
+    int m_recentProjectsMaxCount = 5;
+    bool m_externalHeader = true;
 };

@@ -1,0 +1,169 @@
+// Paint time of one event chart showing a large node, in milliseconds per
+// paint, next to the time to fill the same viewport with one colour (the
+// floor): fully zoomed out, zoomed in to about 100,000 and to about 1,000
+// events in view, and while scrolling at the latter zoom. Each figure is the
+// median over the paints of the thread's processor time (steady on a busy
+// machine) and of the wall-clock time.
+//
+//   tessary_bench_paint TRACE [PAINTS]
+//
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise; the
+// chart's settings come from a temporary store.
+
+#include "eventchart.h"
+#include "node.h"
+#include "nodeviewstate.h"
+#include "tracer.h"
+#include "viewroot.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The floor: a widget of the viewport's size that only fills itself.
+class FillWidget : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), QColor(0xa0, 0xa0, 0xa4));
+    }
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct PaintTime
+{
+    double cpu;
+    double wall;
+};
+
+// Milliseconds per paint of widget, prepare() running untimed before each.
+PaintTime timePaints(QWidget *widget, int paints, const std::function<void(int)> &prepare)
+{
+    std::vector<double> cpu;
+    std::vector<double> wall;
+    for (int i = 0; i < paints; ++i) {
+        prepare(i);
+        QElapsedTimer timer;
+        timer.start();
+        const double started = threadMilliseconds();
+        widget->repaint();
+        cpu.push_back(threadMilliseconds() - started);
+        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return {median(cpu), median(wall)};
+}
+
+int eventsInView(const NodeViewState &state)
+{
+    return state.chartFirst < 0 ? 0 : state.chartLast - state.chartFirst + 1;
+}
+
+// Zooms in until at most target events are painted, the view kept in the
+// middle of the trace.
+void zoomTo(EventChart &chart, const NodeViewState &state, int target)
+{
+    while (eventsInView(state) > target) {
+        chart.zoomIn();
+        QScrollBar *scrollBar = chart.horizontalScrollBar();
+        scrollBar->setValue(scrollBar->maximum() / 2);
+        chart.viewport()->repaint();
+    }
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fputs("Usage: tessary_bench_paint TRACE [PAINTS]\n", stderr);
+        return 2;
+    }
+    const int paints = argc > 2 ? std::max(1, std::atoi(argv[2])) : 25;
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+
+    // The projects' tree items hang under treeRoot: it outlives the Tracer.
+    QTreeWidgetItem treeRoot;
+    Tracer tracer;
+    Node *node = tracer.openNode(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1])), &treeRoot,
+                                 Tracer::FROM_CMDLINE);
+    if (!node)
+        return 1;
+
+    ViewRoot root;
+    NodeViewStates states;
+    NodeViewState &state = states[node->fileName()];
+    state.node = node;
+    state.listLast = 40;
+    root.addNode(node);
+    root.setCurrentNode(node);
+    EventChart chart(&root, &states, QStringLiteral("bench"));
+    chart.resize(1280, 800);
+    chart.show();
+    QApplication::processEvents();
+    chart.relayout();
+
+    FillWidget fill;
+    fill.resize(chart.viewport()->size());
+    fill.show();
+    QApplication::processEvents();
+
+    const auto nothing = [](int) {};
+    std::printf("node: %zu events, %u us; viewport %d x %d, %d paints per figure (median)\n",
+                node->events().size(), node->totalTime(), chart.viewport()->width(), chart.viewport()->height(),
+                paints);
+    std::printf("%-26s %10s %12s %12s %14s\n", "", "in view", "cpu ms", "wall ms", "cpu / floor");
+    const PaintTime floor = timePaints(&fill, paints, nothing);
+    std::printf("%-26s %10s %12.3f %12.3f\n", "fill (floor)", "", floor.cpu, floor.wall);
+
+    const auto report = [&](const char *name, const PaintTime &time) {
+        std::printf("%-26s %10d %12.3f %12.3f %13.1fx\n", name, eventsInView(state), time.cpu, time.wall,
+                    time.cpu / floor.cpu);
+    };
+    while (chart.zoomOut()) {
+    }
+    chart.viewport()->repaint();
+    report("zoomed out", timePaints(chart.viewport(), paints, nothing));
+    zoomTo(chart, state, 100000);
+    report("~100,000 events in view", timePaints(chart.viewport(), paints, nothing));
+    zoomTo(chart, state, 1000);
+    report("~1,000 events in view", timePaints(chart.viewport(), paints, nothing));
+    QScrollBar *scrollBar = chart.horizontalScrollBar();
+    const int step = chart.viewport()->width() / 10;
+    report("scrolling (1/10 page)", timePaints(chart.viewport(), paints, [&](int) {
+               scrollBar->setValue(scrollBar->value() + step);
+           }));
+    return 0;
+}

@@ -1,0 +1,306 @@
+#include "shellfixture.h"
+
+#include "itemtree.h"
+#include "node.h"
+#include "project.h"
+#include "smartmenu.h"
+#include "tracefiles.h"
+#include "tracer.h"
+#include "tracerwindow.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QMenu>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QTest>
+
+class TestTracerWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { ShellEnvironment::clearSettings(); }
+
+    void firstStartWithEmptyStore();
+    void geometryKeptAcrossRestart_data();
+    void geometryKeptAcrossRestart();
+    void actions_data();
+    void actions();
+    void menuModeActionMatchesStoredMode_data();
+    void menuModeActionMatchesStoredMode();
+    void groupsAndPropertiesFollowCurrentItem_data();
+    void groupsAndPropertiesFollowCurrentItem();
+    void panelsHideTheLeftColumn();
+    void headerWithoutViews();
+
+private:
+    QAction *action(const ShellFixture &shell, const char *name) const;
+
+    ShellEnvironment m_environment;
+};
+
+QAction *TestTracerWindow::action(const ShellFixture &shell, const char *name) const
+{
+    return shell.window->findChild<QAction *>(QLatin1String(name));
+}
+
+void TestTracerWindow::firstStartWithEmptyStore()
+{
+    ShellFixture shell;
+    TracerWindow &window = *shell.window;
+
+    QCOMPARE(window.windowTitle(), QStringLiteral("Tessary 3.5.3.2"));
+    QCOMPARE(window.size(), QSize(500, 400));
+    QCOMPARE(window.pos(), QPoint(0, 0));
+    QVERIFY(!window.windowState().testFlag(Qt::WindowMaximized));
+
+    const QSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("settings/recent_nodes_max_count")).toInt(), 5);
+    QCOMPARE(settings.value(QStringLiteral("settings/recent_projects_max_count")).toInt(), 5);
+    QVERIFY(window.recentNodesMenu()->actions().isEmpty());
+    QVERIFY(window.recentProjectsMenu()->actions().isEmpty());
+
+    const QList<bool> shown = {true, true, false, false, false, false, true};
+    for (int group = 0; group < shown.size(); ++group) {
+        QCOMPARE(window.smartMenu()->isGroupEnabled(group), shown.at(group));
+        QCOMPARE(window.smartMenu()->groupTabWidget(group)->isHidden(), !shown.at(group));
+    }
+    QCOMPARE(window.smartMenu()->groupMenu(0)->title(), QStringLiteral("File"));
+    QCOMPARE(window.smartMenu()->groupMenu(6)->title(), QStringLiteral("Help"));
+
+    QCOMPARE(window.treeRoot()->text(0), QStringLiteral("Tessary"));
+    QCOMPARE(window.itemTree()->headerItem()->text(0), QStringLiteral("Node Tree"));
+    QCOMPARE(window.propertyTable()->horizontalHeaderItem(0)->text(), QStringLiteral("Property"));
+    QCOMPARE(window.propertyTable()->horizontalHeaderItem(1)->text(), QStringLiteral("Value"));
+}
+
+void TestTracerWindow::geometryKeptAcrossRestart_data()
+{
+    QTest::addColumn<bool>("maximizeBeforeClosing");
+
+    QTest::newRow("normal") << false;
+    QTest::newRow("maximized") << true;
+}
+
+void TestTracerWindow::geometryKeptAcrossRestart()
+{
+    QFETCH(bool, maximizeBeforeClosing);
+    {
+        ShellFixture shell;
+        shell.window->resize(640, 480);
+        shell.window->move(30, 40);
+    }
+    {
+        ShellFixture shell;
+        QCOMPARE(shell.window->size(), QSize(640, 480));
+        QCOMPARE(shell.window->pos(), QPoint(30, 40));
+        if (maximizeBeforeClosing) {
+            shell.window->resize(700, 500);
+            shell.window->setWindowState(Qt::WindowMaximized);
+        }
+    }
+    const QSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("application/main_window/maximized")).toBool(), maximizeBeforeClosing);
+    QCOMPARE(settings.value(QStringLiteral("application/main_window/width")).toString(), QStringLiteral("640"));
+    QCOMPARE(settings.value(QStringLiteral("application/main_window/top")).toString(), QStringLiteral("40"));
+
+    ShellFixture restarted;
+    QCOMPARE(restarted.window->windowState().testFlag(Qt::WindowMaximized), maximizeBeforeClosing);
+    restarted.window->setWindowState(Qt::WindowNoState);
+    QCOMPARE(restarted.window->size(), QSize(640, 480));
+    QCOMPARE(restarted.window->pos(), QPoint(30, 40));
+}
+
+void TestTracerWindow::actions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::addColumn<int>("checkState");   // -1 not checkable, 0 unchecked, 1 checked
+    QTest::addColumn<bool>("hasMenu");
+
+    const QKeySequence none;
+    auto row = [](const char *name, const char *text, const char *toolTip, const QKeySequence &shortcut,
+                  int checkState, bool hasMenu) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(text)
+                            << QString::fromLatin1(toolTip ? toolTip : text) << shortcut << checkState << hasMenu;
+    };
+    row("action_OpenNode", "Open Node Tracefile", "Open Node Tracefile (Ctrl+N)", QKeySequence(QStringLiteral("Ctrl+N")), -1, false);
+    row("action_RecentNodes", "Recent Node Tracefiles", nullptr, none, -1, true);
+    row("action_RecentProjects", "Recent Projects", nullptr, none, -1, true);
+    row("action_ToggleItemTree", "Toggle Node Tree", "Toggle Node Tree (F5)", QKeySequence(Qt::Key_F5), 1, false);
+    row("action_TogglePropBrowser", "Toggle Property Browser", "Toggle Property Browser (F6)", QKeySequence(Qt::Key_F6), 1, false);
+    row("action_ToggleTaskStats", "Toggle Task Stats", "Toggle Task Stats (F7)", QKeySequence(Qt::Key_F7), 1, false);
+    row("action_Settings", "Settings...", "Settings", none, -1, false);
+    row("action_MenuMode", "Menu Mode", nullptr, none, -1, true);
+    row("action_ModeTabs", "Tabs", nullptr, none, 1, false);
+    row("action_ModeToolbars", "Toolbars", nullptr, none, 0, false);
+    row("action_ModeMenus", "Menus", nullptr, none, 0, false);
+    row("action_ModeMenusToolbars", "Menus + Toolbars", nullptr, none, 0, false);
+    row("action_ViewList", "View List", nullptr, none, -1, true);
+    row("action_TileViews", "Tile Views", nullptr, none, -1, false);
+    row("action_TileViewsVertically", "Tile Views Vertically", nullptr, none, -1, false);
+    row("action_CascadeViews", "Cascade Views", nullptr, none, -1, false);
+    row("action_FitViews", "Fit Views", nullptr, none, -1, false);
+    row("action_CloseView", "Close Active View", nullptr, none, -1, false);
+    row("action_CloseAllViews", "Close All Views", nullptr, none, -1, false);
+    row("action_CloseNode", "Close Node", "Close Node (Ctrl+F4)", QKeySequence(QStringLiteral("Ctrl+F4")), -1, false);
+    row("action_ViewNode", "View Node", "View Node (Enter)", none, -1, false);
+    row("action_ViewNodeApart", "View Node Apart", "View Node Apart (Ctrl+Enter)", none, -1, false);
+    row("action_CloseProject", "Close Project", "Close Project (Shift+F4)", QKeySequence(QStringLiteral("Shift+F4")), -1, false);
+    row("action_ViewNodes", "View All Project Nodes (Enter)", nullptr, none, -1, false);
+    row("action_ScrollSync", "Scroll Synchronization", "Scroll Synchronization (F8)", QKeySequence(Qt::Key_F8), 1, false);
+    row("action_AxisMode", "Linear Mode", "Linear Mode (F9)", QKeySequence(Qt::Key_F9), -1, true);
+    row("action_LinearMode", "Linear Mode", nullptr, none, -1, false);
+    row("action_LogMode", "Logarithmic Mode", nullptr, none, -1, false);
+    row("action_Header", "External Header", "External Header (F10)", QKeySequence(Qt::Key_F10), -1, true);
+    row("action_InternalHeader", "Internal Header", nullptr, none, -1, false);
+    row("action_ExternalHeader", "External Header", nullptr, none, -1, false);
+    row("action_ZoomIn", "Zoom In", "Zoom In (+)", QKeySequence(Qt::Key_Plus), -1, false);
+    row("action_ZoomOut", "Zoom Out", "Zoom Out (-)", QKeySequence(Qt::Key_Minus), -1, false);
+    row("action_Manual", "Help Contents", "Help Contents (F1)", QKeySequence(Qt::Key_F1), -1, false);
+}
+
+void TestTracerWindow::actions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, toolTip);
+    QFETCH(QKeySequence, shortcut);
+    QFETCH(int, checkState);
+    QFETCH(bool, hasMenu);
+
+    ShellFixture shell;
+    const QAction *found = action(shell, qPrintable(name));
+    QVERIFY(found);
+    QCOMPARE(found->text(), text);
+    QCOMPARE(found->toolTip(), toolTip);
+    QCOMPARE(found->shortcut(), shortcut);
+    QCOMPARE(found->isCheckable(), checkState >= 0);
+    QCOMPARE(found->isChecked(), checkState == 1);
+    QCOMPARE(found->menu() != nullptr, hasMenu);
+    if (!name.startsWith(QLatin1String("action_Mode")))
+        QVERIFY(!found->icon().isNull());
+}
+
+void TestTracerWindow::menuModeActionMatchesStoredMode_data()
+{
+    QTest::addColumn<int>("storedMode");
+    QTest::addColumn<QString>("checkedAction");
+
+    QTest::newRow("tabs") << 0 << "action_ModeTabs";
+    QTest::newRow("tool bars") << 1 << "action_ModeToolbars";
+    QTest::newRow("menus") << 2 << "action_ModeMenus";
+    QTest::newRow("menus and tool bars") << 3 << "action_ModeMenusToolbars";
+    QTest::newRow("out of range") << 7 << "";
+}
+
+void TestTracerWindow::menuModeActionMatchesStoredMode()
+{
+    QFETCH(int, storedMode);
+    QFETCH(QString, checkedAction);
+
+    QSettings().setValue(QStringLiteral("application/tracer/menu_mode"), storedMode);
+    {
+        ShellFixture shell;
+        for (const char *name : {"action_ModeTabs", "action_ModeToolbars", "action_ModeMenus", "action_ModeMenusToolbars"})
+            QCOMPARE(action(shell, name)->isChecked(), checkedAction == QLatin1String(name));
+
+        // Choosing a mode from the menu switches the SmartMenu, and the
+        // choice is kept for the next start.
+        action(shell, "action_ModeMenus")->trigger();
+        QCOMPARE(shell.window->smartMenu()->mode(), 2);
+    }
+    QCOMPARE(QSettings().value(QStringLiteral("application/tracer/menu_mode")).toInt(), 2);
+}
+
+void TestTracerWindow::groupsAndPropertiesFollowCurrentItem_data()
+{
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<bool>("projectGroup");
+    QTest::addColumn<bool>("nodeGroup");
+    QTest::addColumn<int>("propertyRows");
+
+    QTest::newRow("project") << "project" << true << false << 3;
+    QTest::newRow("node") << "node" << true << true << 9;
+    QTest::newRow("tasks entry") << "tasks" << true << true << 2;
+    QTest::newRow("task") << "task" << true << true << 4;
+    QTest::newRow("top item") << "root" << false << false << 0;
+}
+
+void TestTracerWindow::groupsAndPropertiesFollowCurrentItem()
+{
+    QFETCH(QString, select);
+    QFETCH(bool, projectGroup);
+    QFETCH(bool, nodeGroup);
+    QFETCH(int, propertyRows);
+
+    ShellFixture shell;
+    QAbstractItemModelTester tester(shell.window->itemTree()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QTemporaryDir dir;
+    shell.window->openAndView(TraceFiles::write(dir, QStringLiteral("a.trace"), nodeDocument(1)), Tracer::FROM_TRACER);
+    Node *node = shell.tracer->projects().first()->nodes().first().data();
+
+    QTreeWidgetItem *item = shell.window->treeRoot();
+    if (select == QLatin1String("project"))
+        item = node->project()->treeItem();
+    else if (select == QLatin1String("node"))
+        item = node->rootItem();
+    else if (select == QLatin1String("tasks"))
+        item = node->tasksItem();
+    else if (select == QLatin1String("task"))
+        item = node->tasks().value(2)->treeItem();
+    // Start from the other extreme so that every group has to change.
+    shell.window->itemTree()->setCurrentItem(select == QLatin1String("root") ? node->rootItem() : shell.window->treeRoot());
+    shell.window->itemTree()->setCurrentItem(item);
+
+    QCOMPARE(shell.window->smartMenu()->isGroupEnabled(TracerWindow::ProjectGroup), projectGroup);
+    QCOMPARE(shell.window->smartMenu()->isGroupEnabled(TracerWindow::NodeGroup), nodeGroup);
+    QCOMPARE(shell.window->propertyTable()->rowCount(), propertyRows);
+    // Filling the browser keeps its headings.
+    QCOMPARE(shell.window->propertyTable()->horizontalHeaderItem(0)->text(), QStringLiteral("Property"));
+}
+
+void TestTracerWindow::panelsHideTheLeftColumn()
+{
+    ShellFixture shell;
+    QWidget *tree = shell.window->itemTree();
+    QWidget *properties = shell.window->propertyTable();
+    QWidget *column = tree->parentWidget();
+
+    action(shell, "action_ToggleItemTree")->trigger();
+    action(shell, "action_TogglePropBrowser")->trigger();
+    QVERIFY(!column->isHidden());
+    action(shell, "action_ToggleTaskStats")->trigger();
+    QVERIFY(column->isHidden());
+
+    action(shell, "action_ToggleItemTree")->trigger();
+    QVERIFY(!column->isHidden());
+    QVERIFY(!tree->isHidden());
+    QVERIFY(properties->isHidden());
+}
+
+void TestTracerWindow::headerWithoutViews()
+{
+    ShellFixture shell;
+    QAction *header = action(shell, "action_Header");
+    QVERIFY(shell.tracer->externalHeader());
+
+    header->trigger();
+    QVERIFY(!shell.tracer->externalHeader());
+    QCOMPARE(header->text(), QStringLiteral("Internal Header"));
+    QCOMPARE(header->toolTip(), QStringLiteral("Internal Header (F10)"));
+
+    header->trigger();
+    QVERIFY(shell.tracer->externalHeader());
+    QCOMPARE(header->text(), QStringLiteral("External Header"));
+    QCOMPARE(header->toolTip(), QStringLiteral("External Header (F10)"));
+}
+
+QTEST_MAIN(TestTracerWindow)
+#include "tst_tracerwindow.moc"

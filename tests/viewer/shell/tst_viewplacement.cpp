@@ -1,0 +1,378 @@
+#include "shellfixture.h"
+
+#include "itemtree.h"
+#include "node.h"
+#include "nodeviewwindow.h"
+#include "project.h"
+#include "smartmenu.h"
+#include "tracefiles.h"
+#include "tracer.h"
+#include "taskstatchart.h"
+#include "tracerwindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTest>
+
+class TestViewPlacement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void viewNodeJoinsTheProjectsView();
+    void viewNodeApartNumbersTheViews();
+    void closingViewsRenumbers();
+    void viewsOfOtherProjectsKeepTheirNumbers();
+    void closeAllViews_data();
+    void closeAllViews();
+    void closingTheLastNodeRemovesProjectAndViews();
+    void treeCommands_data();
+    void treeCommands();
+    void axisModeFollowsTheActiveView();
+    void headerSwitchesEveryView();
+    void zoomActionsFollowTheChart();
+    void tileViewsVertically();
+
+private:
+    QAction *action(const char *name) const { return m_shell->window->findChild<QAction *>(QLatin1String(name)); }
+    Node *open(const QString &name, int nodeId, const QTemporaryDir &dir);
+    void selectInTree(QTreeWidgetItem *item);
+    QStringList titles() const;
+    void flushDeletes() const;
+
+    ShellEnvironment m_environment;
+    std::unique_ptr<ShellFixture> m_shell;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestViewPlacement::init()
+{
+    ShellEnvironment::clearSettings();
+    m_shell = std::make_unique<ShellFixture>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    // Sub-windows become active only in a shown window.
+    m_shell->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_shell->window.get()));
+}
+
+void TestViewPlacement::cleanup()
+{
+    m_shell.reset();
+    m_dir.reset();
+}
+
+Node *TestViewPlacement::open(const QString &name, int nodeId, const QTemporaryDir &dir)
+{
+    const QString path = TraceFiles::write(dir, name, nodeDocument(nodeId));
+    m_shell->window->openAndView(path, Tracer::FROM_TRACER);
+    const auto project = m_shell->tracer->projects().value(QFileInfo(path).absolutePath());
+    return project ? project->nodes().value(name).data() : nullptr;
+}
+
+void TestViewPlacement::selectInTree(QTreeWidgetItem *item)
+{
+    m_shell->window->itemTree()->setCurrentItem(item);
+}
+
+QStringList TestViewPlacement::titles() const
+{
+    QStringList result;
+    for (NodeViewWindow *view : m_shell->window->nodeViews())
+        result.append(view->windowTitle());
+    return result;
+}
+
+void TestViewPlacement::flushDeletes() const
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestViewPlacement::viewNodeJoinsTheProjectsView()
+{
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    Node *b = open(QStringLiteral("b.trace"), 2, *m_dir);
+    QVERIFY(a && b);
+
+    const QList<NodeViewWindow *> views = m_shell->window->nodeViews();
+    QCOMPARE(views.size(), 1);
+    QCOMPARE(views.first()->nodeCombo()->count(), 2);
+    QCOMPARE(titles(), QStringList(m_dir->path()));
+    QVERIFY(m_shell->window->smartMenu()->isGroupEnabled(TracerWindow::ViewsGroup));
+    QVERIFY(m_shell->window->smartMenu()->isGroupEnabled(TracerWindow::ViewGroup));
+    QCOMPARE(m_shell->window->viewListMenu()->actions(), QList<QAction *>{views.first()->viewAction()});
+
+    // Viewing a node already shown only makes it current.
+    selectInTree(a->rootItem());
+    action("action_ViewNode")->trigger();
+    QCOMPARE(m_shell->window->nodeViews().size(), 1);
+    QCOMPARE(views.first()->nodeCombo()->count(), 2);
+}
+
+void TestViewPlacement::viewNodeApartNumbersTheViews()
+{
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    QVERIFY(a);
+    const QString p = m_dir->path();
+    selectInTree(a->rootItem());
+
+    action("action_ViewNodeApart")->trigger();
+    QCOMPARE(titles(), (QStringList{p + " (1)", p + " (2)"}));
+    action("action_ViewNodeApart")->trigger();
+    QCOMPARE(titles(), (QStringList{p + " (1)", p + " (2)", p + " (3)"}));
+
+    // View Node still goes to the first view.
+    action("action_ViewNode")->trigger();
+    QCOMPARE(m_shell->window->nodeViews().size(), 3);
+    QCOMPARE(m_shell->window->mdiArea()->activeSubWindow(), m_shell->window->nodeViews().first());
+}
+
+void TestViewPlacement::closingViewsRenumbers()
+{
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    const QString p = m_dir->path();
+    selectInTree(a->rootItem());
+    action("action_ViewNodeApart")->trigger();
+    action("action_ViewNodeApart")->trigger();
+
+    QMdiArea *area = m_shell->window->mdiArea();
+    area->setActiveSubWindow(m_shell->window->nodeViews().first());
+    action("action_CloseView")->trigger();
+    flushDeletes();
+    QCOMPARE(titles(), (QStringList{p + " (1)", p + " (2)"}));
+
+    area->setActiveSubWindow(m_shell->window->nodeViews().last());
+    action("action_CloseView")->trigger();
+    flushDeletes();
+    QCOMPARE(titles(), QStringList(p));
+
+    // A further view apart numbers both again.
+    action("action_ViewNodeApart")->trigger();
+    QCOMPARE(titles(), (QStringList{p + " (1)", p + " (2)"}));
+}
+
+void TestViewPlacement::viewsOfOtherProjectsKeepTheirNumbers()
+{
+    QTemporaryDir other;
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    Node *x = open(QStringLiteral("x.trace"), 1, other);
+    QVERIFY(a && x);
+    selectInTree(a->rootItem());
+    action("action_ViewNodeApart")->trigger();
+    selectInTree(x->rootItem());
+    action("action_ViewNodeApart")->trigger();
+    action("action_ViewNodeApart")->trigger();
+
+    const QString p = m_dir->path();
+    const QString q = other.path();
+    QCOMPARE(titles(), (QStringList{p + " (1)", q + " (1)", p + " (2)", q + " (2)", q + " (3)"}));
+
+    m_shell->window->mdiArea()->setActiveSubWindow(m_shell->window->nodeViews().at(2));
+    action("action_CloseView")->trigger();
+    flushDeletes();
+    QCOMPARE(titles(), (QStringList{p, q + " (1)", q + " (2)", q + " (3)"}));
+}
+
+void TestViewPlacement::closeAllViews_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<int>("viewsLeft");
+
+    QTest::newRow("no") << QMessageBox::No << 2;
+    QTest::newRow("yes") << QMessageBox::Yes << 0;
+}
+
+void TestViewPlacement::closeAllViews()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(int, viewsLeft);
+
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    selectInTree(a->rootItem());
+    action("action_ViewNodeApart")->trigger();
+
+    QString question;
+    answerNextModal([&question, answer](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        question = box->windowTitle() + QLatin1Char('|') + box->text();
+        box->button(answer)->click();
+    });
+    action("action_CloseAllViews")->trigger();
+    flushDeletes();
+
+    QCOMPARE(question, QStringLiteral("Tessary|Close all open views?"));
+    QCOMPARE(m_shell->window->nodeViews().size(), viewsLeft);
+    QCOMPARE(m_shell->window->smartMenu()->isGroupEnabled(TracerWindow::ViewsGroup), viewsLeft > 0);
+    QCOMPARE(m_shell->window->smartMenu()->isGroupEnabled(TracerWindow::ViewGroup), viewsLeft > 0);
+}
+
+void TestViewPlacement::closingTheLastNodeRemovesProjectAndViews()
+{
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    Node *b = open(QStringLiteral("b.trace"), 2, *m_dir);
+    selectInTree(a->rootItem());
+    action("action_ViewNodeApart")->trigger();
+    QCOMPARE(m_shell->window->nodeViews().size(), 2);
+
+    action("action_CloseNode")->trigger();
+    QCOMPARE(m_shell->tracer->projects().size(), 1);
+    // The view that held only a is gone; the first view keeps b.
+    QCOMPARE(m_shell->window->nodeViews().size(), 1);
+    QCOMPARE(m_shell->window->nodeViews().first()->nodeCombo()->count(), 1);
+
+    selectInTree(b->tasks().value(2)->treeItem());
+    action("action_CloseNode")->trigger();
+    QVERIFY(m_shell->tracer->projects().isEmpty());
+    QVERIFY(m_shell->window->nodeViews().isEmpty());
+    QVERIFY(!m_shell->window->smartMenu()->isGroupEnabled(TracerWindow::ViewsGroup));
+    QCOMPARE(m_shell->window->treeRoot()->childCount(), 0);
+    QCOMPARE(m_shell->window->propertyTable()->rowCount(), 0);
+    QVERIFY(!m_shell->window->taskStatChart()->node());
+}
+
+void TestViewPlacement::treeCommands_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("views");
+    QTest::addColumn<int>("nodesInFirstView");
+
+    QTest::newRow("double click on a node") << "double" << "node" << 1 << 1;
+    QTest::newRow("ctrl double click on a node") << "ctrl-double" << "node" << 2 << 1;
+    QTest::newRow("enter on a node") << "enter" << "node" << 1 << 1;
+    QTest::newRow("ctrl enter on a node") << "ctrl-enter" << "node" << 2 << 1;
+    QTest::newRow("enter on a project") << "enter" << "project" << 1 << 2;
+    QTest::newRow("double click on a project") << "double" << "project" << 1 << 1;
+    QTest::newRow("enter on a task") << "enter" << "task" << 1 << 1;
+}
+
+void TestViewPlacement::treeCommands()
+{
+    QFETCH(QString, gesture);
+    QFETCH(QString, target);
+    QFETCH(int, views);
+    QFETCH(int, nodesInFirstView);
+
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    const QString bPath = TraceFiles::write(*m_dir, QStringLiteral("b.trace"), nodeDocument(2));
+    // b is loaded but not viewed: open it without the window.
+    QVERIFY(m_shell->tracer->openNode(bPath, m_shell->window->treeRoot(), Tracer::FROM_TRACER));
+
+    QTreeWidgetItem *item = target == QLatin1String("project") ? a->project()->treeItem()
+                            : target == QLatin1String("task") ? a->tasks().value(2)->treeItem()
+                                                              : a->rootItem();
+    ItemTree *tree = m_shell->window->itemTree();
+    selectInTree(item);
+    item->setExpanded(false);
+    const Qt::KeyboardModifiers modifiers = gesture.startsWith(QLatin1String("ctrl")) ? Qt::ControlModifier : Qt::NoModifier;
+    if (gesture.endsWith(QLatin1String("double"))) {
+        const QPoint where = tree->visualItemRect(item).center();
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, modifiers, where);
+        // The tree itself does nothing with a double click.
+        QVERIFY(!item->isExpanded());
+    } else {
+        QTest::keyClick(tree, Qt::Key_Return, modifiers);
+    }
+
+    QCOMPARE(m_shell->window->nodeViews().size(), views);
+    QCOMPARE(m_shell->window->nodeViews().first()->nodeCombo()->count(), nodesInFirstView);
+}
+
+void TestViewPlacement::axisModeFollowsTheActiveView()
+{
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    QAction *axis = action("action_AxisMode");
+
+    axis->trigger();
+    QCOMPARE(axis->text(), QStringLiteral("Logarythmic Mode (F9)"));
+    QVERIFY(!m_shell->window->nodeViews().first()->isLinearMode());
+    axis->trigger();
+    QCOMPARE(axis->text(), QStringLiteral("Linear Mode (F9)"));
+    QVERIFY(m_shell->window->nodeViews().first()->isLinearMode());
+
+    // A second node in the view: only the linear axis.
+    axis->trigger();
+    open(QStringLiteral("b.trace"), 2, *m_dir);
+    NodeViewWindow *both = m_shell->window->nodeViews().first();
+    QCOMPARE(both->nodeCount(), 2);
+    QVERIFY(both->isLinearMode());
+    QCOMPARE(axis->text(), QStringLiteral("Linear Mode (F9)"));
+    QVERIFY(!action("action_LogMode")->isEnabled());
+    axis->trigger();
+    QVERIFY(both->isLinearMode());
+
+    // Activating a view of one node offers the logarithmic axis again.
+    selectInTree(a->rootItem());
+    action("action_ViewNodeApart")->trigger();
+    QCOMPARE(m_shell->window->mdiArea()->activeSubWindow(), m_shell->window->nodeViews().last());
+    QVERIFY(action("action_LogMode")->isEnabled());
+    m_shell->window->mdiArea()->setActiveSubWindow(both);
+    QVERIFY(!action("action_LogMode")->isEnabled());
+}
+
+void TestViewPlacement::headerSwitchesEveryView()
+{
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    selectInTree(a->rootItem());
+    action("action_ViewNodeApart")->trigger();
+    QAction *header = action("action_Header");
+
+    // F10 acts on the one flag that every chart reads, whichever view is active.
+    header->trigger();
+    QVERIFY(!m_shell->tracer->externalHeader());
+    QCOMPARE(header->text(), QStringLiteral("Internal Header"));
+    m_shell->window->mdiArea()->setActiveSubWindow(m_shell->window->nodeViews().first());
+    header->trigger();
+    QVERIFY(m_shell->tracer->externalHeader());
+    action("action_InternalHeader")->trigger();
+    QVERIFY(!m_shell->tracer->externalHeader());
+    QCOMPARE(header->toolTip(), QStringLiteral("Internal Header (F10)"));
+}
+
+void TestViewPlacement::zoomActionsFollowTheChart()
+{
+    open(QStringLiteral("a.trace"), 1, *m_dir);
+    QAction *zoomIn = action("action_ZoomIn");
+    QAction *zoomOut = action("action_ZoomOut");
+
+    // A fresh view fits its content: zooming out finds nothing to do.
+    zoomOut->setEnabled(true);
+    zoomOut->trigger();
+    QVERIFY(!zoomOut->isEnabled());
+    zoomIn->trigger();
+    QVERIFY(zoomOut->isEnabled());
+}
+
+void TestViewPlacement::tileViewsVertically()
+{
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    selectInTree(a->rootItem());
+    action("action_ViewNodeApart")->trigger();
+    action("action_ViewNodeApart")->trigger();
+    QMdiArea *area = m_shell->window->mdiArea();
+    area->setViewMode(QMdiArea::SubWindowView);
+    area->resize(800, 601);
+
+    action("action_TileViewsVertically")->trigger();
+    QList<int> tops;
+    for (NodeViewWindow *view : m_shell->window->nodeViews()) {
+        QCOMPARE(view->geometry().height(), 200);
+        QCOMPARE(view->geometry().width(), 800);
+        tops.append(view->geometry().y());
+    }
+    QCOMPARE(tops, (QList<int>{0, 200, 400}));
+
+    action("action_FitViews")->trigger();
+    for (NodeViewWindow *view : m_shell->window->nodeViews())
+        QCOMPARE(view->geometry(), QRect(0, 0, 800, 601));
+}
+
+QTEST_MAIN(TestViewPlacement)
+#include "tst_viewplacement.moc"

@@ -1,0 +1,154 @@
+#include "node.h"
+#include "nodeitem.h"
+#include "project.h"
+#include "taskstatchart.h"
+#include "tracefiles.h"
+#include "tracer.h"
+
+#include <QImage>
+#include <QStyle>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using TraceFiles::eventLine;
+
+class TestTaskStatChart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+    void cleanup();
+
+    void paintsNothingWithoutANode();
+    void followsNodesNotTheirItems();
+    void barsInProportionToTheShares();
+    void forgetsARemovedNode_data();
+    void forgetsARemovedNode();
+
+private:
+    Node *open(const QString &name, int nodeId);
+    QImage render(int width);
+
+    std::unique_ptr<QTreeWidget> m_tree;
+    std::unique_ptr<Tracer> m_tracer;
+    std::unique_ptr<TaskStatChart> m_chart;
+    QTemporaryDir m_dir;
+};
+
+void TestTaskStatChart::init()
+{
+    m_tree = std::make_unique<QTreeWidget>();
+    m_tracer = std::make_unique<Tracer>();
+    m_chart = std::make_unique<TaskStatChart>();
+}
+
+void TestTaskStatChart::cleanup()
+{
+    m_chart.reset();
+    m_tracer.reset();
+    m_tree.reset();
+}
+
+// Task 2 runs 100 us, task 3 runs 300 us: shares 25 and 75.
+Node *TestTaskStatChart::open(const QString &name, int nodeId)
+{
+    const quint32 node = quint32(nodeId) << 8;
+    const QString path = TraceFiles::write(
+        m_dir, name,
+        TraceFiles::document(eventLine(0, 0, 1, node | 2) + eventLine(0, 100, 1, node | 3) + eventLine(0, 400, 1, node),
+                             TraceFiles::standardEntities(nodeId)));
+    return m_tracer->openNode(path, m_tree->invisibleRootItem(), Tracer::FROM_TRACER);
+}
+
+QImage TestTaskStatChart::render(int width)
+{
+    m_chart->resize(width, 120);
+    QImage image(m_chart->size(), QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    m_chart->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+void TestTaskStatChart::paintsNothingWithoutANode()
+{
+    const QImage image = render(300);
+    for (const QPoint &point : {QPoint(0, 0), QPoint(150, 10), QPoint(299, 119)})
+        QCOMPARE(image.pixelColor(point), QColor(Qt::magenta));
+}
+
+void TestTaskStatChart::followsNodesNotTheirItems()
+{
+    Node *a = open(QStringLiteral("a.trace"), 1);
+    Node *b = open(QStringLiteral("b.trace"), 2);
+    QVERIFY(a && b);
+
+    m_tracer->setCurrentItem(a, TracerItem::NODE, 0, 0);
+    QCOMPARE(m_chart->node(), a);
+    m_tracer->setCurrentItem(a->tasks().value(2).data(), TracerItem::TASK, 0, 0);
+    m_tracer->setCurrentItem(b->hubs().first().data(), TracerItem::HUB, 0, 0);
+    m_tracer->setCurrentItem(nullptr, TracerItem::NO_ITEM, -1, -1);
+    QCOMPARE(m_chart->node(), a);
+
+    m_tracer->on_curNode_Changed(b, nullptr);
+    QCOMPARE(m_chart->node(), b);
+    m_tracer->on_curNode_Changed(nullptr, nullptr);
+    QCOMPARE(m_chart->node(), b);
+}
+
+void TestTaskStatChart::barsInProportionToTheShares()
+{
+    Node *node = open(QStringLiteral("a.trace"), 1);
+    QCOMPARE(node->tasks().value(2)->share(), 25.0f);
+    m_tracer->setCurrentItem(node, TracerItem::NODE, 0, 0);
+
+    // 508 pixels wide: a scale of 400, so 25 % is a bar of 100 pixels.
+    const QImage image = render(508);
+    const QColor background = m_chart->style()->standardPalette().color(QPalette::Window);
+    QCOMPARE(image.pixelColor(2, 2), background);
+    const int rowOfTask2 = 6 + 18 * 2 + 8;   // tasks 0, 1, 2, ...
+    const QColor colour = node->tasks().value(2)->colour();
+    QCOMPARE(image.pixelColor(150, rowOfTask2), colour);
+    QCOMPARE(image.pixelColor(199, rowOfTask2), colour);
+    QVERIFY(image.pixelColor(202, rowOfTask2) != colour);
+    // Task 3: 75 %, 300 pixels.
+    const int rowOfTask3 = rowOfTask2 + 18;
+    QCOMPARE(image.pixelColor(398, rowOfTask3), node->tasks().value(3)->colour());
+    QVERIFY(image.pixelColor(402, rowOfTask3) != node->tasks().value(3)->colour());
+}
+
+void TestTaskStatChart::forgetsARemovedNode_data()
+{
+    QTest::addColumn<bool>("wholeProject");
+
+    QTest::newRow("node closed") << false;
+    QTest::newRow("project closed") << true;
+}
+
+void TestTaskStatChart::forgetsARemovedNode()
+{
+    QFETCH(bool, wholeProject);
+
+    Node *a = open(QStringLiteral("a.trace"), 1);
+    Node *b = open(QStringLiteral("b.trace"), 2);
+    m_tracer->setCurrentItem(a, TracerItem::NODE, 0, 0);
+    Project *project = a->project();
+
+    // Another node going leaves the chart alone.
+    project->removeNode(b);
+    QCOMPARE(m_chart->node(), a);
+
+    if (wholeProject)
+        m_tracer->removeProject(project);
+    else
+        project->removeNode(a);
+    QVERIFY(!m_chart->node());
+    const QImage image = render(300);
+    QCOMPARE(image.pixelColor(150, 10), QColor(Qt::magenta));
+}
+
+QTEST_MAIN(TestTaskStatChart)
+#include "tst_taskstatchart.moc"

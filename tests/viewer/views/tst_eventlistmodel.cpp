@@ -1,0 +1,169 @@
+#include "eventlistmodel.h"
+#include "node.h"
+#include "tracefiles.h"
+#include "tracer.h"
+
+#include <QAbstractItemModelTester>
+#include <QBrush>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+namespace {
+
+// Node 1, each row one kind of event:
+//   0 service request SEND_TO_HUB to hub 5 of node 2, by task 0
+//   1 SYNC_PACKET_RECEIVING from task 3 of node 2, hop 1, sequence 42
+//   2 user marker 7 with value 1234, set by task 3
+//   3 type 9, which the catalog does not know
+//   4 task switch to task 3
+QByteArray eventKinds()
+{
+    using TraceFiles::eventLine;
+    return TraceFiles::document(eventLine(1, 100, 0x108, 0x205) + eventLine(6, 200, 0x0203, 0x1002a)
+                                + eventLine(16, 300, 0x30007, 1234) + eventLine(9, 400, 0x1, 0x12345)
+                                + eventLine(0, 500, 1, 0x103));
+}
+
+enum Row { Request, Packet, UserMarker, Unknown, Switch };
+
+}
+
+class TestEventListModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void modelConsistency();
+    void headers();
+    void display_data();
+    void display();
+    void toolTips_data();
+    void toolTips();
+    void icons();
+    void backgrounds();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QTreeWidgetItem> m_treeRoot;
+    std::unique_ptr<Tracer> m_tracer;
+    Node *m_node = nullptr;
+};
+
+void TestEventListModel::init()
+{
+    m_treeRoot = std::make_unique<QTreeWidgetItem>();
+    m_tracer = std::make_unique<Tracer>();
+    m_node = m_tracer->openNode(TraceFiles::write(m_dir, QStringLiteral("n.trace"), eventKinds()), m_treeRoot.get(),
+                                Tracer::FROM_TRACER);
+    QVERIFY(m_node);
+}
+
+void TestEventListModel::cleanup()
+{
+    m_tracer.reset();
+    m_treeRoot.reset();
+}
+
+void TestEventListModel::modelConsistency()
+{
+    EventListModel model(m_node);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model.rowCount(), 5);
+    QCOMPARE(model.columnCount(), 6);
+    QCOMPARE(model.rowCount(model.index(0, 0)), 0);
+    QVERIFY(!model.parent(model.index(2, 3)).isValid());
+    QCOMPARE(model.flags(model.index(1, 1)), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    QVERIFY(!model.index(5, 0).isValid());
+}
+
+void TestEventListModel::headers()
+{
+    EventListModel model(m_node);
+    const char *const texts[] = {"#", "Ts (usec)", "Tp", "Arg1", "Arg2", "Tc"};
+    for (int column = 0; column < 6; ++column)
+        QCOMPARE(model.headerData(column, Qt::Horizontal).toString(), QString::fromLatin1(texts[column]));
+    QCOMPARE(model.headerData(3, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             QStringLiteral("Argument 1 (ServiceID or NodeID)"));
+    QCOMPARE(model.headerData(5, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             QStringLiteral("Event timecut (total task execution time at this moment)"));
+    QVERIFY(!model.headerData(0, Qt::Vertical).isValid());
+    QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::DecorationRole).isValid());
+}
+
+void TestEventListModel::display_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("cells");
+
+    QTest::newRow("request to a hub of node 2") << int(Request) << QStringList{"1", "100", "", "", "5 [2]", "0"};
+    QTest::newRow("packet received") << int(Packet) << QStringList{"2", "200", "", "3 [2]", "42 (1)", "100"};
+    QTest::newRow("user marker") << int(UserMarker) << QStringList{"3", "300", "", "7", "1234", "200"};
+    QTest::newRow("unknown type") << int(Unknown) << QStringList{"4", "400", "9", "", "74565", "300"};
+    QTest::newRow("task switch") << int(Switch) << QStringList{"5", "500", "", "", "3", "0"};
+}
+
+void TestEventListModel::display()
+{
+    QFETCH(int, row);
+    QFETCH(QStringList, cells);
+    EventListModel model(m_node);
+    for (int column = 0; column < 6; ++column)
+        QCOMPARE(model.data(model.index(row, column)).toString(), cells.at(column));
+}
+
+void TestEventListModel::toolTips_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("tips");
+
+    QTest::newRow("request") << int(Request) << QStringList{"L1_SERVICE_REQUEST", "L1_SID_SEND_TO_HUB", ""};
+    QTest::newRow("packet") << int(Packet)
+                            << QStringList{"SYNC_PACKET_RECEIVING", "TaskID[NodeID]", "Packet Sequence Number"};
+    QTest::newRow("unknown type") << int(Unknown) << QStringList{"", "L1_SID_SUSPEND_TASK", ""};
+    QTest::newRow("task switch") << int(Switch) << QStringList{"L1_TASK_SWITCH", "", "TaskID to switch"};
+}
+
+void TestEventListModel::toolTips()
+{
+    QFETCH(int, row);
+    QFETCH(QStringList, tips);
+    EventListModel model(m_node);
+    for (int column = 2; column <= 4; ++column)
+        QCOMPARE(model.data(model.index(row, column), Qt::ToolTipRole).toString(), tips.at(column - 2));
+    QVERIFY(!model.data(model.index(row, 0), Qt::ToolTipRole).isValid());
+}
+
+void TestEventListModel::icons()
+{
+    EventListModel model(m_node);
+    const auto icon = [&model](int row, int column) {
+        return model.data(model.index(row, column), Qt::DecorationRole).value<QPixmap>().toImage();
+    };
+    QCOMPARE(icon(Switch, 2), m_tracer->sysEventInfo(0).icon.toImage());
+    QCOMPARE(icon(Packet, 2), m_tracer->sysEventInfo(6).icon.toImage());
+    QCOMPARE(icon(Request, 3), m_node->serviceInfo(8).icon.toImage());
+    QVERIFY(!icon(Request, 3).isNull());
+    for (const QPoint &none : {QPoint(Switch, 3), QPoint(Packet, 3), QPoint(Unknown, 2), QPoint(Unknown, 3)})
+        QVERIFY(!model.data(model.index(none.x(), none.y()), Qt::DecorationRole).isValid());
+}
+
+void TestEventListModel::backgrounds()
+{
+    EventListModel model(m_node);
+    const auto background = [&model](int row, int column) {
+        return model.data(model.index(row, column), Qt::BackgroundRole).value<QBrush>();
+    };
+    QCOMPARE(background(Switch, 0).color(), m_node->tasks().value(3)->colour());
+    QCOMPARE(background(Switch, 5).color(), m_node->tasks().value(3)->colour());
+    QCOMPARE(background(UserMarker, 1).color(), m_node->tasks().value(3)->colour());
+    QCOMPARE(background(Request, 2).color(), m_node->tasks().value(0)->colour());
+    QCOMPARE(background(Unknown, 3).color(), QColor(0xff, 0x55, 0x55));
+    QCOMPARE(background(Unknown, 3).style(), Qt::SolidPattern);
+}
+
+QTEST_MAIN(TestEventListModel)
+#include "tst_eventlistmodel.moc"

@@ -1,0 +1,270 @@
+#include "eventlistmodel.h"
+#include "node.h"
+#include "nodeviewwindow.h"
+#include "project.h"
+#include "tracefiles.h"
+#include "tracer.h"
+#include "viewroot.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include <memory>
+
+namespace {
+
+// A node with 200 events, task 2 and task 3 taking turns every 10 events.
+QByteArray longNode(int nodeId)
+{
+    QByteArray lines;
+    for (int i = 0; i < 200; ++i) {
+        const int task = (i / 10) % 2 ? 3 : 2;
+        lines += i % 10 == 0 ? TraceFiles::eventLine(0, quint32(10 * i), 1, quint32((nodeId << 8) | task))
+                             : TraceFiles::eventLine(1, quint32(10 * i), 0x108, quint32((nodeId << 8) | 3));
+    }
+    return TraceFiles::document(lines, TraceFiles::standardEntities(nodeId, "Station" + QByteArray::number(nodeId)));
+}
+
+}
+
+class TestNodeViewWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void viewNode();
+    void foreignNodeRefused();
+    void title();
+    void closingTheLastNode();
+    void comboSwitchRestoresListState();
+    void listSelectionReported_data();
+    void listSelectionReported();
+    void chartSelectionShownInList();
+    void removedNodeLeavesTheView();
+
+private:
+    Node *open(const QString &name, const QByteArray &content);
+    std::unique_ptr<NodeViewWindow> makeView(Node *first);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QTreeWidgetItem> m_treeRoot;
+    std::unique_ptr<Tracer> m_tracer;
+    Node *m_a = nullptr;
+    Node *m_b = nullptr;
+};
+
+void TestNodeViewWindow::initTestCase()
+{
+    qRegisterMetaType<Node *>();
+    qRegisterMetaType<TracerItem *>();
+    qRegisterMetaType<NodeViewWindow *>();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("settings")));
+}
+
+void TestNodeViewWindow::init()
+{
+    m_treeRoot = std::make_unique<QTreeWidgetItem>();
+    m_tracer = std::make_unique<Tracer>();
+    m_tracer->setMessageSink([](const QString &message) { QFAIL(qPrintable(message)); });
+    m_a = open(QStringLiteral("p/a.trace"), longNode(1));
+    m_b = open(QStringLiteral("p/b.trace"), longNode(2));
+}
+
+void TestNodeViewWindow::cleanup()
+{
+    m_tracer.reset();
+    m_treeRoot.reset();
+}
+
+Node *TestNodeViewWindow::open(const QString &name, const QByteArray &content)
+{
+    return m_tracer->openNode(TraceFiles::write(m_dir, name, content), m_treeRoot.get(), Tracer::FROM_TRACER);
+}
+
+std::unique_ptr<NodeViewWindow> TestNodeViewWindow::makeView(Node *first)
+{
+    auto view = std::make_unique<NodeViewWindow>(first->project(), 0);
+    view->setAttribute(Qt::WA_DeleteOnClose, false);
+    view->resize(900, 500);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        qWarning("view not exposed");
+    view->viewNode(first);
+    return view;
+}
+
+void TestNodeViewWindow::viewNode()
+{
+    auto view = makeView(m_a);
+    QSignalSpy recounted(view.get(), &NodeViewWindow::viewedNodesWasRecounted);
+    QSignalSpy current(view.get(), &NodeViewWindow::curNode_Changed);
+    QCOMPARE(view->nodeCount(), 1);
+    QCOMPARE(view->currentNode(), m_a);
+    QCOMPARE(view->eventList()->columnWidth(1), 80);
+
+    view->viewNode(m_b);
+    QCOMPARE(view->nodeCount(), 2);
+    QCOMPARE(view->nodeCombo()->count(), 2);
+    QCOMPARE(view->nodeCombo()->currentText(), QStringLiteral("[2] Station2"));
+    QCOMPARE(view->nodeCombo()->currentData().toString(), QStringLiteral("b.trace"));
+    QCOMPARE(view->findChild<QLabel *>()->text(), QStringLiteral("2"));
+    QCOMPARE(view->eventList()->model(), view->nodeStates().value(QStringLiteral("b.trace")).eventListModel.data());
+    QCOMPARE(recounted.count(), 1);
+    QVERIFY(current.count() >= 1);
+    QCOMPARE(current.last().at(0).value<Node *>(), m_b);
+
+    // Viewing a node already shown only makes it current.
+    view->viewNode(m_a);
+    QCOMPARE(view->nodeCount(), 2);
+    QCOMPARE(view->nodeCombo()->count(), 2);
+    QCOMPARE(view->nodeCombo()->currentText(), QStringLiteral("[1] Station1"));
+    QCOMPARE(view->currentNode(), m_a);
+    QCOMPARE(view->chart()->isLinearMode(), true);
+}
+
+void TestNodeViewWindow::foreignNodeRefused()
+{
+    Node *stranger = open(QStringLiteral("q/c.trace"), longNode(3));
+    auto view = makeView(m_a);
+    try {
+        view->viewNode(stranger);
+        QFAIL("a node of another project was viewed");
+    } catch (const QString &message) {
+        QCOMPARE(message, QStringLiteral("Node 'c.trace' doesn't belong to this Project and can't be viewed."));
+    }
+    QCOMPARE(view->nodeCount(), 1);
+    QCOMPARE(view->nodeCombo()->count(), 1);
+}
+
+void TestNodeViewWindow::title()
+{
+    auto view = makeView(m_a);
+    const QString path = m_a->project()->path();
+    QCOMPARE(view->windowTitle(), path);
+    view->setViewNumber(3);
+    QCOMPARE(view->windowTitle(), path + QStringLiteral(" (3)"));
+    QCOMPARE(view->viewAction()->text(), path + QStringLiteral(" (3)"));
+    QCOMPARE(view->viewKind(), int(ViewWindow::NodeView));
+}
+
+void TestNodeViewWindow::closingTheLastNode()
+{
+    auto view = makeView(m_a);
+    view->viewNode(m_b);
+    QSignalSpy mustClose(view.get(), &NodeViewWindow::viewMustBeClosed);
+    QSignalSpy recounted(view.get(), &NodeViewWindow::viewedNodesWasRecounted);
+    view->on_closeNodeBtn_clicked();
+    QCOMPARE(view->nodeCount(), 1);
+    QCOMPARE(view->currentNode(), m_a);
+    QCOMPARE(recounted.count(), 1);
+    QCOMPARE(mustClose.count(), 0);
+    view->on_closeNodeBtn_clicked();
+    QCOMPARE(view->nodeCount(), 0);
+    QCOMPARE(mustClose.count(), 1);
+    QCOMPARE(view->eventList()->model(), nullptr);
+}
+
+void TestNodeViewWindow::comboSwitchRestoresListState()
+{
+    auto view = makeView(m_a);
+    view->viewNode(m_b);
+    view->viewNode(m_a);
+    QTableView *list = view->eventList();
+    list->verticalScrollBar()->setValue(40);
+    list->selectionModel()->select(QItemSelection(list->model()->index(44, 0), list->model()->index(49, 5)),
+                                   QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(view->nodeStates().value(QStringLiteral("a.trace")).listFirst, 40);
+
+    view->nodeCombo()->setCurrentIndex(view->nodeCombo()->findText(QStringLiteral("[2] Station2")));
+    QCOMPARE(view->currentNode(), m_b);
+    QCOMPARE(list->verticalScrollBar()->value(), 0);
+    QVERIFY(!list->selectionModel()->hasSelection());
+
+    view->nodeCombo()->setCurrentIndex(view->nodeCombo()->findText(QStringLiteral("[1] Station1")));
+    QCOMPARE(view->currentNode(), m_a);
+    QCOMPARE(list->verticalScrollBar()->value(), 40);
+    const QItemSelection selection = list->selectionModel()->selection();
+    QCOMPARE(selection.size(), 1);
+    QCOMPARE(selection.first().top(), 44);
+    QCOMPARE(selection.first().bottom(), 49);
+    const NodeViewState state = view->nodeStates().value(QStringLiteral("a.trace"));
+    QCOMPARE(state.selFirst, 44);
+    QCOMPARE(state.selLast, 49);
+}
+
+void TestNodeViewWindow::listSelectionReported_data()
+{
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("bottom");
+    QTest::addColumn<int>("category");
+    QTest::newRow("one row") << 12 << 12 << int(TracerItem::TASK_EVENT);
+    QTest::newRow("several rows") << 4 << 9 << int(TracerItem::TASK_EVENT_RANGE);
+}
+
+void TestNodeViewWindow::listSelectionReported()
+{
+    QFETCH(int, top);
+    QFETCH(int, bottom);
+    QFETCH(int, category);
+    auto view = makeView(m_a);
+    QSignalSpy items(m_tracer.get(), &Tracer::curTracerItem_Changed);
+    QTableView *list = view->eventList();
+    list->selectionModel()->select(QItemSelection(list->model()->index(top, 0), list->model()->index(bottom, 5)),
+                                   QItemSelectionModel::ClearAndSelect);
+
+    QCOMPARE(items.count(), 1);
+    QCOMPARE(items.last().at(1).toInt(), category);
+    QCOMPARE(items.last().at(2).toInt(), top);
+    QCOMPARE(items.last().at(3).toInt(), bottom);
+    // Event 12 leaves task 3 running; a range names the node.
+    TracerItem *expected = category == TracerItem::TASK_EVENT ? static_cast<TracerItem *>(m_a->tasks().value(3).data())
+                                                             : static_cast<TracerItem *>(m_a);
+    QCOMPARE(items.last().at(0).value<TracerItem *>(), expected);
+    const NodeViewState state = view->nodeStates().value(QStringLiteral("a.trace"));
+    QCOMPARE(state.selFirst, top);
+    QCOMPARE(state.selLast, bottom);
+
+    list->clearSelection();
+    QCOMPARE(items.last().at(1).toInt(), int(TracerItem::NO_ITEM));
+    QCOMPARE(items.last().at(0).value<TracerItem *>(), nullptr);
+}
+
+void TestNodeViewWindow::chartSelectionShownInList()
+{
+    auto view = makeView(m_a);
+    view->on_selectionWasChangedOutside(30, 20);
+    const QItemSelection selection = view->eventList()->selectionModel()->selection();
+    QCOMPARE(selection.size(), 1);
+    QCOMPARE(selection.first().top(), 20);
+    QCOMPARE(selection.first().bottom(), 30);
+    QCOMPARE(selection.first().right(), 5);
+    view->on_selectionWasChangedOutside(-1, 30);
+    QVERIFY(!view->eventList()->selectionModel()->hasSelection());
+}
+
+void TestNodeViewWindow::removedNodeLeavesTheView()
+{
+    auto view = makeView(m_a);
+    view->viewNode(m_b);
+    QSignalSpy mustClose(view.get(), &NodeViewWindow::viewMustBeClosed);
+    m_a->project()->removeNode(m_b);
+    QCOMPARE(view->nodeCount(), 1);
+    QCOMPARE(view->currentNode(), m_a);
+    QCOMPARE(view->nodeCombo()->count(), 1);
+    view->chart()->viewport()->grab();
+    m_tracer->removeProject(m_a->project());
+    QCOMPARE(mustClose.count(), 1);
+}
+
+QTEST_MAIN(TestNodeViewWindow)
+#include "tst_nodeviewwindow.moc"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <Qt>
+
+class QSettings;
+
+// The chart's look as the settings store holds it under "settings/".
+struct ChartSettings
+{
+    int arrowWidth = 1;
+    Qt::PenStyle transmitArrowStyle = Qt::SolidLine;
+    Qt::PenStyle receiveArrowStyle = Qt::SolidLine;
+    QColor transmitArrowColor = QColor(0x00, 0x80, 0x00);
+    QColor receiveArrowColor = QColor(0x00, 0x00, 0x80);
+    QColor syncMarkerColor = QColor(0xff, 0x00, 0x80);
+    QColor userMarkerColor = QColor(0xff, 0x80, 0x00);
+    unsigned swimlineSchema = 0;
+    bool gradientBars = true;
+    bool showSyncMarkerIcons = true;
+
+    // Rereads the setting named key, or all of them for an empty key.
+    // Returns whether any setting was read.
+    bool read(const QSettings &settings, const QString &key);
+
+    static Qt::PenStyle penStyle(const QString &text);
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <QtGlobal>
+
+#include <vector>
+
+class Node;
+struct NodeEvent;
+
+// A node's events split by the task that is current after each of them
+// (argument4): the events that paint as bars, and the marker and packet
+// events that paint as lines. Indices ascend, so a task row finds the events
+// of any pixel column by bisection instead of walking every event in view;
+// the start times sit beside the indices so that the bisection reads a
+// compact array instead of the whole event records.
+class TaskEventIndex
+{
+public:
+    struct List
+    {
+        std::vector<int> events;
+        std::vector<quint32> relTimes;
+        std::vector<float> logPositions;
+
+        void append(int index, const NodeEvent &event);
+        std::size_t size() const { return events.size(); }
+        // Position of the first entry whose event index is at least index.
+        std::size_t lowerBound(int index) const;
+    };
+
+    struct Lane
+    {
+        List bars;
+        List markers;
+    };
+
+    explicit TaskEventIndex(const Node &node);
+
+    // The lane of a task; empty for a task without events.
+    const Lane &lane(qint32 taskId) const;
+    // The marker and packet events of all tasks.
+    const List &markers() const { return m_markers; }
+
+private:
+    QHash<qint32, Lane> m_lanes;
+    List m_markers;
+    Lane m_empty;
+};

@@ -1,0 +1,84 @@
+#include "viewitem.h"
+
+#include "node.h"
+#include "nodeitem.h"
+#include "taskeventindex.h"
+
+int ViewItem::numberRows(ViewItem *item, int first)
+{
+    item->row = first;
+    int next = first + 1;
+    for (int i = 0; i < item->childCount(); ++i)
+        next = numberRows(item->child(i), next);
+    return next;
+}
+
+int ViewItem::visibleRowCount(ViewItem *item)
+{
+    int count = 0;
+    for (int i = 0; i < item->childCount(); ++i)
+        count += 1 + visibleRowCount(item->child(i));
+    return count;
+}
+
+ViewItem *ViewItem::itemAtRow(ViewItem *item, int row)
+{
+    if (item->row == row)
+        return item;
+    for (int i = 0; i < item->childCount(); ++i) {
+        if (ViewItem *found = itemAtRow(item->child(i), row))
+            return found;
+    }
+    return nullptr;
+}
+
+ViewTask::ViewTask(ViewItem *parent, Task *task) : ViewItem(TASK, task->id(), parent), task(task) {}
+
+QString ViewTask::label() const
+{
+    const QString number = id >= 0 ? QString::number(id) : QStringLiteral("?");
+    return QLatin1Char('[') + number + QLatin1String("] ") + task->name();
+}
+
+ViewHub::ViewHub(ViewItem *parent, Hub *hub) : ViewItem(HUB, hub->id(), parent), hub(hub) {}
+
+QString ViewHub::label() const
+{
+    return QLatin1Char('[') + QString::number(id) + QLatin1String("] ") + hub->name();
+}
+
+ViewNode::ViewNode(qint32 id, Node *node, ViewItem *parent)
+    : ViewItem(NODE, id, parent), node(node)
+{
+    taskTrain = QSharedPointer<ViewTaskTrain>::create(this);
+    hubTrain = QSharedPointer<ViewHubTrain>::create(this);
+    if (!node)
+        return;
+    for (const QSharedPointer<Task> &task : node->tasks())
+        taskTrain->addChild(ViewTask(taskTrain.data(), task.data()));
+    for (const QSharedPointer<Hub> &hub : node->hubs())
+        hubTrain->addChild(ViewHub(hubTrain.data(), hub.data()));
+}
+
+ViewNode::~ViewNode() = default;
+
+ViewItem *ViewNode::child(int index)
+{
+    if (index == 0)
+        return taskTrain.data();
+    if (index == 1)
+        return hubTrain.data();
+    return nullptr;
+}
+
+QString ViewNode::label() const
+{
+    return node ? node->title() : QString::number(id);
+}
+
+const TaskEventIndex &ViewNode::eventIndex() const
+{
+    if (!m_eventIndex)
+        m_eventIndex = std::make_unique<TaskEventIndex>(*node);
+    return *m_eventIndex;
+}

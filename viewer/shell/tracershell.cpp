@@ -1,0 +1,62 @@
+#include "tracer.h"
+
+#include "helplauncher.h"
+#include "tracefilereceiver.h"
+#include "tracerwindow.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+const char *const RecentNodesMaxKey = "settings/recent_nodes_max_count";
+const char *const RecentProjectsMaxKey = "settings/recent_projects_max_count";
+constexpr int DefaultRecentMax = 5;
+
+int readLimit(QSettings &settings, const char *key)
+{
+    if (!settings.contains(QLatin1String(key)))
+        settings.setValue(QLatin1String(key), DefaultRecentMax);
+    return settings.value(QLatin1String(key), DefaultRecentMax).toInt();
+}
+
+}
+
+bool Tracer::start(QApplication *application)
+{
+    if (!application)
+        return false;
+    m_application = application;
+    readRecentLimits();
+
+    m_receiver = QSharedPointer<TraceFileReceiver>::create();
+    m_window = QSharedPointer<TracerWindow>::create();
+    m_window->show();
+
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    for (const QString &argument : arguments)
+        m_window->openAndView(QFileInfo(argument).absoluteFilePath(), FROM_CMDLINE);
+    return true;
+}
+
+void Tracer::readRecentLimits()
+{
+    QSettings settings;
+    m_recentNodesMaxCount = readLimit(settings, RecentNodesMaxKey);
+    m_recentProjectsMaxCount = readLimit(settings, RecentProjectsMaxKey);
+}
+
+void Tracer::notifySettingsChanged(const QStringList &changedIds)
+{
+    readRecentLimits();
+    for (const QString &id : changedIds)
+        emit settingsUpdatingNotify(id);
+}
+
+void Tracer::showHelp(const QByteArray &command)
+{
+    if (!m_help)
+        m_help = QSharedPointer<HelpLauncher>::create(QCoreApplication::applicationDirPath());
+    m_help->showHelp(command, m_window.data());
+}

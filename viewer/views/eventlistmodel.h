@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QAbstractItemModel>
+
+class Node;
+
+// One node's events as a read-only table of six columns, one row per event.
+// Every cell is computed on request from the node; nothing is cached, and
+// since a loaded node never changes, the model never signals changes.
+class EventListModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    explicit EventListModel(Node *node, QObject *parent = nullptr);
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &index) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    Node *node() const { return m_node; }
+
+private:
+    Node *m_node;
+};

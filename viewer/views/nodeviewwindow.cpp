@@ -1,0 +1,406 @@
+#include "nodeviewwindow.h"
+
+#include "eventlistmodel.h"
+#include "node.h"
+#include "project.h"
+#include "tracer.h"
+#include "viewroot.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// The view's icons live in this static library; referencing them keeps the
+// linker from dropping them. Must stay outside any namespace.
+static void initViewResources()
+{
+    Q_INIT_RESOURCE(views);
+}
+
+namespace {
+
+constexpr int ListRowHeight = 18;
+constexpr int ColumnWidths[] = {50, 80, 25, 35, 55, 50};
+
+}
+
+NodeViewWindow::NodeViewWindow(Project *project, int viewNumber, QWidget *parent)
+    : ViewWindow(NodeView, parent), m_project(project), m_root(new ViewRoot), m_viewNumber(viewNumber)
+{
+    initViewResources();
+    createWidgets();
+    layoutWidgets();
+    updateTitle();
+    connectSignals();
+}
+
+NodeViewWindow::~NodeViewWindow()
+{
+    emit viewClosing(this);
+    disconnect();
+    // The list and the chart go before the models and rows they show.
+    delete widget();
+}
+
+void NodeViewWindow::createWidgets()
+{
+    m_viewAction = new QAction(QIcon(QStringLiteral(":/interface/resources/view_16.png")), QString(), this);
+
+    m_nodeCombo = new QComboBox;
+
+    m_closeNodeBtn = new QPushButton;
+    m_closeNodeBtn->setIcon(QIcon(QStringLiteral(":/interface/resources/close_16.png")));
+    m_closeNodeBtn->setFlat(true);
+    m_closeNodeBtn->setFixedSize(24, 24);
+    m_closeNodeBtn->setToolTip(QStringLiteral("Close Node"));
+
+    m_nodeCountLabel = new QLabel(QStringLiteral("0"));
+    m_nodeCountLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_nodeCountLabel->setMargin(6);
+    m_nodeCountLabel->setScaledContents(true);
+    m_nodeCountLabel->setToolTip(QStringLiteral("Number of open Nodes in the View"));
+
+    m_eventList = new QTableView;
+    m_eventList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_eventList->verticalHeader()->hide();
+    m_eventList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_eventList->verticalHeader()->setDefaultSectionSize(ListRowHeight);
+    m_eventList->horizontalHeader()->setStretchLastSection(true);
+
+    m_chart = new EventChart(m_root.data(), &m_nodeStates, m_project->path());
+}
+
+void NodeViewWindow::layoutWidgets()
+{
+    auto *panel = new QWidget;
+    auto *panelLayout = new QVBoxLayout(panel);
+    panelLayout->setSpacing(2);
+    panelLayout->setContentsMargins(2, 2, 2, 2);
+    auto *nodeBar = new QHBoxLayout;
+    nodeBar->addWidget(m_nodeCountLabel, 0);
+    nodeBar->addWidget(m_nodeCombo, 1);
+    nodeBar->addWidget(m_closeNodeBtn, 0);
+    panelLayout->addLayout(nodeBar);
+    panelLayout->addWidget(m_eventList, 1);
+    panel->resize(310, 200);
+
+    m_splitter = new QSplitter;
+    m_splitter->addWidget(panel);
+    m_splitter->addWidget(m_chart);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    setWidget(m_splitter);
+
+    resize(700, 500);
+    setWindowIcon(QIcon(QStringLiteral(":/interface/resources/node_view_16.png")));
+    setWindowFlags(Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void NodeViewWindow::connectSignals()
+{
+    connect(m_project, &Project::nodeUnderRemoving, this, &NodeViewWindow::on_nodeUnderRemoving);
+    connect(m_project, &Project::projectUnderRemoving, this, &NodeViewWindow::on_projectUnderRemoving);
+    connect(m_nodeCombo, &QComboBox::currentIndexChanged, this,
+            [this](int index) { on_currentIndexChanged(m_nodeCombo->itemText(index)); });
+    connect(m_closeNodeBtn, &QPushButton::clicked, this, &NodeViewWindow::on_closeNodeBtn_clicked);
+    connect(m_root.data(), &ViewRoot::currentNodeWasChanged, this, &NodeViewWindow::on_currentNodeWasChanged);
+    connect(m_viewAction, &QAction::triggered, this, &NodeViewWindow::on_action_View_triggered);
+    connect(m_chart, &EventChart::eventChartStateChanged, this, &NodeViewWindow::on_eventChartStateChanged);
+    connect(m_chart, &EventChart::selectionWasChanged, this, &NodeViewWindow::on_selectionWasChangedOutside);
+    connect(this, &NodeViewWindow::selectionWasChanged, m_chart, &EventChart::on_selectionWasChangedOutside);
+    connect(m_eventList->verticalScrollBar(), &QScrollBar::valueChanged, this, &NodeViewWindow::on_eventListScrolled);
+    connect(this, &NodeViewWindow::eventListScrolled, m_chart, &EventChart::on_eventListScrolled);
+    connect(m_chart, &EventChart::eventChartScrolled, this, &NodeViewWindow::on_eventChartScrolled);
+    if (Tracer *tracer = Tracer::instance())
+        connect(this, &NodeViewWindow::curNode_Changed, tracer, &Tracer::on_curNode_Changed);
+}
+
+void NodeViewWindow::updateTitle()
+{
+    QString title = m_project->path();
+    if (m_viewNumber != 0)
+        title += QStringLiteral(" (") + QString::number(m_viewNumber) + QLatin1Char(')');
+    setWindowTitle(title);
+    m_viewAction->setText(title);
+}
+
+void NodeViewWindow::setViewNumber(int viewNumber)
+{
+    m_viewNumber = viewNumber;
+    updateTitle();
+}
+
+int NodeViewWindow::nodeCount() const
+{
+    return m_root->childCount();
+}
+
+void NodeViewWindow::updateNodeCount()
+{
+    m_nodeCountLabel->setText(QString::number(m_root->childCount()));
+}
+
+int NodeViewWindow::rowsInList() const
+{
+    return m_eventList->viewport()->height() / ListRowHeight;
+}
+
+NodeViewState *NodeViewWindow::currentState()
+{
+    Node *node = m_root->currentNode();
+    if (!node)
+        return nullptr;
+    const auto it = m_nodeStates.find(node->fileName());
+    return it == m_nodeStates.end() ? nullptr : &*it;
+}
+
+void NodeViewWindow::makeCurrent(Node *node)
+{
+    if (m_root->currentNode() != node)
+        m_root->setCurrentNode(node);
+    else
+        emit m_root->currentNodeWasChanged(node);
+}
+
+void NodeViewWindow::viewNode(Node *node)
+{
+    if (!node)
+        return;
+    if (!m_project->hasNode(node->fileName()))
+        throw QStringLiteral("Node '%1' doesn't belong to this Project and can't be viewed.").arg(node->fileName());
+
+    if (m_nodeStates.contains(node->fileName())) {
+        const int index = m_nodeCombo->findText(node->title(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index >= 0)
+            m_nodeCombo->setCurrentIndex(index);
+    } else {
+        NodeViewState state;
+        state.node = node;
+        state.eventListModel = QSharedPointer<EventListModel>::create(node);
+        m_nodeStates.insert(node->fileName(), state);
+
+        m_nodeCombo->addItem(QIcon(QStringLiteral(":/interface/resources/node_view_16.png")), node->title(),
+                             node->fileName());
+        m_nodeCombo->setCurrentIndex(m_nodeCombo->count() - 1);
+
+        NodeViewState &added = m_nodeStates[node->fileName()];
+        showModelOf(added);
+        added.listLast = rowsInList();
+
+        m_root->addNode(node);
+        makeCurrent(node);
+        m_chart->relayout();
+        m_chart->viewport()->update();
+
+        if (m_nodeStates.size() == 1) {
+            for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
+                m_eventList->setColumnWidth(column, ColumnWidths[column]);
+        }
+    }
+    updateNodeCount();
+    emit viewedNodesWasRecounted(this);
+}
+
+void NodeViewWindow::showModelOf(const NodeViewState &state)
+{
+    EventListModel *model = state.eventListModel.data();
+    if (m_eventList->model() == model)
+        return;
+    QItemSelectionModel *previous = m_eventList->selectionModel();
+    m_switchingModel = true;
+    m_eventList->setModel(model);
+    m_switchingModel = false;
+    delete previous;
+    if (m_eventList->selectionModel()) {
+        connect(m_eventList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &NodeViewWindow::on_selectionChanged, Qt::UniqueConnection);
+    }
+}
+
+void NodeViewWindow::on_currentIndexChanged(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const int index = m_nodeCombo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return;
+    const QString fileName = m_nodeCombo->itemData(index).toString();
+    Node *current = m_root->currentNode();
+    if (current && current->fileName() == fileName)
+        return;
+    Node *node = m_project->nodes().value(fileName).data();
+    if (!node)
+        return;
+    makeCurrent(node);
+}
+
+void NodeViewWindow::on_currentNodeWasChanged(Node *node)
+{
+    if (!node)
+        return;
+    const auto it = m_nodeStates.find(node->fileName());
+    if (it == m_nodeStates.end())
+        return;
+    m_currentNode = node;
+    const int listFirst = it->listFirst;
+    showModelOf(*it);
+
+    if (m_nodeCombo->currentText() != node->title()) {
+        const int index = m_nodeCombo->findText(node->title(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index < 0)
+            return;
+        m_nodeCombo->setCurrentIndex(index);
+    }
+
+    // The list lays its rows out lazily; the scroll range must know the new
+    // model before the position can be restored.
+    m_eventList->doItemsLayout();
+    QScrollBar *scrollBar = m_eventList->verticalScrollBar();
+    if (scrollBar->value() != listFirst)
+        scrollBar->setValue(listFirst);
+    else
+        on_eventListScrolled(listFirst);
+
+    const NodeViewState &state = m_nodeStates[node->fileName()];
+    on_selectionWasChangedOutside(state.selFirst, state.selLast);
+    emit curNode_Changed(node, this);
+}
+
+void NodeViewWindow::on_nodeUnderRemoving(Node *node)
+{
+    if (!node || m_nodeCombo->findText(node->title(), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        return;
+    const auto it = m_nodeStates.find(node->fileName());
+    if (it != m_nodeStates.end() && m_eventList->model() == it->eventListModel.data())
+        m_eventList->setModel(nullptr);
+    if (m_root->currentNode() == node)
+        m_root->setCurrentNode(nullptr);
+
+    m_nodeCombo->removeItem(m_nodeCombo->findText(node->title(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_nodeStates.remove(node->fileName());
+    m_root->removeNode(node);
+    if (m_currentNode == node)
+        m_currentNode = nullptr;
+    updateNodeCount();
+    m_chart->relayout();
+    m_chart->viewport()->update();
+
+    if (m_nodeCombo->count() == 0) {
+        emit viewMustBeClosed(this);
+        return;
+    }
+    Node *next = m_project->nodes().value(m_nodeCombo->currentData().toString()).data();
+    if (next)
+        makeCurrent(next);
+    emit viewedNodesWasRecounted(this);
+}
+
+void NodeViewWindow::on_closeNodeBtn_clicked()
+{
+    if (m_nodeCombo->count() == 0)
+        return;
+    Node *node = m_project->nodes().value(m_nodeCombo->currentData().toString()).data();
+    if (node)
+        on_nodeUnderRemoving(node);
+}
+
+void NodeViewWindow::on_projectUnderRemoving()
+{
+    emit viewMustBeClosed(this);
+}
+
+void NodeViewWindow::on_action_View_triggered()
+{
+    if (mdiArea())
+        mdiArea()->setActiveSubWindow(this);
+}
+
+void NodeViewWindow::on_eventChartStateChanged(EventChart::EventChartState state)
+{
+    if (state >= EventChart::MODE_CHANGED && state <= EventChart::LAYOUT_CHANGED)
+        emit viewStateChanged(ViewStateItem(state));
+}
+
+void NodeViewWindow::on_selectionChanged(const QItemSelection &, const QItemSelection &)
+{
+    const QItemSelection selection = m_eventList->selectionModel()->selection();
+    const int top = selection.isEmpty() ? -1 : selection.first().top();
+    const int bottom = selection.isEmpty() ? -1 : selection.first().bottom();
+    Node *node = m_root->currentNode();
+    Tracer *tracer = Tracer::instance();
+    if (top < 0 || !node) {
+        tracer->setCurrentItem(nullptr, TracerItem::NO_ITEM, top, bottom);
+    } else if (top == bottom) {
+        const qint32 taskId = node->events()[std::size_t(top)].argument4;
+        tracer->setCurrentItem(node->tasks().value(taskId).data(), TracerItem::TASK_EVENT, top, bottom);
+    } else {
+        tracer->setCurrentItem(node, TracerItem::TASK_EVENT_RANGE, top, bottom);
+    }
+    emit selectionWasChanged(top, bottom);
+}
+
+void NodeViewWindow::on_selectionWasChangedOutside(int first, int last)
+{
+    QItemSelectionModel *selectionModel = m_eventList->selectionModel();
+    QAbstractItemModel *model = m_eventList->model();
+    if (!selectionModel || !model)
+        return;
+    if (first < 0 || last < 0) {
+        selectionModel->clearSelection();
+        return;
+    }
+    const int top = std::min(first, last);
+    const int bottom = std::max(first, last);
+    const QItemSelection current = selectionModel->selection();
+    if (!current.isEmpty() && current.first().top() == top && current.first().bottom() == bottom)
+        return;
+    selectionModel->select(QItemSelection(model->index(top, 0), model->index(bottom, 5)),
+                           QItemSelectionModel::ClearAndSelect);
+}
+
+void NodeViewWindow::on_eventListScrolled(int value)
+{
+    if (m_switchingModel)
+        return;
+    NodeViewState *state = currentState();
+    if (!state)
+        return;
+    state->listFirst = value;
+    state->listLast = value + rowsInList();
+    if (m_suppressListSignal)
+        m_suppressListSignal = false;
+    else
+        emit eventListScrolled(value);
+}
+
+void NodeViewWindow::on_eventChartScrolled(int first)
+{
+    const NodeViewState *state = currentState();
+    if (!state || first == state->listFirst)
+        return;
+    QScrollBar *scrollBar = m_eventList->verticalScrollBar();
+    // Only a real move brings the scroll signal that clears the flag.
+    if (std::clamp(first, scrollBar->minimum(), scrollBar->maximum()) == scrollBar->value())
+        return;
+    m_suppressListSignal = true;
+    scrollBar->setValue(first);
+}
+
+void NodeViewWindow::resizeEvent(QResizeEvent *event)
+{
+    if (const NodeViewState *state = currentState())
+        on_eventListScrolled(state->listFirst);
+    ViewWindow::resizeEvent(event);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "eventchart.h"
+#include "nodeviewstate.h"
+#include "viewwindow.h"
+
+#include <QItemSelection>
+#include <QSharedPointer>
+
+class Node;
+class Project;
+class QAction;
+class QComboBox;
+class QItemSelectionModel;
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QTableView;
+class ViewRoot;
+
+// A view of one or more nodes of one project: a combo box choosing the
+// current node, that node's event list, and the event chart of all the
+// view's nodes, with list and chart kept scrolled and selected in step.
+class NodeViewWindow : public ViewWindow
+{
+    Q_OBJECT
+
+public:
+    enum ViewStateItem { MODE_CHANGED = 0, SCALE_CHANGED = 1, LAYOUT_CHANGED = 2 };
+    Q_ENUM(ViewStateItem)
+
+    NodeViewWindow(Project *project, int viewNumber, QWidget *parent = nullptr);
+    ~NodeViewWindow() override;
+
+    // Adds the node to the view or makes it current. Throws the message
+    // (QString) for a node of another project, before anything changes.
+    void viewNode(Node *node);
+
+    void setViewNumber(int viewNumber);
+    int viewNumber() const { return m_viewNumber; }
+    Project *project() const { return m_project; }
+    QAction *viewAction() const { return m_viewAction; }
+    Node *currentNode() const { return m_currentNode; }
+    int nodeCount() const;
+    EventChart *chart() const { return m_chart; }
+    QTableView *eventList() const { return m_eventList; }
+    QComboBox *nodeCombo() const { return m_nodeCombo; }
+    const NodeViewStates &nodeStates() const { return m_nodeStates; }
+
+    void setScrollSync(bool on) { m_chart->setScrollSync(on); }
+    void relayout() { m_chart->relayout(); }
+    bool zoomIn() { return m_chart->zoomIn(); }
+    bool zoomOut() { return m_chart->zoomOut(); }
+    void setLinearMode(bool linear) { m_chart->setLinearMode(linear); }
+    bool isLinearMode() const { return m_chart->isLinearMode(); }
+
+signals:
+    void viewMustBeClosed(NodeViewWindow *view);
+    void viewClosing(NodeViewWindow *view);
+    void viewedNodesWasRecounted(NodeViewWindow *view);
+    void viewStateChanged(NodeViewWindow::ViewStateItem state);
+    void selectionWasChanged(int selFirst, int selLast);
+    void eventListScrolled(int firstEvent);
+    void curNode_Changed(Node *node, NodeViewWindow *view);
+
+public slots:
+    void on_closeNodeBtn_clicked();
+    void on_currentIndexChanged(const QString &text);
+    void on_nodeUnderRemoving(Node *node);
+    void on_projectUnderRemoving();
+    void on_selectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
+    void on_currentNodeWasChanged(Node *node);
+    void on_action_View_triggered() override;
+    void on_eventChartStateChanged(EventChart::EventChartState state);
+    void on_selectionWasChangedOutside(int first, int last);
+    void on_eventListScrolled(int value);
+    void on_eventChartScrolled(int first);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void createWidgets();
+    void layoutWidgets();
+    void connectSignals();
+    void updateTitle();
+    void updateNodeCount();
+    void makeCurrent(Node *node);
+    void showModelOf(const NodeViewState &state);
+    NodeViewState *currentState();
+    int rowsInList() const;
+
+    QAction *m_viewAction = nullptr;
+    QComboBox *m_nodeCombo = nullptr;
+    QPushButton *m_closeNodeBtn = nullptr;
+    QLabel *m_nodeCountLabel = nullptr;
+    QTableView *m_eventList = nullptr;
+    EventChart *m_chart = nullptr;
+    QSplitter *m_splitter = nullptr;
+    Project *m_project;
+    NodeViewStates m_nodeStates;
+    QSharedPointer<ViewRoot> m_root;
+    int m_viewNumber;
+    bool m_suppressListSignal = false;
+    Node *m_currentNode = nullptr;
+    // Set while a model change resets the list, so that its scrolling does
+    // not overwrite the incoming node's list position.
+    bool m_switchingModel = false;
+};
