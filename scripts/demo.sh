@@ -4,7 +4,8 @@
 # them, reports the files and, when a display is there, opens them in Tessary.
 #
 # Usage: demo.sh BUILD_DIR [--headless] [--workdir DIR] [--timeout SECONDS]
-#   --headless  never start the viewer (also chosen when there is no display)
+#   --headless  never start the viewer; save a snapshot of its view instead
+#               (also chosen when there is no display)
 #   The link port is 3000, or FENNIC_LINK_PORT when set.
 set -uo pipefail
 
@@ -129,9 +130,18 @@ for node in 0 1; do
   echo "    $file: node $node, $events events"
 done
 
-if [ $headless -eq 0 ] && [ -x "$viewer" ]; then
+if [ ! -x "$viewer" ]; then
+  exit 0
+fi
+if [ $headless -eq 0 ]; then
   echo "Opening them in Tessary."
   "$viewer" "$workdir/Fennic_Node0.trace" "$workdir/Fennic_Node1.trace" >/dev/null 2>&1 &
   disown
+elif "$viewer" --snapshot "$workdir/two_nodes.png" "$workdir/Fennic_Node0.trace" "$workdir/Fennic_Node1.trace" \
+    >/dev/null 2>&1; then
+  echo "No display: saved Tessary's view of both nodes as $workdir/two_nodes.png"
+else
+  echo "demo: Tessary could not render the trace files" >&2
+  exit 1
 fi
 exit 0
