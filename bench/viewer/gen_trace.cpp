@@ -1,88 +1,12 @@
-// Writes a pair of trace files (nodes 0 and 1) of a chosen size in the layout
-// the node programs write: tasks that take semaphores of their own node and of
-// the other node, the packets that travel for them, idle time and markers.
+// Writes a pair of trace files (nodes 0 and 1) of a chosen size; see
+// tracegen.h for what they hold.
 //
 //   tessary_gen_trace OUT_DIR EVENTS_PER_NODE
 
+#include "tracegen.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
-
-namespace {
-
-const char *const serviceNames[] = {
-    "L1_SID_START_TASK",  "L1_SID_SUSPEND_TASK",     "L1_SID_RESUME_TASK", "L1_SID_STOP_TASK",
-    "L1_SID_ANY_PACKET",  "L1_SID_WAIT_TASK",        "L1_SID_AWAKE_TASK",  "L1_SID_RETURN",
-    "L1_SID_SEND_TO_HUB", "L1_SID_RECEIVE_FROM_HUB", "L1_SID_IOCTL_HUB",   "L1_CHANGE_PRIORITY",
-    "L1_SID_CHANGE_PACKET_PRIORITY"};
-
-struct Event
-{
-    int type;
-    unsigned param1;
-    unsigned param2;
-};
-
-class Writer
-{
-public:
-    Writer(const std::string &path, int node) : m_node(node)
-    {
-        m_file = std::fopen(path.c_str(), "wb");
-        if (!m_file) {
-            std::perror(path.c_str());
-            std::exit(1);
-        }
-        std::fprintf(m_file, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<node id=\"%d\" name=\"Station%d\">\r\n", node,
-                     node + 1);
-        std::fprintf(m_file, "    <tasks>\r\n        <task id=\"0\" name=\"Kernel Task\"/>\r\n"
-                             "        <task id=\"1\" name=\"Idle Task\"/>\r\n");
-        for (int task = 2; task < 6; ++task)
-            std::fprintf(m_file, "        <task id=\"%d\" name=\"Worker%d\"/>\r\n", task, task);
-        std::fprintf(m_file, "    </tasks>\r\n    <hubs>\r\n");
-        for (int hub = 0; hub < 4; ++hub)
-            std::fprintf(m_file, "        <hub id=\"%d\" name=\"Sema%d\"/>\r\n", hub, hub);
-        std::fprintf(m_file, "    </hubs>\r\n    <services>\r\n");
-        for (unsigned id = 0; id < 13; ++id)
-            std::fprintf(m_file, "        <service id=\"0x%x\" name=\"%s\"/>\r\n", id, serviceNames[id]);
-        std::fprintf(m_file, "    </services>\r\n    <trace lowCounterHz=\"0\" highCounterHz=\"10000000\" >\r\n");
-    }
-
-    ~Writer()
-    {
-        std::fprintf(m_file, "    </trace>\r\n</node>\r\n");
-        std::fclose(m_file);
-    }
-
-    void add(unsigned ticks, const std::vector<Event> &events)
-    {
-        for (const Event &e : events) {
-            m_counter += ticks;
-            std::fprintf(m_file,
-                         "        <event type=\"%d\" lowCounter=\"0\" highCounter=\"%u\" param1=\"0x%x\" param2=\"0x%x\" />\r\n",
-                         e.type, m_counter, e.param1, e.param2);
-            ++m_count;
-        }
-    }
-
-    long count() const { return m_count; }
-    unsigned id(unsigned index) const { return unsigned(m_node) << 8 | index; }
-
-private:
-    std::FILE *m_file;
-    int m_node;
-    unsigned m_counter = 1000;
-    long m_count = 0;
-};
-
-unsigned nextRandom(unsigned &state)
-{
-    state = state * 1103515245u + 12345u;
-    return (state >> 16) & 0x7FFF;
-}
-
-}
 
 int main(int argc, char **argv)
 {
@@ -90,38 +14,11 @@ int main(int argc, char **argv)
         std::fputs("usage: tessary_gen_trace OUT_DIR EVENTS_PER_NODE\n", stderr);
         return 2;
     }
-    const std::string dir = argv[1];
-    const long target = std::atol(argv[2]);
-    Writer nodes[2] = {Writer(dir + "/Fennic_Node0.trace", 0), Writer(dir + "/Fennic_Node1.trace", 1)};
-    unsigned random = 7;
-    unsigned sequence[2] = {1, 1};
-
-    while (nodes[0].count() < target || nodes[1].count() < target) {
-        const int n = int(nextRandom(random) % 2);
-        Writer &self = nodes[n];
-        Writer &peer = nodes[1 - n];
-        const unsigned task = 2 + nextRandom(random) % 4;
-        const unsigned hub = nextRandom(random) % 4;
-        const unsigned service = nextRandom(random) % 2 ? 0x208 : 0x109;
-        const unsigned step = 20 + nextRandom(random) % 200;
-
-        self.add(step, {{0, 1, self.id(task)}});
-        if (nextRandom(random) % 8 == 0)
-            self.add(step, {{16, (task << 16) | (nextRandom(random) % 100), nextRandom(random)}});
-        if (nextRandom(random) % 3 == 0) {
-            // A request to a hub of the other node, travelling both ways.
-            const unsigned seq = sequence[n]++ & 0xFFFF;
-            const unsigned target = peer.id(hub);
-            self.add(step, {{1, service, target}, {0, 1, self.id(0)}, {4, self.id(task), seq}, {0, 1, self.id(1)}});
-            peer.add(step, {{6, self.id(task), seq}, {2, service, target}, {-6, self.id(task), seq}, {-2, service, target}});
-            self.add(step, {{2, 0x7, self.id(task)}, {-4, self.id(task), seq}, {-2, 0x7, self.id(task)},
-                            {0, 1, self.id(task)}, {-1, service, target}});
-        } else {
-            const unsigned target = self.id(hub);
-            self.add(step, {{1, service, target}, {0, 1, self.id(0)}, {2, service, target}, {-2, service, target},
-                            {0, 1, self.id(task)}, {-1, service, target}});
-        }
+    const TraceGen::Result result = TraceGen::writeNodePair(argv[1], std::atol(argv[2]));
+    if (!result.error.empty()) {
+        std::fprintf(stderr, "%s\n", result.error.c_str());
+        return 1;
     }
-    std::printf("%ld %ld\n", nodes[0].count(), nodes[1].count());
+    std::printf("%ld %ld\n", result.events[0], result.events[1]);
     return 0;
 }

@@ -3,19 +3,24 @@
 
 #include <string.h>
 
+#include <ostream>
+
 #include "driver/L1_packetmngt.h"
 #include "kernel/L1_api.h"
 #include "tests/driver/link_test_node.h"
 
 namespace {
 
-L1_XferPacket makeXfer(L1_Priority priority, uint32_t dataSize) {
+/* The test node is node 1 (its receive pool is hub 0x104); by default the
+ * packet is a request of task 3 of node 0 to hub 0 of this node. */
+L1_XferPacket makeXfer(L1_Priority priority, uint32_t dataSize, uint16_t service = 0x0209,
+                       L1_TaskID requester = 0x003, L1_PortID destination = 0x100) {
   L1_Packet packet;
   memset(&packet, 0, sizeof packet);
-  packet.ServiceID = 0x0209;
+  packet.ServiceID = service;
   packet.ListElement.Priority = priority;
-  packet.RequestingTaskID = 0x003;
-  packet.DestinationPortID = 0x100;
+  packet.RequestingTaskID = requester;
+  packet.DestinationPortID = destination;
   packet.Timeout = L1_INFINITE_TIMEOUT;
   packet.SequenceNumber = priority;
   packet.DataSize = dataSize;
@@ -89,6 +94,46 @@ TEST_F(RxInjection, OversizeOrMissingPacketIsDroppedWithoutTakingAPoolPacket) {
   EXPECT_TRUE(L1_List_isEmpty(kernelInputPort()));
   EXPECT_EQ(0, g_node.lockDepth);
 }
+
+/* A node's own requests never come back over a link, only their answers:
+ * a received request that names a task of this node as its requester is
+ * refused before it takes a pool packet. */
+struct RequesterCase {
+  const char *what;
+  uint16_t service;
+  L1_TaskID requester;
+  L1_PortID destination;
+  L1_Status expected;
+};
+
+std::ostream &operator<<(std::ostream &out, const RequesterCase &c) { return out << c.what; }
+
+class RxRequester : public RxInjection, public ::testing::WithParamInterface<RequesterCase> {};
+
+TEST_P(RxRequester, OnlyAnswersMayNameALocalRequester) {
+  const RequesterCase &c = GetParam();
+  const L1_XferPacket xfer = makeXfer(5, 1, c.service, c.requester, c.destination);
+  EXPECT_EQ(c.expected, L1_injectXferPacketIntoKernel_IsrSafe(&xfer));
+  if (c.expected == RC_OK) {
+    L1_Packet *queued = reinterpret_cast<L1_Packet *>(L1_List_HeadElement(kernelInputPort()));
+    ASSERT_EQ(&g_node.rxPackets[0], queued);
+    EXPECT_EQ(c.service, queued->ServiceID);
+    EXPECT_EQ(c.requester, queued->RequestingTaskID);
+    EXPECT_EQ(1u, freeRxPackets());
+  } else {
+    EXPECT_TRUE(L1_List_isEmpty(kernelInputPort()));
+    EXPECT_EQ(2u, freeRxPackets());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RxRequester,
+    ::testing::Values(RequesterCase{"hub request from a local task", 0x0209, 0x103, 0x100, RC_FAIL},
+                      RequesterCase{"task service from a local task", L1_SID_SUSPEND_TASK, 0x102, 0x103, RC_FAIL},
+                      RequesterCase{"local kernel task as requester", 0x0208, 0x100, 0x002, RC_FAIL},
+                      RequesterCase{"answer to a local task", L1_SID_RETURN, 0x103, 0x103, RC_OK},
+                      RequesterCase{"request from node 0", 0x0209, 0x003, 0x100, RC_OK},
+                      RequesterCase{"request from node 2 passing through", 0x0208, 0x203, 0x001, RC_OK}));
 
 TEST_F(RxInjection, IsrSafeVariantsLeaveTheLockToTheCaller) {
   const L1_XferPacket xfer = makeXfer(5, 1);

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include <ostream>
 #include <vector>
 
 #include "kernel/L1_api.h"
@@ -158,6 +159,67 @@ TEST_F(AnswerTest, AnswerFromAnotherNodeCompletesTheBlockedRequest) {
   EXPECT_EQ(L1_List_HeadElement(&rxFree()), &answer->ListElement);
   EXPECT_TRUE(traced(SYNC_PACKET_SENDING_NOTIFICATION));
 }
+
+/* Only a request that has left for another node (addressed there and taken
+ * by the link driver) can be completed by an answer from a link. Any other
+ * answer is forged or stale: it goes back to its pool and the task stays
+ * blocked on what it really waits for. */
+struct LinkAnswerCase {
+  const char *what;
+  uint32_t task;
+  L1_PortID requestTo;
+  bool stillQueued; /* the request is in a hub or in the link driver's port */
+  bool completes;
+};
+
+std::ostream &operator<<(std::ostream &out, const LinkAnswerCase &c) { return out << c.what; }
+
+class LinkAnswerTest : public AnswerTest, public ::testing::WithParamInterface<LinkAnswerCase> {
+ protected:
+  /* The kernel task never issues a blocking request: its request packet is
+   * dressed as one that has left for another node, so that only its being
+   * the kernel task can refuse the answer. */
+  void blockOnRequest(const LinkAnswerCase &c) {
+    L1_Packet &r = requestOf(c.task);
+    if (c.task == kKernel) {
+      r.ServiceID = L1_PORT_RECEIVE;
+      r.DestinationPortID = c.requestTo;
+      r.Timeout = L1_INFINITE_TIMEOUT;
+    } else {
+      request(c.task, c.requestTo, L1_PORT_RECEIVE, L1_INFINITE_TIMEOUT);
+      ASSERT_TRUE(L1_List_isInAList(&r.ListElement));
+      if (!c.stillQueued) {
+        L1_List_removePacket(&r);
+      }
+    }
+    /* A hub marks a request RC_OK when it queues it: reset to tell an answer. */
+    r.Status = kNotAnswered;
+  }
+};
+
+TEST_P(LinkAnswerTest, OnlyARequestThatLeftIsCompleted) {
+  const LinkAnswerCase &c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(blockOnRequest(c));
+  ASSERT_FALSE(isReady(c.task));
+  L1_Packet *answer = arriving(idOn(kRoutedNode, 0), taskID(c.task), L1_SID_RETURN);
+  answer->Status = RC_OK;
+  post(answer);
+  runKernel();
+
+  EXPECT_EQ(L1_List_HeadElement(&rxFree()), &answer->ListElement);
+  EXPECT_TRUE(L1_List_isEmpty(&L1_TaskInputPorts[c.task].WaitingList));
+  EXPECT_EQ(isReady(c.task), c.completes);
+  EXPECT_EQ(requestOf(c.task).Status, c.completes ? RC_OK : kNotAnswered);
+  EXPECT_EQ(L1_List_isInAList(&requestOf(c.task).ListElement), c.stillQueued);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkAnswerTest,
+    ::testing::Values(LinkAnswerCase{"left for another node", kTaskA, idOn(kRoutedNode, 2), false, true},
+                      LinkAnswerCase{"waits in a hub of this node", kTaskA, hubID(kPortHub), true, false},
+                      LinkAnswerCase{"addressed to this node", kTaskB, hubID(kPortHub), false, false},
+                      LinkAnswerCase{"not yet taken by the link driver", kTaskC, idOn(kRoutedNode, 2), true, false},
+                      LinkAnswerCase{"kernel task", kKernel, idOn(kRoutedNode, 2), false, false}));
 
 /* An asynchronous request to another node left its task in the ready list:
  * the answer goes to the task's input port and the task is not inserted a
