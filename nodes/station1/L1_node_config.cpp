@@ -2,14 +2,10 @@
  * Station1's configuration tables. Identifiers are (node << 8) | index with
  * node 0: tasks 0x000 to 0x003, hubs 0x000 to 0x002.
  */
-#include <stdlib.h>
-
 #include "kernel/L1_api.h"
 #include "nodes/common/L1_node_tables.h"
+#include "nodes/common/L1_single_link_node.h"
 #include "nodes/station1/L1_node_config.h"
-#include "platforms/win32/driver/win32SocketCom.h"
-#include "platforms/win32/driver/wtimer.h"
-#include "platforms/win32/kernel/L1_hal.h"
 
 /* Task priorities: smaller is more urgent. */
 #define PRIO_KERNEL 1
@@ -31,8 +27,7 @@
 
 /* ---- Link towards node 1. */
 
-Win32SocketDevice Win32SocketDevice_winsocket_dev = {"127.0.0.1"};
-Win32SocketConnection Win32SocketConnection_TCPPort_socket = {3000, "127.0.0.1", {}, 0, 0, {0}};
+const L1_BOOL L1_SingleLinkListens = 1;
 Win32SocketConnection *linkPort_RoutingTable[STATION1_NODES] = {NULL, &Win32SocketConnection_TCPPort_socket};
 
 /* ---- Tasks. */
@@ -81,19 +76,3 @@ const uint32_t L1_NumberOfUsedResources = USED_RESOURCES;
 
 L1_Trace_TraceBufferElement L1_Trace_TraceBuffer[TRACE_ELEMENTS];
 const int32_t L1_Trace_NumberOfTraceElements = TRACE_ELEMENTS;
-
-/* ---- Platform: the timer and the link's receive thread are the interrupts. */
-
-L1_Win32_IsrThread L1_Win32_IsrThreads[2] = {
-    {Win32Timer_ISR, NULL, {}},
-    {win32SocketCom_RxIsr, &Win32SocketConnection_TCPPort_socket, {}},
-};
-const uint32_t L1_Win32_NbrOfIsrs = 2;
-
-void L1_initLinkDriver(void) {}
-
-void L1_initializePlatformNodeSockets(void) {
-  if (!win32SocketCom_initServer(&Win32SocketDevice_winsocket_dev, &Win32SocketConnection_TCPPort_socket)) {
-    exit(-1);
-  }
-}

@@ -2,15 +2,11 @@
  * Station2's configuration tables. Identifiers are (node << 8) | index:
  * tasks 0x100 to 0x104, hubs 0x100 to 0x105.
  */
-#include <stdlib.h>
-
 #include "hostservices/StdioHostServer.h"
 #include "kernel/L1_api.h"
 #include "nodes/common/L1_node_tables.h"
+#include "nodes/common/L1_single_link_node.h"
 #include "nodes/station2/L1_node_config.h"
-#include "platforms/win32/driver/win32SocketCom.h"
-#include "platforms/win32/driver/wtimer.h"
-#include "platforms/win32/kernel/L1_hal.h"
 
 /* Task priorities: smaller is more urgent. */
 #define PRIO_KERNEL 1
@@ -33,8 +29,7 @@
 
 /* ---- Link towards node 0. */
 
-Win32SocketDevice Win32SocketDevice_winsocket_dev = {"127.0.0.1"};
-Win32SocketConnection Win32SocketConnection_TCPPort_socket = {3000, "127.0.0.1", {}, 0, 0, {0}};
+const L1_BOOL L1_SingleLinkListens = 0;
 Win32SocketConnection *linkPort_RoutingTable[STATION2_NODES] = {&Win32SocketConnection_TCPPort_socket, NULL};
 
 /* ---- Tasks. */
@@ -88,19 +83,3 @@ const uint32_t L1_NumberOfUsedResources = USED_RESOURCES;
 
 L1_Trace_TraceBufferElement L1_Trace_TraceBuffer[TRACE_ELEMENTS];
 const int32_t L1_Trace_NumberOfTraceElements = TRACE_ELEMENTS;
-
-/* ---- Platform: the timer and the link's receive thread are the interrupts. */
-
-L1_Win32_IsrThread L1_Win32_IsrThreads[2] = {
-    {Win32Timer_ISR, NULL, {}},
-    {win32SocketCom_RxIsr, &Win32SocketConnection_TCPPort_socket, {}},
-};
-const uint32_t L1_Win32_NbrOfIsrs = 2;
-
-void L1_initLinkDriver(void) {}
-
-void L1_initializePlatformNodeSockets(void) {
-  if (!win32SocketCom_initClient(&Win32SocketDevice_winsocket_dev, &Win32SocketConnection_TCPPort_socket)) {
-    exit(-1);
-  }
-}

@@ -1,19 +1,14 @@
 /*
  * The resource node's tables: four tasks, the resource, the start semaphore,
- * the receive and kernel pools; the timer and the link's receive thread as
- * interrupts.
+ * the receive and kernel pools; the link and interrupts are the one-link
+ * node's.
  */
 #include "kernel/L1_api.h"
 #include "nodes/common/L1_node_tables.h"
-#include "platforms/win32/driver/win32SocketCom.h"
-#include "platforms/win32/driver/wtimer.h"
-#include "platforms/win32/kernel/L1_hal.h"
+#include "nodes/common/L1_single_link_node.h"
 #include "remote_inheritance.h"
 #include "resource_node.h"
-#include "verdict.h"
 
-/* The test overrides it with a free port through the environment. */
-#define LINK_PORT 3000u
 /* Node 1 has at most two packets on their way here at once (a request of
  * Low and an answer to High); a few spare. */
 #define RX_POOL_SIZE 8u
@@ -25,8 +20,8 @@
 
 #define TASK(index) INHERITANCE_ID(RESOURCE_NODE, index)
 
-Win32SocketDevice Win32SocketDevice_winsocket_dev = {"127.0.0.1"};
-Win32SocketConnection Win32SocketConnection_TCPPort_socket = {LINK_PORT, "127.0.0.1", {}, 0, 0, {0}};
+/* The test gives both nodes a free port through the environment. */
+const L1_BOOL L1_SingleLinkListens = 1;
 Win32SocketConnection *linkPort_RoutingTable[INHERITANCE_NODES] = {NULL, &Win32SocketConnection_TCPPort_socket};
 
 static L1_Packet PreallocatedPackets[RESOURCE_NODE_NUMBER_OF_TASKS] = {
@@ -74,17 +69,3 @@ const uint32_t L1_NumberOfUsedResources = USED_RESOURCES;
 
 L1_Trace_TraceBufferElement L1_Trace_TraceBuffer[TRACE_ELEMENTS];
 const int32_t L1_Trace_NumberOfTraceElements = TRACE_ELEMENTS;
-
-L1_Win32_IsrThread L1_Win32_IsrThreads[2] = {
-    {Win32Timer_ISR, NULL, {}},
-    {win32SocketCom_RxIsr, &Win32SocketConnection_TCPPort_socket, {}},
-};
-const uint32_t L1_Win32_NbrOfIsrs = 2;
-
-void L1_initLinkDriver(void) {}
-
-void L1_initializePlatformNodeSockets(void) {
-  if (!win32SocketCom_initServer(&Win32SocketDevice_winsocket_dev, &Win32SocketConnection_TCPPort_socket)) {
-    failNode("node 0 could not set up its link", "");
-  }
-}
