@@ -7,3 +7,8 @@ build=${FENNIC_BUILD_DIR:-$root/build}
 # The node programs also build for Windows; the wine test runs what this builds.
 "$root/scripts/cross-build-windows.sh"
 ctest --test-dir "$build" --output-on-failure -j2 --timeout 300
+# The same tests under AddressSanitizer, UndefinedBehaviorSanitizer and
+# ThreadSanitizer, each in a build directory of its own.
+"$root/scripts/check-sanitizers.sh" asan viewer tsan
+# Replays the fuzzing corpora and fuzzes every target for 30 seconds.
+"$root/scripts/fuzz.sh" 30

@@ -24,6 +24,15 @@ static const uint32_t OFFSET_FLOAT_DECIMALS = 9;
 static const uint32_t REPLY_CHAR_SIZE = 5;
 static const uint32_t REPLY_WORD_SIZE = 8;
 
+/* Sizes in requests are the client's word, not a promise of data: buffers
+ * start at these sizes and double only while the console or the file keeps
+ * giving bytes, so memory follows what is read, never what is asked. */
+static const uint32_t CONSOLE_LINE_START_SIZE = 256;
+static const uint32_t FILE_READ_START_SIZE = 64u * 1024u;
+/* Longest file name kept for opening: Windows' longest path, above Linux's
+ * PATH_MAX. A longer name cannot be opened; its packets are still taken. */
+static const uint32_t MAX_FILE_NAME_LENGTH = 32767;
+
 /* Makes the packet's used bytes trustworthy: a DataSize beyond the payload
  * is cut to it and the bytes past DataSize, left over from earlier
  * messages, read as zero. */
@@ -221,26 +230,61 @@ static void sendTextAnswer(Shs_Server *server, L1_Packet *packet, const char *te
   }
 }
 
+/* Grows *buffer to hold at least needed bytes, doubling from start and
+ * never beyond limit (needed <= limit). False, buffer unchanged, when memory
+ * cannot be had. */
+static bool growBuffer(void **buffer, uint32_t *capacity, uint32_t needed, uint32_t start, uint32_t limit) {
+  if (needed <= *capacity) {
+    return true;
+  }
+  uint64_t size = *capacity == 0 ? start : static_cast<uint64_t>(*capacity) * 2u;
+  if (size < needed) {
+    size = needed;
+  }
+  if (size > limit) {
+    size = limit;
+  }
+  void *grown = realloc(*buffer, static_cast<size_t>(size));
+  if (grown == nullptr) {
+    return false;
+  }
+  *buffer = grown;
+  *capacity = static_cast<uint32_t>(size);
+  return true;
+}
+
+/* Reads what fgets with a buffer of size maxChars + 1 would: up to maxChars
+ * characters, the line feed included, stopping at it or at the end of input.
+ * The buffer grows with the line (NULL when nothing was read); *length is
+ * the text's length up to its first zero byte, as the client sees it. */
+static char *readConsoleLine(FILE *in, uint32_t maxChars, uint32_t *length) {
+  void *line = nullptr;
+  uint32_t capacity = 0;
+  uint32_t used = 0;
+  while (used < maxChars && growBuffer(&line, &capacity, used + 1, CONSOLE_LINE_START_SIZE, maxChars)) {
+    const int c = fgetc(in);
+    if (c == EOF) {
+      break;
+    }
+    static_cast<char *>(line)[used++] = static_cast<char>(c);
+    if (c == '\n') {
+      break;
+    }
+  }
+  *length = line != nullptr ? static_cast<uint32_t>(strnlen(static_cast<char *>(line), used)) : 0;
+  return static_cast<char *>(line);
+}
+
 static void getString(Shs_Server *server, L1_Packet *packet) {
   uint32_t bufferSize = 0;
   memcpy(&bufferSize, packet->Data + OFFSET_ARG1, sizeof bufferSize);
-  /* fgets takes its size as an int. */
-  const int readSize = bufferSize > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(bufferSize);
-  char *buffer = nullptr;
+  /* The client's buffer keeps one byte for the zero; a size of 0 or 1 reads
+   * nothing. Lines are capped as fgets caps them, by an int size. */
+  const uint32_t maxChars = bufferSize > 1 ? minOf(bufferSize, static_cast<uint32_t>(INT_MAX)) - 1 : 0;
   uint32_t length = 0;
-  /* A size of 1 leaves room for the zero only: nothing is read. An
-   * allocation failure answers the empty text. */
-  if (bufferSize > 1) {
-    buffer = static_cast<char *>(malloc(static_cast<size_t>(readSize)));
-  }
-  if (buffer != nullptr) {
-    if (fgets(buffer, readSize, server->ConsoleIn) == nullptr) {
-      buffer[0] = '\0';
-    }
-    length = static_cast<uint32_t>(strnlen(buffer, static_cast<size_t>(readSize)));
-  }
-  sendTextAnswer(server, packet, buffer != nullptr ? buffer : "", length);
-  free(buffer);
+  char *line = readConsoleLine(server->ConsoleIn, maxChars, &length);
+  sendTextAnswer(server, packet, line != nullptr ? line : "", length);
+  free(line);
 }
 
 /* ---- Files --------------------------------------------------------------- */
@@ -262,8 +306,9 @@ static void openFile(Shs_Server *server, L1_Packet *packet) {
   memcpy(mode, packet->Data + OFFSET_OPEN_MODE,
          minOf(minOf(modeLength, SHS_MAX_MODE_LENGTH), carriedFrom(packet, OFFSET_OPEN_MODE)));
 
-  char *name = static_cast<char *>(malloc(static_cast<size_t>(nameLength) + 1));
-  if (name == nullptr) {
+  const bool nameFits = nameLength <= MAX_FILE_NAME_LENGTH;
+  char *name = nameFits ? static_cast<char *>(malloc(static_cast<size_t>(nameLength) + 1)) : nullptr;
+  if (nameFits && name == nullptr) {
     fputs("The malloc error on the Server side\n", server->ConsoleOut);
     fflush(server->ConsoleOut);
   }
@@ -339,19 +384,31 @@ static void putFileBuf(Shs_Server *server, L1_Packet *packet) {
   }
 }
 
+/* Reads what one fread of wanted bytes would, into a buffer that grows
+ * while the file gives bytes; *count is how many were read (fewer than
+ * wanted at the end of the file, or when memory runs out). NULL when none. */
+static uint8_t *readFromFile(FILE *stream, uint32_t wanted, uint32_t *count) {
+  void *bytes = nullptr;
+  uint32_t capacity = 0;
+  *count = 0;
+  while (*count < wanted && growBuffer(&bytes, &capacity, *count + 1, FILE_READ_START_SIZE, wanted)) {
+    const size_t room = capacity - *count;
+    const size_t got = fread(static_cast<uint8_t *>(bytes) + *count, 1, room, stream);
+    *count += static_cast<uint32_t>(got);
+    if (got < room) {
+      break;
+    }
+  }
+  return static_cast<uint8_t *>(bytes);
+}
+
 /* Reads up to the wanted count from the client's file and sends it. An
  * unknown handle or a buffer that cannot be had answers 0 bytes. */
 static void getFileBuf(Shs_Server *server, L1_Packet *packet) {
   Shs_OpenFile *file = findFile(server, readWord(packet, OFFSET_ARG1));
   const uint32_t wanted = readWord(packet, OFFSET_ARG2);
-  uint8_t *buffer = nullptr;
   uint32_t count = 0;
-  if (file != nullptr && wanted > 0) {
-    buffer = static_cast<uint8_t *>(malloc(wanted));
-  }
-  if (buffer != nullptr) {
-    count = static_cast<uint32_t>(fread(buffer, 1, wanted, file->Stream));
-  }
+  uint8_t *buffer = file != nullptr ? readFromFile(file->Stream, wanted, &count) : nullptr;
 
   startAnswer(packet, L1_PACKET_DATA_SIZE);
   L1_Packet_setUINT32(packet, 0, count);

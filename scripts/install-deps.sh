@@ -13,6 +13,7 @@ packages=(
   librsvg2-bin
   xvfb xauth
   mingw-w64 wine wine64
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

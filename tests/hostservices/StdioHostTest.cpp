@@ -485,4 +485,100 @@ TEST_F(StdioHost, ServerWritesOnlyBytesThePacketsCarry) {
   EXPECT_EQ(readFile("short.bin"), "abcde");
 }
 
+/* ---- Sizes the client claims ---------------------------------------------
+ * A request's size is the client's word: the server answers what the
+ * console or the file really gives, and its buffers grow with that, not with
+ * the claim (the fuzz corpus in tests/fuzz/corpus/host_server_fuzz replays
+ * the 4 GiB claims under an allocation limit). */
+
+/* The payload bytes of a text or read answer: after the first packet's
+ * length word, then whole continuation packets. */
+std::string answerBytes(const std::vector<fake::Message> &answers, uint32_t count) {
+  std::string out;
+  for (size_t i = 0; i < answers.size() && out.size() < count; ++i) {
+    const size_t skip = i == 0 ? 4 : 0;
+    out.append(reinterpret_cast<const char *>(answers[i].Data.data()) + skip, L1_PACKET_DATA_SIZE - skip);
+  }
+  return out.substr(0, count);
+}
+
+uint32_t answerCount(const fake::Message &first) {
+  return (uint32_t{first.Data[0]} << 24) | (uint32_t{first.Data[1]} << 16) | (uint32_t{first.Data[2]} << 8) |
+         first.Data[3];
+}
+
+TEST_F(StdioHost, ServerReadsWhatTheFileHoldsWhateverTheClientAsks) {
+  struct Case {
+    uint32_t fileSize;
+    uint32_t wanted;
+  };
+  /* Around the first buffer of 64 KiB and its doublings, and the largest claim. */
+  const Case cases[] = {{100, 0xFFFFFFFFu}, {65536, 65536}, {65537, 0xFFFFFFFFu}, {200000, 131073}, {0, 0xFFFFFFFFu}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.fileSize);
+    const std::string content = bytes(c.fileSize, 'a');
+    writeFile("big.bin", content);
+    uint32_t handle = 0;
+    ASSERT_EQ(Shs_openFile_W(P, "big.bin", "rb", &handle), RC_OK);
+    fake::takeAll(Answers);
+    fake::post(P, fake::words({SHS_FILE_GET_BUF, handle, c.wanted}, 12));
+    fake::drain();
+    const std::vector<fake::Message> answers = fake::takeAll(Answers);
+    ASSERT_FALSE(answers.empty());
+    const uint32_t expected = c.fileSize < c.wanted ? c.fileSize : c.wanted;
+    EXPECT_EQ(answerCount(answers[0]), expected);
+    EXPECT_EQ(answerBytes(answers, expected), content.substr(0, expected));
+    Shs_closeFile_W(P, handle);
+    fake::drain();
+  }
+}
+
+TEST_F(StdioHost, ServerGetStringReadsOneLineWhateverTheBufferSize) {
+  struct Case {
+    uint32_t bufferSize;
+    uint32_t length;  /* characters answered */
+    char next;        /* the console's next character afterwards */
+  };
+  /* A line of 1000 characters and its line feed, longer than the first
+   * buffer of 256 bytes: read whole, or cut at the client's size less one. */
+  const Case cases[] = {{0xFFFFFFFFu, 1001, 'n'}, {1002, 1001, 'n'}, {1001, 1000, '\n'}, {301, 300, 'o'}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.bufferSize);
+    const std::string line = bytes(1000, 'a') + "\n";
+    setConsoleInput(line + "next\n");
+    fake::Message request = fake::words({SHS_GET_STRING}, 8);
+    memcpy(&request.Data[4], &c.bufferSize, sizeof c.bufferSize);
+    fake::post(P, request);
+    fake::drain();
+    const std::vector<fake::Message> answers = fake::takeAll(Answers);
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answerCount(answers[0]), c.length + 1) << "L counts the zero";
+    EXPECT_EQ(answerBytes(answers, c.length), line.substr(0, c.length));
+    char next = 0;
+    EXPECT_EQ(Shs_getChar_W(P, &next), RC_OK);
+    EXPECT_EQ(next, c.next);
+  }
+}
+
+TEST_F(StdioHost, ServerRefusesANameLongerThanAnyPathAndKeepsInStep) {
+  /* 32768 characters: one more than the longest path a host accepts. */
+  constexpr uint32_t kNameLength = 32768;
+  fake::Message request = fake::words({SHS_FILE_OPEN, 1, kNameLength}, 32);
+  request.Data[12] = 'w';
+  fake::post(P, request);
+  for (uint32_t i = 0; i < kNameLength / L1_PACKET_DATA_SIZE; ++i) {
+    fake::Message name{L1_PACKET_DATA_SIZE, {}};
+    memset(name.Data.data(), 'n', L1_PACKET_DATA_SIZE);
+    fake::post(P, name);
+  }
+  fake::post(P, fake::words({SHS_PUT_CHAR, 0x5A000000}, 5));
+  fake::drain();
+  const std::vector<fake::Message> answers = fake::takeAll(Answers);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].Data[3], SHS_REPLY_FILE_OPEN);
+  EXPECT_EQ(answers[0].Data[7], 0) << "handle 0: nothing opened";
+  EXPECT_EQ(consoleOutput(), "Z") << "every name packet was taken, the next command served";
+  EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <mutex>
+
 #include "kernel/L1_packet_api.h"
 #include "platforms/win32/driver/win32SocketCom_host.h"
 
@@ -44,8 +46,14 @@ static L1_BOOL startWinsock(const char *caller) {
   return L1_TRUE;
 }
 
+/* gethostbyname answers in one static record per process: two links set up
+ * at once (a process with a server and a client end, as tests run them)
+ * must not resolve at the same time. */
+static std::mutex resolverLock;
+
 /* Fills address with the first internet address of host and the port. */
 static L1_BOOL resolveHost(const char *host, uint16_t port, struct sockaddr_in *address) {
+  std::lock_guard<std::mutex> hold(resolverLock);
   struct hostent *entry = gethostbyname(host);
   if (entry == NULL || entry->h_addrtype != AF_INET || entry->h_length != sizeof(address->sin_addr) ||
       entry->h_addr_list[0] == NULL) {

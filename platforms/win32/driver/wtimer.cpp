@@ -20,13 +20,13 @@
  * input port (the kernel task itself has priority 1). */
 #define L1_WIN32_TIMER_PACKET_PRIORITY 2
 
-HANDLE wTimerHandle;
+std::atomic<HANDLE> wTimerHandle{NULL};
 int64_t L1_Win32_PcToMsec;
-volatile int32_t L1_Win32_TimerStarted;
-volatile int32_t L1_Win32_TimerRunning;
+std::atomic<int32_t> L1_Win32_TimerStarted{0};
+std::atomic<int32_t> L1_Win32_TimerRunning{0};
 uint64_t L1_Win32_TimeoutStart;
 uint64_t L1_Win32_TimeoutEnd;
-volatile uint32_t L1_Win32_TimeoutId;
+std::atomic<uint32_t> L1_Win32_TimeoutId{0};
 
 L1_Packet TimerISRPacket = {
     {NULL, NULL, L1_WIN32_TIMER_PACKET_PRIORITY},

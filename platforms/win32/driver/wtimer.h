@@ -7,6 +7,8 @@
 #ifndef WTIMER_H
 #define WTIMER_H
 
+#include <atomic>
+
 #include "kernel/L1_types.h"
 #include "platforms/win32/L1_win32_api.h"
 
@@ -14,15 +16,17 @@
  * the kernel task has created it at its start. */
 #define L1_WIN32_TIMER_STARTUP_POLL_MS 1u
 
-/* Driver state. Armed and cancelled by the kernel task; the interrupt thread
- * reads it while the kernel task is stopped. */
-extern HANDLE wTimerHandle;
+/* Driver state. Armed and cancelled by the kernel task. The interrupt
+ * thread polls for the timer's creation and clears the started flag before
+ * it enters the interrupt, while the kernel task may still run: those
+ * fields, and the id it reads, are atomics. */
+extern std::atomic<HANDLE> wTimerHandle;
 extern int64_t L1_Win32_PcToMsec;
-extern volatile int32_t L1_Win32_TimerStarted;
-extern volatile int32_t L1_Win32_TimerRunning;
+extern std::atomic<int32_t> L1_Win32_TimerStarted;
+extern std::atomic<int32_t> L1_Win32_TimerRunning;
 extern uint64_t L1_Win32_TimeoutStart;
 extern uint64_t L1_Win32_TimeoutEnd;
-extern volatile uint32_t L1_Win32_TimeoutId;
+extern std::atomic<uint32_t> L1_Win32_TimeoutId;
 /* The one awake packet; queued at most once at a time. */
 extern L1_Packet TimerISRPacket;
 

@@ -87,8 +87,8 @@ TEST_F(TimerDriver, OneMillisecondTimeoutFiresNoEarlierThanDueWithItsId) {
   EXPECT_EQ(carriedId(packet), 0xC0FFEE01u);
   EXPECT_EQ(packet->RequestingTaskID, 0x300u);
   EXPECT_EQ(packet->DestinationPortID, 0x300u);
-  EXPECT_EQ(L1_Win32_TimerStarted, 0);
-  EXPECT_EQ(L1_Win32_TimerRunning, 1);
+  EXPECT_EQ(L1_Win32_TimerStarted.load(), 0);
+  EXPECT_EQ(L1_Win32_TimerRunning.load(), 1);
   EXPECT_EQ(L1_Timer_getRemainingTimeoutTicks(), 0u) << "the end has been reached";
 }
 
@@ -136,7 +136,7 @@ TEST_F(TimerDriver, CancelledTimeoutPostsNothingAndHasNoRemainingTime) {
   L1_Timer_setTimeout(20, 0xDEADu);
   L1_Timer_cancelTimeout();
   EXPECT_EQ(L1_Timer_getRemainingTimeoutTicks(), 0u);
-  EXPECT_EQ(L1_Win32_TimerRunning, 0);
+  EXPECT_EQ(L1_Win32_TimerRunning.load(), 0);
   Sleep(20 + TIMER_TEST_GRACE_MS);
   EXPECT_EQ(timerInterrupts.load(), before);
   EXPECT_EQ(queuedPackets(), 0u);

@@ -187,8 +187,10 @@ TEST_P(InvalidWait, Fails)
     std::vector<HANDLE> handles(MAXIMUM_WAIT_OBJECTS + 1);
     for (HANDLE& handle : handles)
         handle = CreateEventA(nullptr, FALSE, TRUE, nullptr);
-    if (GetParam().withNullHandle)
+    if (GetParam().withNullHandle) {
+        CloseHandle(handles[1]);
         handles[1] = nullptr;
+    }
     EXPECT_EQ(WaitForMultipleObjects(GetParam().count, handles.data(), GetParam().waitAll, 0), WAIT_FAILED);
     for (HANDLE handle : handles)
         CloseHandle(handle);
