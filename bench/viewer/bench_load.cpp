@@ -1,8 +1,10 @@
 // Loads one trace file through Tracer::openNode and compares the rate with
 // two floors measured in the same run: reading the file's bytes, and a bare
-// expat pass that only walks the attributes.
+// expat pass that only walks the attributes. The three are measured in turn,
+// RUNS times (default 5), and the medians are reported, so that other load on
+// the machine hits all three alike.
 //
-//   tessary_bench_load TRACE
+//   tessary_bench_load TRACE [RUNS]
 
 #include "node.h"
 #include "tracer.h"
@@ -14,10 +16,14 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,17 +41,41 @@ qint64 statusValue(const char *key)
     return 0;
 }
 
-double readBytes(const QString &path, qint64 &bytes)
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Wall-clock and CPU time of one measured step.
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+class Stopwatch
+{
+public:
+    Stopwatch() : m_cpuStart(cpuSeconds()) { m_timer.start(); }
+    Timing elapsed() const { return {double(m_timer.nsecsElapsed()) / 1e9, cpuSeconds() - m_cpuStart}; }
+
+private:
+    QElapsedTimer m_timer;
+    double m_cpuStart;
+};
+
+Timing readBytes(const QString &path, qint64 &bytes)
 {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     static char buffer[BlockSize];
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch stopwatch;
     bytes = 0;
     for (qint64 n; (n = file.read(buffer, BlockSize)) > 0;)
         bytes += n;
-    return double(timer.nsecsElapsed()) / 1e9;
+    return stopwatch.elapsed();
 }
 
 void XMLCALL countAttributes(void *data, const XML_Char *, const XML_Char **atts)
@@ -55,26 +85,68 @@ void XMLCALL countAttributes(void *data, const XML_Char *, const XML_Char **atts
         *count += a[1][0] != 0;
 }
 
-double bareExpat(const QString &path, qint64 &attributes)
+Timing bareExpat(const QString &path)
 {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     XML_Parser parser = XML_ParserCreate(nullptr);
-    attributes = 0;
+    qint64 attributes = 0;
     XML_SetUserData(parser, &attributes);
     XML_SetStartElementHandler(parser, &countAttributes);
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch stopwatch;
     for (;;) {
         void *buffer = XML_GetBuffer(parser, int(BlockSize));
         const qint64 n = file.read(static_cast<char *>(buffer), BlockSize);
         if (XML_ParseBuffer(parser, int(n), n <= 0) != XML_STATUS_OK || n <= 0)
             break;
     }
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const Timing timing = stopwatch.elapsed();
     XML_ParserFree(parser);
-    return seconds;
+    return timing;
 }
+
+struct Load
+{
+    Timing timing;
+    std::size_t events = 0;
+    qint64 held = 0;
+};
+
+// A fresh tracer each time, so that the same file can be opened again.
+bool openNode(const QString &path, Load &load)
+{
+    QTreeWidgetItem root;   // outlives the tracer, whose projects hang under it
+    Tracer tracer;
+    tracer.setMessageSink([](const QString &message) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
+    const qint64 residentBefore = statusValue("VmRSS:");
+    const Stopwatch stopwatch;
+    Node *node = tracer.openNode(path, &root, Tracer::FROM_CMDLINE);
+    load.timing = stopwatch.elapsed();
+    if (!node)
+        return false;
+    load.held = statusValue("VmRSS:") - residentBefore;
+    load.events = node->events().size();
+    return true;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Series
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
+
+    void add(const Timing &timing)
+    {
+        wall.push_back(timing.wall);
+        cpu.push_back(timing.cpu);
+    }
+};
 
 }
 
@@ -82,39 +154,45 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: tessary_bench_load TRACE\n", stderr);
+    const int runs = argc == 3 ? std::atoi(argv[2]) : 5;
+    if (argc < 2 || argc > 3 || runs < 1) {
+        std::fputs("usage: tessary_bench_load TRACE [RUNS]\n", stderr);
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
 
     qint64 bytes = 0;
-    qint64 attributes = 0;
     readBytes(path, bytes);   // warm the page cache
-    const double readSeconds = readBytes(path, bytes);
-    const double expatSeconds = bareExpat(path, attributes);
-
-    QTreeWidgetItem root;   // outlives the tracer, whose projects hang under it
-    Tracer tracer;
-    tracer.setMessageSink([](const QString &message) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
-    const qint64 residentBefore = statusValue("VmRSS:");
-    QElapsedTimer timer;
-    timer.start();
-    Node *node = tracer.openNode(path, &root, Tracer::FROM_CMDLINE);
-    const double loadSeconds = double(timer.nsecsElapsed()) / 1e9;
-    if (!node)
-        return 1;
-    const qint64 held = statusValue("VmRSS:") - residentBefore;
+    Series read, bare, open, ratio;
+    std::vector<double> held;
+    std::size_t events = 0;
+    for (int run = 0; run < runs; ++run) {
+        read.add(readBytes(path, bytes));
+        const Timing expat = bareExpat(path);
+        bare.add(expat);
+        Load load;
+        if (!openNode(path, load))
+            return 1;
+        open.add(load.timing);
+        ratio.add({load.timing.wall / expat.wall, load.timing.cpu / expat.cpu});
+        held.push_back(double(load.held));
+        events = load.events;
+    }
     const qint64 peak = statusValue("VmHWM:");
-    const double events = double(node->events().size());
+    const double n = double(events);
+    const double heldBytes = median(held);
 
     std::printf("file:              %s (%.1f MB)\n", argv[1], double(bytes) / 1e6);
-    std::printf("events:            %.0f\n", events);
-    std::printf("read bytes:        %.3f s (%.0f MB/s)\n", readSeconds, double(bytes) / 1e6 / readSeconds);
-    std::printf("bare expat pass:   %.3f s (%.0f events/s)\n", expatSeconds, events / expatSeconds);
-    std::printf("openNode:          %.3f s (%.0f events/s, %.2fx the bare pass)\n", loadSeconds, events / loadSeconds,
-                loadSeconds / expatSeconds);
-    std::printf("memory held:       %.1f MB (%.0f bytes per event)\n", double(held) / 1e6, double(held) / events);
+    std::printf("events:            %zu\n", events);
+    std::printf("runs:              %d (medians; wall clock, CPU time in brackets)\n", runs);
+    std::printf("read bytes:        %.3f s (%.0f MB/s) [%.3f s]\n", median(read.wall),
+                double(bytes) / 1e6 / median(read.wall), median(read.cpu));
+    std::printf("bare expat pass:   %.3f s (%.0f events/s) [%.3f s, %.0f events/s]\n", median(bare.wall),
+                n / median(bare.wall), median(bare.cpu), n / median(bare.cpu));
+    std::printf("openNode:          %.3f s (%.0f events/s) [%.3f s, %.0f events/s]\n", median(open.wall),
+                n / median(open.wall), median(open.cpu), n / median(open.cpu));
+    std::printf("openNode / bare:   %.2fx [%.2fx]\n", median(ratio.wall), median(ratio.cpu));
+    std::printf("memory held:       %.1f MB (%.0f bytes per event)\n", heldBytes / 1e6, heldBytes / n);
     std::printf("peak resident:     %.1f MB\n", double(peak) / 1e6);
     return 0;
 }

@@ -13,7 +13,14 @@
 
 #include <expat.h>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -59,6 +66,61 @@ void XMLCALL onStartElement(void *userData, const XML_Char *name, const XML_Char
 
 constexpr int ReadBlockSize = 1 << 17;
 
+// Large event arrays are filled front to back once: with 2 MB pages that is a
+// few dozen page faults instead of one per 4 KB. Only a hint; it may be
+// ignored. Smaller arrays may share the heap with other data and are left
+// alone.
+void adviseLargePages(void *data, std::size_t bytes)
+{
+#ifdef Q_OS_LINUX
+    constexpr std::size_t largePagesFrom = std::size_t(16) << 20;
+    if (bytes < largePagesFrom)
+        return;
+    const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (std::uintptr_t(data) + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t end = (std::uintptr_t(data) + bytes) & ~(pageSize - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
+}
+
+std::pair<PacketIndex::const_iterator, PacketIndex::const_iterator> PacketIndex::equal_range(quint32 key) const
+{
+    return {std::lower_bound(begin(), end(), key, [](const value_type &entry, quint32 k) { return entry.first < k; }),
+            std::upper_bound(begin(), end(), key, [](quint32 k, const value_type &entry) { return k < entry.first; })};
+}
+
+PacketIndex::const_iterator PacketIndex::find(quint32 key) const
+{
+    const auto [first, last] = equal_range(key);
+    return first != last ? first : end();
+}
+
+std::size_t PacketIndex::count(quint32 key) const
+{
+    const auto [first, last] = equal_range(key);
+    return std::size_t(last - first);
+}
+
+std::set<quint32> PacketIndex::sort()
+{
+    // Entries arrive in event order, so event index breaks ties as a stable
+    // sort would.
+    std::sort(m_entries.begin(), m_entries.end(), [](const value_type &a, const value_type &b) {
+        return a.first != b.first ? a.first < b.first : a.second.eventIndex < b.second.eventIndex;
+    });
+    m_entries.shrink_to_fit();
+    std::set<quint32> keys;
+    for (const value_type &entry : m_entries) {
+        if (keys.empty() || *keys.rbegin() != entry.first)
+            keys.insert(keys.end(), entry.first);
+    }
+    return keys;
 }
 
 QByteArrayView Node::XmlAttributes::value(const char *name) const
@@ -186,34 +248,54 @@ bool Node::XmlNodeHandler::eventElement(const XmlAttributes &atts)
     if (!m_highCounterHzSeen)
         return refuse("Attribute 'highCounterHz' is not found in the <trace> tag. Parsing has been stopped.");
 
-    // One pass over the attributes: this element makes up nearly all of a file.
-    QByteArrayView type, lowCounter, highCounter, param1, param2;
+    // One pass over the attributes, told apart by their first letter: this
+    // element makes up nearly all of a file.
+    const char *type = "";
+    const char *lowCounter = "";
+    const char *highCounter = "";
+    const char *param1 = "";
+    const char *param2 = "";
     for (const char **pair = atts.pairs(); *pair; pair += 2) {
         const char *name = pair[0];
-        if (std::strcmp(name, "type") == 0)
-            type = QByteArrayView(pair[1]);
-        else if (std::strcmp(name, "lowCounter") == 0)
-            lowCounter = QByteArrayView(pair[1]);
-        else if (std::strcmp(name, "highCounter") == 0)
-            highCounter = QByteArrayView(pair[1]);
-        else if (std::strcmp(name, "param1") == 0)
-            param1 = QByteArrayView(pair[1]);
-        else if (std::strcmp(name, "param2") == 0)
-            param2 = QByteArrayView(pair[1]);
+        const char *value = pair[1];
+        switch (name[0]) {
+        case 't':
+            if (std::strcmp(name, "type") == 0)
+                type = value;
+            break;
+        case 'l':
+            if (std::strcmp(name, "lowCounter") == 0)
+                lowCounter = value;
+            break;
+        case 'h':
+            if (std::strcmp(name, "highCounter") == 0)
+                highCounter = value;
+            break;
+        case 'p':
+            if (std::strcmp(name, "param1") == 0)
+                param1 = value;
+            else if (std::strcmp(name, "param2") == 0)
+                param2 = value;
+            break;
+        default:
+            break;
+        }
     }
-    if (isEmpty(type))
+    if (!*type)
         return refuse("Attribute 'type' is not found in the <event> tag. Parsing has been stopped.");
-    if (isEmpty(lowCounter))
+    if (!*lowCounter)
         return refuse("Attribute 'lowCounter' is not found in the <event> tag. Parsing has been stopped.");
-    if (isEmpty(highCounter))
+    if (!*highCounter)
         return refuse("Attribute 'highCounter' is not found in the <event> tag. Parsing has been stopped.");
-    if (isEmpty(param1))
+    if (!*param1)
         return refuse("Attribute 'paramt1' is not found in the <event> tag. Parsing has been stopped.");
-    if (isEmpty(param2))
+    if (!*param2)
         return refuse("Attribute 'param2' is not found in the <event> tag. Parsing has been stopped.");
 
-    m_node->readEvent(NumberText::toInt32(type), NumberText::toUInt32(lowCounter), NumberText::toUInt32(highCounter),
-                      NumberText::toWord32(param1), NumberText::toWord32(param2));
+    using NumberText::Terminated;
+    m_node->readEvent(NumberText::toInt32(Terminated{type}), NumberText::toUInt32(Terminated{lowCounter}),
+                      NumberText::toUInt32(Terminated{highCounter}), NumberText::toWord32(Terminated{param1}),
+                      NumberText::toWord32(Terminated{param2}));
     return true;
 }
 
@@ -255,11 +337,13 @@ void Node::load(const QString &path)
     m_tasksItem = makeTreeItem(m_rootItem, QStringLiteral("Tasks"), ":/interface/resources/tasks_16.png", TASKS, this);
     m_hubsItem = makeTreeItem(m_rootItem, QStringLiteral("Hubs"), ":/interface/resources/hubs_16.png", HUBS, this);
 
-    // Event records are about 60 bytes for 90 to 110 bytes of file: reserve
-    // once, then give back what was not used.
+    // Event records are about 50 bytes for 90 to 110 bytes of file: reserve
+    // once. The unused tail is never touched, so it takes no memory; giving it
+    // back would copy every event once more.
     m_events.reserve(std::size_t(file.size() / 80));
+    adviseLargePages(m_events.data(), m_events.capacity() * sizeof(NodeEvent));
     parse(file, path);
-    m_events.shrink_to_fit();
+    m_packetKeys = m_packetIndex.sort();
 
     m_totalLogTimeWhole = qint32(m_totalLogTime);
     computeTaskShares();
@@ -364,8 +448,7 @@ void Node::decode(NodeEvent &event, qint32 param1, qint32 param2)
 void Node::indexPacket(const NodeEvent &event, qint32 param2)
 {
     const quint32 key = (quint32(event.argument3) << 16) | (quint32(param2) & 0xFFFF);
-    m_packetIndex.emplace(key, PacketRef{qint32(m_events.size()), quint16(quint32(param2) >> 16), event.type});
-    m_packetKeys.insert(key);
+    m_packetIndex.append(key, PacketRef{qint32(m_events.size()), quint16(quint32(param2) >> 16), event.type});
     const quint32 sequence = quint32(param2) & 0xFFFF;
     if (m_firstSequenceNumber == 0 || m_firstSequenceNumber > sequence)
         m_firstSequenceNumber = sequence;
@@ -389,6 +472,17 @@ void Node::countHubRequest(const NodeEvent &event)
     (*it)->countRequest(event.type, catalogKey);
 }
 
+bool Node::isKnownType(qint32 type)
+{
+    const qint32 slot = type - KnownTypeFirst;
+    if (slot < 0 || slot >= qint32(m_knownTypes.size()))
+        return Tracer::instance()->sysEventInfo(type).known;
+    quint8 &known = m_knownTypes[std::size_t(slot)];
+    if (known == 0)
+        known = Tracer::instance()->sysEventInfo(type).known ? 2 : 1;
+    return known == 2;
+}
+
 Task *Node::taskFor(qint32 id)
 {
     auto it = m_tasks.find(id);
@@ -402,7 +496,7 @@ void Node::appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qin
     const std::size_t n = m_events.size();
     NodeEvent event;
     event.type = type;
-    event.known = Tracer::instance()->sysEventInfo(type).known;
+    event.known = isKnownType(type);
     event.filled = 1;
     decode(event, param1, param2);
 
@@ -423,7 +517,8 @@ void Node::appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qin
         countHubRequest(event);
 
     Task *previous = m_currentTaskObject;
-    m_currentTaskObject = taskFor(m_currentTask);
+    if (!m_currentTaskObject || m_currentTaskObject->id() != m_currentTask)
+        m_currentTaskObject = taskFor(m_currentTask);
     if (m_currentTaskObject->total() == 0)
         m_currentTaskObject->setFirstRunTime(event.timestamp);
 

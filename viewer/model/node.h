@@ -10,8 +10,9 @@
 #include <QSharedPointer>
 #include <QString>
 
-#include <map>
+#include <array>
 #include <set>
+#include <utility>
 #include <vector>
 
 class Project;
@@ -25,6 +26,34 @@ struct PacketRef
     qint32 eventIndex;
     quint16 hopCount;
     qint32 type;
+};
+
+// A node's packet events by key ((source node << 16) | sequence number): in
+// key order and, under one key, in event order. Looked up like a multimap;
+// held as one sorted array, which the loader fills in event order and sorts
+// once when the file is read.
+class PacketIndex
+{
+public:
+    using value_type = std::pair<quint32, PacketRef>;
+    using const_iterator = std::vector<value_type>::const_iterator;
+    using iterator = const_iterator;
+
+    std::size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    const_iterator begin() const { return m_entries.begin(); }
+    const_iterator end() const { return m_entries.end(); }
+    std::pair<const_iterator, const_iterator> equal_range(quint32 key) const;
+    // The first entry under the key, or end().
+    const_iterator find(quint32 key) const;
+    std::size_t count(quint32 key) const;
+
+    void append(quint32 key, const PacketRef &ref) { m_entries.emplace_back(key, ref); }
+    // Orders entries appended in event order; returns the distinct keys.
+    std::set<quint32> sort();
+
+private:
+    std::vector<value_type> m_entries;
 };
 
 // One loaded trace file. Construction reads the whole file; a failure throws
@@ -93,7 +122,7 @@ public:
 
     using TaskMap = QMap<qint32, QSharedPointer<Task>>;
     using HubMap = QMap<qint32, QSharedPointer<Hub>>;
-    using PacketIndex = std::multimap<quint32, PacketRef>;
+    using PacketIndex = ::PacketIndex;
 
     Node(const QString &path, Project *project, int source);
     ~Node() override;
@@ -130,7 +159,6 @@ public:
     quint32 lowCounterHz() const { return m_lowCounterHz; }
     quint32 highCounterHz() const { return m_highCounterHz; }
 
-    void appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qint32 param1, qint32 param2);
     void computeTaskShares();
 
     void showProperties(int category, QTableWidget *table, int data1, int data2) override;
@@ -139,10 +167,12 @@ private:
     void load(const QString &path);
     void parse(QFile &file, const QString &path);
     void readEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qint32 param1, qint32 param2);
+    void appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qint32 param1, qint32 param2);
     quint32 timestampOf(quint32 lowCounter, quint32 highCounter);
     void decode(NodeEvent &event, qint32 param1, qint32 param2);
     void indexPacket(const NodeEvent &event, qint32 param2);
     void countHubRequest(const NodeEvent &event);
+    bool isKnownType(qint32 type);
     Task *taskFor(qint32 id);
 
     QString itemName(qint32 id, bool task) const;
@@ -184,4 +214,8 @@ private:
     qint64 m_lastClosingEvent = -1;
     quint32 m_lastHighCounter = 0;
     quint64 m_highCounterWraps = 0;
+    // Every event needs to know whether the catalog knows its type: asked once
+    // per type and kept as 0 (not asked yet), 1 (unknown) or 2 (known).
+    static constexpr qint32 KnownTypeFirst = -256;
+    std::array<quint8, 512> m_knownTypes{};
 };

@@ -25,42 +25,92 @@ struct Parsed
     quint64 magnitude = 0;
 };
 
-// Reads sign and magnitude; the magnitude saturates just above 32 bits so
+// Where a text ends: at a given pointer, or at its terminating null.
+struct EndsAt
+{
+    const char *end;
+    bool operator()(const char *p) const { return p == end; }
+};
+
+struct EndsAtNull
+{
+    bool operator()(const char *p) const { return *p == 0; }
+};
+
+// Reads sign and magnitude in one forward pass; a blank ends the number and
+// only blanks may follow it. The magnitude saturates just above 32 bits so
 // that callers can range-check without overflow.
-Parsed parse(QByteArrayView text)
+template <typename AtEnd>
+Parsed parse(const char *p, AtEnd atEnd)
 {
     Parsed result;
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    if (begin < end && (text[begin] == '-' || text[begin] == '+')) {
-        result.negative = text[begin] == '-';
-        ++begin;
+    const auto stops = [&atEnd](const char *q) { return atEnd(q) || isBlank(*q); };
+    while (!atEnd(p) && isBlank(*p))
+        ++p;
+    if (!atEnd(p) && (*p == '-' || *p == '+')) {
+        result.negative = *p == '-';
+        ++p;
     }
     int base = 10;
-    if (end - begin >= 2 && text[begin] == '0' && (text[begin + 1] == 'x' || text[begin + 1] == 'X')) {
-        base = 16;
-        begin += 2;
-    } else if (end - begin >= 2 && text[begin] == '0') {
-        base = 8;
-        ++begin;
+    if (!stops(p) && *p == '0' && !stops(p + 1)) {
+        if (p[1] == 'x' || p[1] == 'X') {
+            base = 16;
+            p += 2;
+        } else {
+            base = 8;
+            ++p;
+        }
     }
-    if (begin == end)
+    if (stops(p))
         return result;
     constexpr quint64 limit = quint64(1) << 33;
-    for (qsizetype i = begin; i < end; ++i) {
-        const int digit = digitValue(text[i]);
+    for (; !stops(p); ++p) {
+        const int digit = digitValue(*p);
         if (digit >= base)
             return result;
         result.magnitude = result.magnitude * base + digit;
         if (result.magnitude > limit)
             result.magnitude = limit;
     }
+    for (; !atEnd(p); ++p) {
+        if (!isBlank(*p))
+            return result;
+    }
     result.ok = true;
     return result;
+}
+
+Parsed parse(QByteArrayView text)
+{
+    return parse(text.data(), EndsAt{text.data() + text.size()});
+}
+
+Parsed parse(NumberText::Terminated text)
+{
+    return parse(text.text, EndsAtNull{});
+}
+
+qint32 int32Of(const Parsed &p)
+{
+    if (!p.ok)
+        return 0;
+    if (p.negative)
+        return p.magnitude <= quint64(1) << 31 ? qint32(-qint64(p.magnitude)) : 0;
+    return p.magnitude <= quint64(0x7FFFFFFF) ? qint32(p.magnitude) : 0;
+}
+
+quint32 uint32Of(const Parsed &p)
+{
+    if (!p.ok || (p.negative && p.magnitude != 0))
+        return 0;
+    return p.magnitude <= quint64(0xFFFFFFFF) ? quint32(p.magnitude) : 0;
+}
+
+qint32 word32Of(const Parsed &p)
+{
+    if (p.ok && !p.negative && p.magnitude <= quint64(0xFFFFFFFF))
+        return qint32(quint32(p.magnitude));
+    return int32Of(p);
 }
 
 }
@@ -69,28 +119,32 @@ namespace NumberText {
 
 qint32 toInt32(QByteArrayView text)
 {
-    const Parsed p = parse(text);
-    if (!p.ok)
-        return 0;
-    if (p.negative)
-        return p.magnitude <= quint64(1) << 31 ? qint32(-qint64(p.magnitude)) : 0;
-    return p.magnitude <= quint64(0x7FFFFFFF) ? qint32(p.magnitude) : 0;
+    return int32Of(parse(text));
 }
 
 quint32 toUInt32(QByteArrayView text)
 {
-    const Parsed p = parse(text);
-    if (!p.ok || (p.negative && p.magnitude != 0))
-        return 0;
-    return p.magnitude <= quint64(0xFFFFFFFF) ? quint32(p.magnitude) : 0;
+    return uint32Of(parse(text));
 }
 
 qint32 toWord32(QByteArrayView text)
 {
-    const Parsed p = parse(text);
-    if (p.ok && !p.negative && p.magnitude <= quint64(0xFFFFFFFF))
-        return qint32(quint32(p.magnitude));
-    return toInt32(text);
+    return word32Of(parse(text));
+}
+
+qint32 toInt32(Terminated text)
+{
+    return int32Of(parse(text));
+}
+
+quint32 toUInt32(Terminated text)
+{
+    return uint32Of(parse(text));
+}
+
+qint32 toWord32(Terminated text)
+{
+    return word32Of(parse(text));
 }
 
 }

@@ -15,4 +15,16 @@ quint32 toUInt32(QByteArrayView text);
 // and returns the bit pattern as a signed number (0xFFFFFFFF reads as -1).
 qint32 toWord32(QByteArrayView text);
 
+// A null-terminated value as the streaming reader hands it over. Read with the
+// same rules, without measuring its length first: the loader reads five of
+// these per event.
+struct Terminated
+{
+    const char *text;
+};
+
+qint32 toInt32(Terminated text);
+quint32 toUInt32(Terminated text);
+qint32 toWord32(Terminated text);
+
 }

@@ -54,6 +54,13 @@ void TestNumberText::conversions()
     QCOMPARE(NumberText::toInt32(text), asInt32);
     QCOMPARE(NumberText::toUInt32(text), asUInt32);
     QCOMPARE(NumberText::toWord32(text), asWord32);
+
+    // The loader reads attribute values as the parser hands them over,
+    // null-terminated; they must read the same.
+    const NumberText::Terminated terminated{text.constData()};
+    QCOMPARE(NumberText::toInt32(terminated), asInt32);
+    QCOMPARE(NumberText::toUInt32(terminated), asUInt32);
+    QCOMPARE(NumberText::toWord32(terminated), asWord32);
 }
 
 QTEST_APPLESS_MAIN(TestNumberText)
