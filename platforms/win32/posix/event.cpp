@@ -34,8 +34,12 @@ BOOL WINAPI SetEvent(HANDLE hEvent)
     EventObject* event = objectFromHandleAs<EventObject>(hEvent, ObjectType::Event);
     if (event == nullptr)
         return FALSE;
+    // The waiter this signal releases may close the handle at once; the
+    // reference keeps the object alive until the wake-up is done.
+    retainObject(event);
     event->signalled.store(1);
     wakeWaiters(event);
+    releaseObject(event);
     return TRUE;
 }
 

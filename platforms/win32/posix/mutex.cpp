@@ -41,7 +41,11 @@ BOOL WINAPI ReleaseMutex(HANDLE hMutex)
         return FALSE;
     if (--mutex->recursion != 0)
         return TRUE;
+    // The next owner may close the handle at once; the reference keeps the
+    // object alive until the wake-up is done.
+    retainObject(mutex);
     mutex->owner.store(0);
     wakeWaiters(mutex);
+    releaseObject(mutex);
     return TRUE;
 }

@@ -67,10 +67,14 @@ BOOL WINAPI SetWaitableTimer(HANDLE hTimer, const LARGE_INTEGER* lpDueTime, LONG
     TimerObject* timer = objectFromHandleAs<TimerObject>(hTimer, ObjectType::Timer);
     if (timer == nullptr || lpDueTime == nullptr || lPeriod != 0 || pfnCompletionRoutine != nullptr)
         return FALSE;
-    timer->dueNs.store(monotonicDueTime(lpDueTime->QuadPart));
     // A thread already waiting sleeps until the old due time: wake it so that
-    // it takes the new one.
+    // it takes the new one. A due time already past releases it, and it may
+    // close the handle at once: the reference keeps the object alive until
+    // the wake-up is done.
+    retainObject(timer);
+    timer->dueNs.store(monotonicDueTime(lpDueTime->QuadPart));
     wakeWaiters(timer);
+    releaseObject(timer);
     return TRUE;
 }
 

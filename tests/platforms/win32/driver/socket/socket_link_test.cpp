@@ -237,14 +237,17 @@ class SocketLink : public ::testing::Test {
 };
 
 TEST_F(SocketLink, ServerSetUpPrintsItsStepsAndAcceptsWithNoDelay) {
-  Win32SocketConnection *server = newConnection(freePort());
+  const uint16_t port = freePort();
+  Win32SocketConnection *server = newConnection(port);
   int peer = -1;
   std::string messages;
   {
     StderrCapture capture;
     L1_BOOL result = L1_FALSE;
     std::thread serverThread([&] { result = win32SocketCom_initServer(NULL, server); });
-    peer = connectRetrying(server->portNumber);
+    /* The set-up writes the bound port back into its record: read it only
+     * once the set-up is over. */
+    peer = connectRetrying(port);
     serverThread.join();
     messages = capture.text();
     ASSERT_EQ(L1_TRUE, result);
