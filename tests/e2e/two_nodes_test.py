@@ -70,14 +70,24 @@ class TwoNodes(unittest.TestCase):
         env = dict(os.environ, FENNIC_LINK_PORT=str(free_port()))
         cls.node0 = subprocess.Popen([STATION1], cwd=cls.dir, env=env, stdin=subprocess.DEVNULL,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        # Station2 waits for a key after its dump: an open, silent input keeps it there.
-        cls.node1 = subprocess.Popen([STATION2], cwd=cls.dir, env=env, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # Station2 waits for a key after its dump: an open, silent input keeps
+        # it there. Its console goes to a file, which the server flushes after
+        # every message, so the test can watch it while the nodes run.
+        console_path = os.path.join(cls.dir, "station2.console")
+        with open(console_path, "wb") as console:
+            cls.node1 = subprocess.Popen([STATION2], cwd=cls.dir, env=env, stdin=subprocess.PIPE,
+                                         stdout=console, stderr=subprocess.PIPE)
         cls.trace0 = os.path.join(cls.dir, "Fennic_Node0.trace")
         cls.trace1 = os.path.join(cls.dir, "Fennic_Node1.trace")
+
+        def station2_said(line):
+            with open(console_path, "rb") as f:
+                return line in f.read()
+
         deadline = time.monotonic() + COMPLETION_LIMIT_S
         pressed = False
-        while not (complete(cls.trace0) and complete(cls.trace1)):
+        # Station2 prints its last line only after its trace file is complete.
+        while not (complete(cls.trace0) and complete(cls.trace1) and station2_said(b"press enter")):
             # Station2's host server also serves Station1's dump, which waits
             # while Station2 waits for its key: press it once Station2's file is out.
             if not pressed and complete(cls.trace1):
@@ -90,8 +100,10 @@ class TwoNodes(unittest.TestCase):
         cls.finished = complete(cls.trace0) and complete(cls.trace1)
         for node in (cls.node0, cls.node1):
             node.kill()
-        cls.console, cls.errors1 = cls.node1.communicate()
+        _, cls.errors1 = cls.node1.communicate()
         cls.log0, cls.errors0 = cls.node0.communicate()
+        with open(console_path, "rb") as f:
+            cls.console = f.read()
 
     @classmethod
     def tearDownClass(cls):

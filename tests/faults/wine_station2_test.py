@@ -80,6 +80,9 @@ class WindowsStation2(unittest.TestCase):
             self.assertTrue(wait_until(finished, COMPLETION_LIMIT_S),
                             station2.describe() + "\n" + station1.describe())
             self.assertIn("win32SocketCom_initClient: TCP_NODELAY enabled", station2.errors())
+            # Station2 prints its last line only after its trace file is
+            # complete: give it the time to get there.
+            wait_until(lambda: "Done, press enter to continue" in station2.console())
             for line in ("Starting Loop on Station2", "Starting Loop on Station1",
                          "Done, press enter to continue"):
                 self.assertIn(line, station2.console())
