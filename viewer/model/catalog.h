@@ -36,8 +36,10 @@ struct NodeService
     bool targetsTask = true;
 };
 
-// Service catalog keys that decide hub traffic.
+// Service catalog keys that decide hub traffic, waiting and time limits.
 namespace ServiceKey {
+constexpr qint32 AnyPacket = 4;
+constexpr qint32 AwakeTask = 6;
 constexpr qint32 SendToHub = 7;
 constexpr qint32 ReceiveFromHub = 9;
 constexpr qint32 Other = 255;
@@ -47,6 +49,7 @@ constexpr qint32 Other = 255;
 namespace EventType {
 constexpr qint32 TaskSwitch = 0;
 constexpr qint32 ServiceRequest = 1;
+constexpr qint32 ServiceCompleted = -1;
 constexpr qint32 KernelServicingRequest = 2;
 constexpr qint32 SyncMarker = 3;
 constexpr qint32 UserMarker = 16;

@@ -2,6 +2,7 @@
 
 #include "numbertext.h"
 #include "project.h"
+#include "timingstats.h"
 #include "tracer.h"
 
 #include <QDir>
@@ -347,6 +348,7 @@ void Node::load(const QString &path)
 
     m_totalLogTimeWhole = qint32(m_totalLogTime);
     computeTaskShares();
+    m_timingStats = std::make_unique<const TimingStats>(*this);
     m_rootItem->setText(0, title());
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 class Project;
 class QFile;
 class QTreeWidgetItem;
+class TimingStats;
 class Tracer;
 
 // One packet event in a node's packet index.
@@ -160,6 +162,8 @@ public:
     quint32 highCounterHz() const { return m_highCounterHz; }
 
     void computeTaskShares();
+    // Computed once the file is read.
+    const TimingStats &timingStats() const { return *m_timingStats; }
 
     void showProperties(int category, QTableWidget *table, int data1, int data2) override;
 
@@ -206,6 +210,7 @@ private:
     float m_totalLogTime = 0;
     quint32 m_lowCounterHz = 0;
     quint32 m_highCounterHz = 0;
+    std::unique_ptr<const TimingStats> m_timingStats;
 
     // Loading state, fresh for every file: the running task after the latest
     // event, the latest interval-closing event and the high counter's wraps.

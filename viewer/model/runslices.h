@@ -1,0 +1,43 @@
+#pragma once
+
+#include "nodeevent.h"
+#include "traceclock.h"
+
+#include <QtGlobal>
+
+#include <vector>
+
+// One run slice: a task holding the processor, from the task switch that
+// names it (type 0, argument2) until the next task switch.
+struct RunSlice
+{
+    enum Cut : quint8 {
+        Whole = 0,
+        CutAtStart = 1,   // the trace begins inside it: it starts at the first event
+        CutAtEnd = 2,     // the trace ends inside it: it ends at the last event
+    };
+
+    qint32 task = 0;
+    // Events that happened in the slice, both inclusive: the switch that
+    // starts it (or event 0) up to the last event before the next switch.
+    // When the slice is not cut at its end, lastEvent + 1 is that switch.
+    qint32 firstEvent = 0;
+    qint32 lastEvent = 0;
+    TraceTime begin = 0;
+    TraceTime end = 0;
+    quint8 cut = Whole;
+
+    TraceTime length() const { return end - begin; }
+    // Only whole slices enter length statistics; cut ones still count for
+    // run time and load.
+    bool isWhole() const { return cut == Whole; }
+};
+
+// The run slices of a node's events, in time order. They tile the trace:
+// each begins where the one before ends, the first at time 0 and the last at
+// the last event's time. Before the trace's first task switch the running
+// task is not recorded; that lead-in goes to the task the loader shows as
+// running (the events' argument4 convention: the kernel task at the start of
+// a file) and is cut at its start. A trace without task switches is one
+// slice cut at both ends; an empty trace has none.
+std::vector<RunSlice> findRunSlices(const std::vector<NodeEvent> &events);

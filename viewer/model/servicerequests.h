@@ -1,0 +1,86 @@
+#pragma once
+
+#include "nodeevent.h"
+#include "servicetable.h"
+#include "traceclock.h"
+
+#include <QtGlobal>
+
+#include <vector>
+
+// What a task asked for: the service and the hub or task addressed.
+struct RequestKind
+{
+    qint32 task = 0;
+    qint32 service = 0;      // the service byte (argument1)
+    qint32 targetNode = 0;   // node of the hub or task addressed (argument3)
+    qint32 target = 0;       // index of the hub or task addressed (argument2)
+
+    friend bool operator==(const RequestKind &a, const RequestKind &b)
+    {
+        return a.task == b.task && a.service == b.service && a.targetNode == b.targetNode && a.target == b.target;
+    }
+    friend bool operator<(const RequestKind &a, const RequestKind &b)
+    {
+        if (a.task != b.task)
+            return a.task < b.task;
+        if (a.service != b.service)
+            return a.service < b.service;
+        if (a.targetNode != b.targetNode)
+            return a.targetNode < b.targetNode;
+        return a.target < b.target;
+    }
+};
+
+// One service request of a task: from its L1_SERVICE_REQUEST (type 1) to
+// its L1_SERVICE_COMPLETED (type -1) in the same task, the time the task
+// waited for the kernel, a hub or another node.
+struct ServiceRequest
+{
+    enum Outcome : quint8 {
+        Answered = 0,
+        TimedOut = 1,           // answered when its time limit ran out (see findServiceRequests)
+        Open = 2,               // not completed when the trace ends: end is the trace's end
+        BegunBeforeTrace = 3,   // only its completion is in the trace: begin is the trace's start
+    };
+
+    RequestKind kind;
+    qint32 requestEvent = -1;      // the type-1 event; -1 when begun before the trace
+    qint32 completionEvent = -1;   // the type -1 event; -1 when open
+    TraceTime begin = 0;
+    TraceTime end = 0;
+    Outcome outcome = Answered;
+
+    TraceTime length() const { return end - begin; }
+    // Whole requests, with both ends in the trace.
+    bool isWhole() const { return outcome == Answered || outcome == TimedOut; }
+};
+
+// Whether findServiceRequests can tell a time-out for requests of this kind
+// on node nodeId: only for requests that wait on this node, in a hub or on
+// the task's input port (ANY_PACKET).
+bool timeOutsVisible(const RequestKind &kind, const ServiceTable &services, qint32 nodeId);
+
+// The service requests of a node's events (nodeId: the node's own id), in
+// the order the trace first shows them (a request begun before the trace at
+// its completion).
+//
+// The trace does not record a request's status, so a time-out is inferred:
+// when a time limit runs out the timer driver posts an AWAKE_TASK packet,
+// and the kernel answers the waiting request from that servicing (a type-2
+// event of AWAKE_TASK). A request counts as timed out when, before its task
+// is next switched in, the latest kernel servicing that could have woken the
+// task is such an awake servicing: later than the request itself, than every
+// servicing addressed to the hub or task the request waits on, and than
+// every servicing addressed to the task itself (a returning answer, say).
+// Limits: a time-out that falls in the same kernel run as the servicing that
+// would have answered the request is told wrongly one way or the other; a
+// request to another node waits there, so its time-out is not visible in
+// this node's trace and it counts as answered (see timeOutsVisible).
+//
+// Before the trace's first task switch the running task is not recorded: a
+// request issued there is paired with the first completion of the same
+// service and target and takes that completion's task; a completion there
+// cannot be given to a task and is left out.
+std::vector<ServiceRequest> findServiceRequests(const std::vector<NodeEvent> &events, const ServiceTable &services,
+                                                qint32 nodeId);
