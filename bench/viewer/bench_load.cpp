@@ -6,65 +6,29 @@
 //
 //   tessary_bench_load TRACE [RUNS]
 
+#include "measure.h"
 #include "node.h"
 #include "tracer.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTreeWidgetItem>
 
 #include <expat.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <fstream>
-#include <string>
 #include <vector>
 
 namespace {
 
 constexpr qint64 BlockSize = 1 << 17;
 
-// Resident and peak resident memory of this process, in bytes.
-qint64 statusValue(const char *key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stoll(line.substr(std::strlen(key))) * 1024;
-    }
-    return 0;
-}
-
-double cpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// Wall-clock and CPU time of one measured step.
-struct Timing
-{
-    double wall = 0;
-    double cpu = 0;
-};
-
-class Stopwatch
-{
-public:
-    Stopwatch() : m_cpuStart(cpuSeconds()) { m_timer.start(); }
-    Timing elapsed() const { return {double(m_timer.nsecsElapsed()) / 1e9, cpuSeconds() - m_cpuStart}; }
-
-private:
-    QElapsedTimer m_timer;
-    double m_cpuStart;
-};
+using Measure::median;
+using Measure::Series;
+using Measure::statusValue;
+using Measure::Stopwatch;
+using Measure::Timing;
 
 Timing readBytes(const QString &path, qint64 &bytes)
 {
@@ -118,7 +82,7 @@ bool openNode(const QString &path, Load &load)
     QTreeWidgetItem root;   // outlives the tracer, whose projects hang under it
     Tracer tracer;
     tracer.setMessageSink([](const QString &message) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
-    const qint64 residentBefore = statusValue("VmRSS:");
+    const long long residentBefore = statusValue("VmRSS:");
     const Stopwatch stopwatch;
     Node *node = tracer.openNode(path, &root, Tracer::FROM_CMDLINE);
     load.timing = stopwatch.elapsed();
@@ -128,25 +92,6 @@ bool openNode(const QString &path, Load &load)
     load.events = node->events().size();
     return true;
 }
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-struct Series
-{
-    std::vector<double> wall;
-    std::vector<double> cpu;
-
-    void add(const Timing &timing)
-    {
-        wall.push_back(timing.wall);
-        cpu.push_back(timing.cpu);
-    }
-};
 
 }
 
@@ -178,7 +123,7 @@ int main(int argc, char **argv)
         held.push_back(double(load.held));
         events = load.events;
     }
-    const qint64 peak = statusValue("VmHWM:");
+    const long long peak = statusValue("VmHWM:");
     const double n = double(events);
     const double heldBytes = median(held);
 

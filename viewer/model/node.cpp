@@ -1,5 +1,6 @@
 #include "node.h"
 
+#include "largepages.h"
 #include "numbertext.h"
 #include "project.h"
 #include "timingstats.h"
@@ -14,14 +15,8 @@
 
 #include <expat.h>
 
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -66,27 +61,6 @@ void XMLCALL onStartElement(void *userData, const XML_Char *name, const XML_Char
 }
 
 constexpr int ReadBlockSize = 1 << 17;
-
-// Large event arrays are filled front to back once: with 2 MB pages that is a
-// few dozen page faults instead of one per 4 KB. Only a hint; it may be
-// ignored. Smaller arrays may share the heap with other data and are left
-// alone.
-void adviseLargePages(void *data, std::size_t bytes)
-{
-#ifdef Q_OS_LINUX
-    constexpr std::size_t largePagesFrom = std::size_t(16) << 20;
-    if (bytes < largePagesFrom)
-        return;
-    const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t begin = (std::uintptr_t(data) + pageSize - 1) & ~(pageSize - 1);
-    const std::uintptr_t end = (std::uintptr_t(data) + bytes) & ~(pageSize - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
-}
 
 }
 

@@ -17,14 +17,14 @@ struct RunSlice
         CutAtEnd = 2,     // the trace ends inside it: it ends at the last event
     };
 
+    TraceTime begin = 0;
+    TraceTime end = 0;
     qint32 task = 0;
     // Events that happened in the slice, both inclusive: the switch that
     // starts it (or event 0) up to the last event before the next switch.
     // When the slice is not cut at its end, lastEvent + 1 is that switch.
     qint32 firstEvent = 0;
     qint32 lastEvent = 0;
-    TraceTime begin = 0;
-    TraceTime end = 0;
     quint8 cut = Whole;
 
     TraceTime length() const { return end - begin; }
@@ -33,11 +33,32 @@ struct RunSlice
     bool isWhole() const { return cut == Whole; }
 };
 
-// The run slices of a node's events, in time order. They tile the trace:
-// each begins where the one before ends, the first at time 0 and the last at
-// the last event's time. Before the trace's first task switch the running
-// task is not recorded; that lead-in goes to the task the loader shows as
-// running (the events' argument4 convention: the kernel task at the start of
-// a file) and is cut at its start. A trace without task switches is one
-// slice cut at both ends; an empty trace has none.
+// Finds the run slices of a node's events, one event at a time, for a pass
+// over the events that serves several purposes (forEachTimedEvent).
+//
+// The slices tile the trace: each begins where the one before ends, the
+// first at time 0 and the last at the last event's time. Before the trace's
+// first task switch the running task is not recorded; that lead-in goes to
+// the task the loader shows as running (the events' argument4 convention:
+// the kernel task at the start of a file) and is cut at its start. A trace
+// without task switches is one slice cut at both ends; an empty trace has
+// none.
+class RunSliceFinder
+{
+public:
+    // eventCount bounds the number of slices; the memory is reserved once and
+    // only the part used is ever touched.
+    explicit RunSliceFinder(std::size_t eventCount);
+    // Precondition: every event in file order from event 0, with its TraceTime.
+    void onEvent(qint32 index, const NodeEvent &event, TraceTime time);
+    // The slices in time order; end: the time of the last event.
+    std::vector<RunSlice> finish(TraceTime end);
+
+private:
+    std::vector<RunSlice> m_slices;
+    RunSlice m_open;          // the slice the latest event belongs to
+    qint32 m_lastEvent = -1;
+};
+
+// The run slices of a node's events in one pass (see RunSliceFinder).
 std::vector<RunSlice> findRunSlices(const std::vector<NodeEvent> &events);

@@ -21,9 +21,34 @@ bool beginsAfter(TraceTime t, const RunSlice &slice)
 
 }
 
+RunTimeline::Builder::Builder(const ServiceTable &services, std::size_t eventCount)
+    : m_services(services), m_slices(eventCount)
+{
+}
+
+void RunTimeline::Builder::onEvent(qint32 index, const NodeEvent &event, TraceTime time)
+{
+    m_slices.onEvent(index, event, time);
+    if ((event.type == EventType::ServiceRequest || event.type == EventType::KernelServicingRequest)
+        && m_services.targetsHub(event.argument1))
+        m_hubRequests[hubKey(event.argument3, event.argument2)].push_back(time);
+}
+
+RunTimeline RunTimeline::Builder::finish(TraceTime end, const std::vector<qint32> &idleTasks)
+{
+    return RunTimeline(m_slices.finish(end), std::move(m_hubRequests), idleTasks);
+}
+
 RunTimeline::RunTimeline(const std::vector<NodeEvent> &events, const ServiceTable &services,
                          const std::vector<qint32> &idleTasks)
-    : m_slices(findRunSlices(events)), m_tasks(TaskSlots), m_idle(TaskSlots, false)
+{
+    Builder builder(services, events.size());
+    *this = builder.finish(forEachTimedEvent(events, builder), idleTasks);
+}
+
+RunTimeline::RunTimeline(std::vector<RunSlice> slices, HubRequestTimes hubRequests,
+                         const std::vector<qint32> &idleTasks)
+    : m_slices(std::move(slices)), m_tasks(TaskSlots), m_idle(TaskSlots, false), m_hubRequests(std::move(hubRequests))
 {
     for (qint32 task : idleTasks) {
         if (inTaskRange(task)) {
@@ -32,30 +57,27 @@ RunTimeline::RunTimeline(const std::vector<NodeEvent> &events, const ServiceTabl
         }
     }
 
+    // Each task's series is reserved at its final size: one pass to count.
+    std::vector<std::size_t> counts(TaskSlots, 0);
+    for (const RunSlice &slice : m_slices)
+        ++counts[std::size_t(slice.task)];
+    for (std::size_t task = 0; task < TaskSlots; ++task) {
+        m_tasks[task].slices.reserve(counts[task]);
+        m_tasks[task].runBefore.reserve(counts[task]);
+    }
+
     m_busyBefore.reserve(m_slices.size());
     TraceTime busy = 0;
+    std::vector<TraceTime> taskRun(TaskSlots, 0);
     for (std::size_t i = 0; i < m_slices.size(); ++i) {
         const RunSlice &slice = m_slices[i];
         m_busyBefore.push_back(busy);
         if (isBusy(slice))
             busy += slice.length();
-        TaskSeries &series = m_tasks[std::size_t(slice.task)];
-        series.runBefore.push_back(series.slices.empty()
-                                       ? 0
-                                       : series.runBefore.back() + m_slices[std::size_t(series.slices.back())].length());
-        series.slices.push_back(qint32(i));
-    }
-    indexHubRequests(events, services);
-}
-
-void RunTimeline::indexHubRequests(const std::vector<NodeEvent> &events, const ServiceTable &services)
-{
-    TraceClock clock;
-    for (const NodeEvent &event : events) {
-        const TraceTime time = clock.advance(event);
-        if ((event.type == EventType::ServiceRequest || event.type == EventType::KernelServicingRequest)
-            && services.targetsHub(event.argument1))
-            m_hubRequests[hubKey(event.argument3, event.argument2)].push_back(time);
+        const std::size_t task = std::size_t(slice.task);
+        m_tasks[task].slices.push_back(qint32(i));
+        m_tasks[task].runBefore.push_back(taskRun[task]);
+        taskRun[task] += slice.length();
     }
 }
 
@@ -143,8 +165,10 @@ std::vector<double> RunTimeline::loadProfile(TraceTime t0, TraceTime t1, int buc
     std::vector<double> profile;
     if (buckets <= 0)
         return profile;
+    if (t0 > t1)
+        return std::vector<double>(std::size_t(buckets), 0.0);
     profile.reserve(std::size_t(buckets));
-    const TraceTime span = std::max<TraceTime>(t1 - t0, 0);
+    const TraceTime span = t1 - t0;
     const TraceTime n = buckets;
     // Edge k is t0 + span * k / n, computed without overflowing span * k.
     const auto edge = [&](TraceTime k) { return t0 + span / n * k + span % n * k / n; };

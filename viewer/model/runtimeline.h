@@ -21,9 +21,31 @@
 // requires t0 <= t1; a range with t0 > t1 reads as empty.
 class RunTimeline
 {
+    using HubRequestTimes = std::unordered_map<quint32, std::vector<TraceTime>>;
+
 public:
+    // Collects what a timeline needs, one event at a time, for a pass over
+    // the events that serves several purposes (forEachTimedEvent).
+    class Builder
+    {
+    public:
+        // The services table must outlive the builder; eventCount as for
+        // RunSliceFinder.
+        Builder(const ServiceTable &services, std::size_t eventCount);
+        // Precondition: every event in file order from event 0, with its TraceTime.
+        void onEvent(qint32 index, const NodeEvent &event, TraceTime time);
+        // end: the time of the last event. idleTasks: the tasks whose role
+        // is IDLE; their time is not load.
+        RunTimeline finish(TraceTime end, const std::vector<qint32> &idleTasks);
+
+    private:
+        const ServiceTable &m_services;
+        RunSliceFinder m_slices;
+        HubRequestTimes m_hubRequests;
+    };
+
     RunTimeline() = default;
-    // idleTasks: the tasks whose role is IDLE; their time is not load.
+    // The timeline of a node's events in one pass (see Builder).
     RunTimeline(const std::vector<NodeEvent> &events, const ServiceTable &services,
                 const std::vector<qint32> &idleTasks);
 
@@ -63,6 +85,7 @@ private:
         std::vector<TraceTime> runBefore;   // run time of the task's slices before each one
     };
 
+    RunTimeline(std::vector<RunSlice> slices, HubRequestTimes hubRequests, const std::vector<qint32> &idleTasks);
     static quint32 hubKey(qint32 hubNode, qint32 hubId);
     TraceTime clamp(TraceTime t) const;
     // The slice running at t (the latest one beginning at or before t), for
@@ -72,12 +95,11 @@ private:
     TraceTime runUntil(const TaskSeries &series, TraceTime t) const;
     TraceTime busyUntil(TraceTime t) const;
     bool isBusy(const RunSlice &slice) const;
-    void indexHubRequests(const std::vector<NodeEvent> &events, const ServiceTable &services);
 
     std::vector<RunSlice> m_slices;
     std::vector<TraceTime> m_busyBefore;   // busy time of the slices before each one
     std::vector<TaskSeries> m_tasks;       // by task index
     std::vector<bool> m_idle;              // by task index
     bool m_hasIdleTask = false;
-    std::unordered_map<quint32, std::vector<TraceTime>> m_hubRequests;   // times, by hubKey
+    HubRequestTimes m_hubRequests;         // times, by hubKey
 };

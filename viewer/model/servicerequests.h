@@ -6,6 +6,7 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <vector>
 
 // What a task asked for: the service and the hub or task addressed.
@@ -61,9 +62,10 @@ struct ServiceRequest
 // the task's input port (ANY_PACKET).
 bool timeOutsVisible(const RequestKind &kind, const ServiceTable &services, qint32 nodeId);
 
-// The service requests of a node's events (nodeId: the node's own id), in
-// the order the trace first shows them (a request begun before the trace at
-// its completion).
+// Finds the service requests of a node's events (nodeId: the node's own id),
+// one event at a time, for a pass over the events that serves several
+// purposes (forEachTimedEvent). The requests come in the order the trace
+// first shows them (a request begun before the trace at its completion).
 //
 // The trace does not record a request's status, so a time-out is inferred:
 // when a time limit runs out the timer driver posts an AWAKE_TASK packet,
@@ -82,5 +84,47 @@ bool timeOutsVisible(const RequestKind &kind, const ServiceTable &services, qint
 // request issued there is paired with the first completion of the same
 // service and target and takes that completion's task; a completion there
 // cannot be given to a task and is left out.
+class ServiceRequestFinder
+{
+public:
+    // The services table must outlive the finder. eventCount bounds the
+    // number of requests; the memory is reserved once and only the part used
+    // is ever touched.
+    ServiceRequestFinder(const ServiceTable &services, qint32 nodeId, std::size_t eventCount);
+    // Precondition: every event in file order from event 0, with its TraceTime.
+    void onEvent(qint32 index, const NodeEvent &event, TraceTime time);
+    // The requests; end: the time of the last event, where open requests end.
+    std::vector<ServiceRequest> finish(TraceTime end);
+
+private:
+    // Task, hub and node indices are one byte in decoded events.
+    static constexpr std::size_t TaskSlots = 256;
+    static constexpr qint32 NoRequest = -1;
+    static constexpr qint32 NoEvent = -1;
+
+    void requested(qint32 index, const NodeEvent &event, TraceTime time);
+    void switchedIn(qint32 task);
+    void completed(qint32 index, const NodeEvent &event, TraceTime time);
+    void serviced(qint32 index, const NodeEvent &event);
+    void decide(std::size_t task);
+    bool timedOut(const ServiceRequest &request) const;
+
+    const ServiceTable &m_services;
+    qint32 m_nodeId;
+    std::vector<ServiceRequest> m_requests;
+    // Per task: its outstanding request (index into m_requests) and whether
+    // it still waits for the task's next switch-in to be judged.
+    std::array<qint32, TaskSlots> m_open;
+    std::array<bool, TaskSlots> m_verdictPending;
+    // Per hub or task address: the latest kernel servicing addressed to it.
+    std::vector<qint32> m_lastServiced;
+    qint32 m_lastAwake = NoEvent;
+    bool m_tasksKnown = false;   // a task switch has been seen
+    ServiceRequest m_leading;    // a request issued before the first switch
+    bool m_hasLeading = false;
+};
+
+// The service requests of a node's events in one pass (see
+// ServiceRequestFinder).
 std::vector<ServiceRequest> findServiceRequests(const std::vector<NodeEvent> &events, const ServiceTable &services,
                                                 qint32 nodeId);

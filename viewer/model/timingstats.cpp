@@ -7,6 +7,9 @@
 
 namespace {
 
+// Task indices are one byte in decoded events.
+constexpr std::size_t TaskSlots = 256;
+
 std::vector<qint32> taskIds(const Node &node, bool idleOnly)
 {
     std::vector<qint32> ids;
@@ -26,8 +29,14 @@ TimingStats::TimingStats(const Node &node)
 
 TimingStats::TimingStats(const std::vector<NodeEvent> &events, const ServiceTable &services, qint32 nodeId,
                          const std::vector<qint32> &tasks, const std::vector<qint32> &idleTasks)
-    : m_timeline(events, services, idleTasks), m_requests(findServiceRequests(events, services, nodeId))
 {
+    // One pass over the events serves the timeline and the requests.
+    RunTimeline::Builder timeline(services, events.size());
+    ServiceRequestFinder requests(services, nodeId, events.size());
+    const TraceTime end = forEachTimedEvent(events, timeline, requests);
+    m_timeline = timeline.finish(end, idleTasks);
+    m_requests = requests.finish(end);
+
     summarizeTasks(tasks);
     summarizeRequests(services, nodeId);
 }
@@ -42,6 +51,7 @@ const TaskTiming *TimingStats::task(qint32 task) const
 std::vector<TimedItem> TimingStats::wholeSlices(qint32 task) const
 {
     std::vector<TimedItem> items;
+    items.reserve(m_timeline.slicesOf(task).size());
     for (qint32 index : m_timeline.slicesOf(task)) {
         const RunSlice &slice = m_timeline.slices()[std::size_t(index)];
         if (slice.isWhole())
@@ -53,6 +63,7 @@ std::vector<TimedItem> TimingStats::wholeSlices(qint32 task) const
 std::vector<TimedItem> TimingStats::answeredRequests(const RequestKindTiming &kind) const
 {
     std::vector<TimedItem> items;
+    items.reserve(kind.requests.size());
     for (qint32 index : kind.requests) {
         const ServiceRequest &request = m_requests[std::size_t(index)];
         if (request.outcome == ServiceRequest::Answered)
@@ -63,11 +74,17 @@ std::vector<TimedItem> TimingStats::answeredRequests(const RequestKindTiming &ki
 
 void TimingStats::summarizeTasks(const std::vector<qint32> &tasks)
 {
+    // Tasks seen in events have one-byte indices; listed ones may be any.
     std::vector<qint32> ids = tasks;
+    std::vector<bool> seen(TaskSlots, false);
     for (const RunSlice &slice : m_timeline.slices())
-        ids.push_back(slice.task);
+        seen[std::size_t(slice.task)] = true;
     for (const ServiceRequest &request : m_requests)
-        ids.push_back(request.kind.task);
+        seen[std::size_t(request.kind.task)] = true;
+    for (std::size_t task = 0; task < TaskSlots; ++task) {
+        if (seen[task])
+            ids.push_back(qint32(task));
+    }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 

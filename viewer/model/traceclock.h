@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <vector>
 
 // Microseconds since a node's first event on a 64-bit axis: the chart's
 // linear axis (relTime) continued past the 32-bit wrap at about 71.6 minutes.
@@ -55,3 +56,17 @@ private:
     TraceTime m_wraps = 0;
     TraceTime m_now = 0;
 };
+
+// Passes once over a node's events in file order and hands each, with its
+// index and TraceTime, to every visitor's onEvent(qint32, const NodeEvent &,
+// TraceTime). Returns the time of the last event (0 for none).
+template<typename... Visitors>
+TraceTime forEachTimedEvent(const std::vector<NodeEvent> &events, Visitors &...visitors)
+{
+    TraceClock clock;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const TraceTime time = clock.advance(events[i]);
+        (visitors.onEvent(qint32(i), events[i], time), ...);
+    }
+    return clock.now();
+}

@@ -428,6 +428,7 @@ void TestTimingStats::loadAndProfile()
     // instant, and idle begins at 100.
     QCOMPARE(timeline.loadProfile(99, 101, 4), (std::vector<double>{1.0, 1.0, 0.0, 0.0}));
     QVERIFY(timeline.loadProfile(0, 270, 0).empty());
+    QCOMPARE(timeline.loadProfile(200, 100, 2), (std::vector<double>{0.0, 0.0}));
 }
 
 void TestTimingStats::hubRequests()
