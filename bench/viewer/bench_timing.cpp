@@ -36,16 +36,6 @@ using Measure::Timing;
 constexpr int OverviewBuckets = 1500;
 constexpr int RangeQueries = 100000;
 
-std::vector<qint32> idleTasks(const Node &node)
-{
-    std::vector<qint32> ids;
-    for (const QSharedPointer<Task> &task : node.tasks()) {
-        if (task->role() == Task::IDLE)
-            ids.push_back(task->id());
-    }
-    return ids;
-}
-
 struct Round
 {
     Timing load;        // openNode, statistics included

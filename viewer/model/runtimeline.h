@@ -74,8 +74,8 @@ public:
     // buckets <= 0. O(buckets × log n).
     std::vector<double> loadProfile(TraceTime t0, TraceTime t1, int buckets) const;
     // Request events (types 1 and 2 of SEND_TO_HUB and RECEIVE_FROM_HUB)
-    // addressed to hub hubId of node hubNode with a time in [t0, t1); a hub
-    // of this node too is named by its node (Hub::hubNode(), Hub::id()).
+    // addressed to hub hubId of node hubNode with a time in [t0, t1). Hubs of
+    // this node are named by this node's id as well: Hub::hubNode(), Hub::id().
     qint64 hubRequests(qint32 hubNode, qint32 hubId, TraceTime t0, TraceTime t1) const;
 
 private:
@@ -91,7 +91,8 @@ private:
     // The slice running at t (the latest one beginning at or before t), for
     // t inside the trace.
     std::size_t sliceAt(TraceTime t) const;
-    // Run time in [0, t) of the task's slices, of all busy slices.
+    // Run time in [0, t) of one task's slices; of all busy slices. For t
+    // inside the trace.
     TraceTime runUntil(const TaskSeries &series, TraceTime t) const;
     TraceTime busyUntil(TraceTime t) const;
     bool isBusy(const RunSlice &slice) const;

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <tuple>
 #include <vector>
 
 // What a task asked for: the service and the hub or task addressed.
@@ -19,17 +20,11 @@ struct RequestKind
 
     friend bool operator==(const RequestKind &a, const RequestKind &b)
     {
-        return a.task == b.task && a.service == b.service && a.targetNode == b.targetNode && a.target == b.target;
+        return std::tie(a.task, a.service, a.targetNode, a.target) == std::tie(b.task, b.service, b.targetNode, b.target);
     }
     friend bool operator<(const RequestKind &a, const RequestKind &b)
     {
-        if (a.task != b.task)
-            return a.task < b.task;
-        if (a.service != b.service)
-            return a.service < b.service;
-        if (a.targetNode != b.targetNode)
-            return a.targetNode < b.targetNode;
-        return a.target < b.target;
+        return std::tie(a.task, a.service, a.targetNode, a.target) < std::tie(b.task, b.service, b.targetNode, b.target);
     }
 };
 
@@ -40,7 +35,7 @@ struct ServiceRequest
 {
     enum Outcome : quint8 {
         Answered = 0,
-        TimedOut = 1,           // answered when its time limit ran out (see findServiceRequests)
+        TimedOut = 1,           // answered when its time limit ran out (see ServiceRequestFinder)
         Open = 2,               // not completed when the trace ends: end is the trace's end
         BegunBeforeTrace = 3,   // only its completion is in the trace: begin is the trace's start
     };

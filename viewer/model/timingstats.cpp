@@ -10,31 +10,39 @@ namespace {
 // Task indices are one byte in decoded events.
 constexpr std::size_t TaskSlots = 256;
 
-std::vector<qint32> taskIds(const Node &node, bool idleOnly)
+std::vector<qint32> allTasks(const Node &node)
 {
     std::vector<qint32> ids;
-    for (const QSharedPointer<Task> &task : node.tasks()) {
-        if (!idleOnly || task->role() == Task::IDLE)
-            ids.push_back(task->id());
-    }
+    for (const QSharedPointer<Task> &task : node.tasks())
+        ids.push_back(task->id());
     return ids;
 }
 
 }
 
+std::vector<qint32> idleTasks(const Node &node)
+{
+    std::vector<qint32> ids;
+    for (const QSharedPointer<Task> &task : node.tasks()) {
+        if (task->role() == Task::IDLE)
+            ids.push_back(task->id());
+    }
+    return ids;
+}
+
 TimingStats::TimingStats(const Node &node)
-    : TimingStats(node.events(), ServiceTable(node.services()), node.id(), taskIds(node, false), taskIds(node, true))
+    : TimingStats(node.events(), ServiceTable(node.services()), node.id(), allTasks(node), idleTasks(node))
 {
 }
 
 TimingStats::TimingStats(const std::vector<NodeEvent> &events, const ServiceTable &services, qint32 nodeId,
-                         const std::vector<qint32> &tasks, const std::vector<qint32> &idleTasks)
+                         const std::vector<qint32> &tasks, const std::vector<qint32> &idle)
 {
     // One pass over the events serves the timeline and the requests.
     RunTimeline::Builder timeline(services, events.size());
     ServiceRequestFinder requests(services, nodeId, events.size());
     const TraceTime end = forEachTimedEvent(events, timeline, requests);
-    m_timeline = timeline.finish(end, idleTasks);
+    m_timeline = timeline.finish(end, idle);
     m_requests = requests.finish(end);
 
     summarizeTasks(tasks);

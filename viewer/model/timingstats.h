@@ -12,6 +12,9 @@
 
 class Node;
 
+// The tasks of a node whose role is IDLE: their time is not processor load.
+std::vector<qint32> idleTasks(const Node &node);
+
 // The run slices of one task.
 struct TaskTiming
 {
@@ -45,7 +48,7 @@ public:
     // The same from the parts: the node's events, services and id, the tasks
     // to list even when they never ran, and those whose role is IDLE.
     TimingStats(const std::vector<NodeEvent> &events, const ServiceTable &services, qint32 nodeId,
-                const std::vector<qint32> &tasks, const std::vector<qint32> &idleTasks);
+                const std::vector<qint32> &tasks, const std::vector<qint32> &idle);
 
     const RunTimeline &timeline() const { return m_timeline; }
     const std::vector<ServiceRequest> &requests() const { return m_requests; }
