@@ -6,7 +6,8 @@
 
 class QSettings;
 
-// The chart's look as the settings store holds it under "settings/".
+// The chart's look: what the settings store holds under "settings/", and
+// the header mode, which the shell keeps for all charts and hands down.
 struct ChartSettings
 {
     int arrowWidth = 1;
@@ -19,6 +20,9 @@ struct ChartSettings
     unsigned swimlineSchema = 0;
     bool gradientBars = true;
     bool showSyncMarkerIcons = true;
+    // Not stored: the header column beside the chart (external) or each
+    // row's label on the row (internal).
+    bool externalHeader = true;
 
     // Rereads the setting named key, or all of them for an empty key.
     // Returns whether any setting was read.

@@ -4,7 +4,6 @@
 #include "eventchartcanvas.h"
 #include "eventtooltip.h"
 #include "node.h"
-#include "tracer.h"
 #include "viewroot.h"
 
 #include <QMouseEvent>
@@ -42,8 +41,6 @@ EventChart::EventChart(ViewRoot *root, NodeViewStates *nodeStates, const QString
     m_canvas->move(0, 0);
     setMouseTracking(true);
 
-    if (Tracer *tracer = Tracer::instance())
-        connect(tracer, &Tracer::settingsUpdatingNotify, this, &EventChart::on_settingsUpdatingNotify);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &EventChart::on_contentWasMoved);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &EventChart::on_contentWasMoved);
     connect(m_canvas, &EventChartCanvas::canvasMousePressEvent, this, &EventChart::on_canvasMousePressEvent);
@@ -58,10 +55,11 @@ EventChart::EventChart(ViewRoot *root, NodeViewStates *nodeStates, const QString
 
 EventChart::~EventChart() = default;
 
-bool EventChart::externalHeader() const
+void EventChart::setExternalHeader(bool external)
 {
-    const Tracer *tracer = Tracer::instance();
-    return !tracer || tracer->externalHeader();
+    m_settings.externalHeader = external;
+    relayout();
+    viewport()->update();
 }
 
 qint32 EventChart::axisEnd() const
@@ -381,7 +379,7 @@ void EventChart::on_eventListScrolled(int first)
 
 void EventChart::on_settingsUpdatingNotify(const QString &key)
 {
-    const QSettings settings(QStringLiteral("Valdane"), QStringLiteral("Tessary"));
+    const QSettings settings;
     if (!m_settings.read(settings, key))
         return;
     relayout();

@@ -46,6 +46,8 @@ public:
     float scale() const { return m_logMode ? m_logScale : m_linearScale; }
 
     const ChartSettings &settings() const { return m_settings; }
+    // One mode for all charts, switched by the shell.
+    void setExternalHeader(bool external);
     const QString &title() const { return m_title; }
     EventChartCanvas *canvas() const { return m_canvas; }
 
@@ -80,9 +82,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // The header column is drawn by the chart (external) or each row carries
-    // its label (internal): one mode for all charts, kept by the Tracer.
-    bool externalHeader() const;
+    bool externalHeader() const { return m_settings.externalHeader; }
     int hdr() const { return externalHeader() ? m_headerWidth : 0; }
     qint32 axisEnd() const;
     ViewItem *rowAt(int y) const;

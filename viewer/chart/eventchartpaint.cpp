@@ -7,7 +7,6 @@
 #include "chartaxis.h"
 #include "node.h"
 #include "taskeventindex.h"
-#include "tracer.h"
 #include "viewroot.h"
 
 #include <QLinearGradient>
@@ -402,7 +401,7 @@ void EventChart::paintMarker(QPainter &painter, ViewNode *nodeRow, ViewTask *tas
         painter.drawPixmap(left - 1, group.top(), m_userMarkerPixmap);
     painter.drawLine(left, group.top() + 18, left, group.bottom() + 1);
     if (!user && m_settings.showSyncMarkerIcons)
-        painter.drawPixmap(left - 8, group.top(), Tracer::instance()->sysEventInfo(event.type).icon);
+        painter.drawPixmap(left - 8, group.top(), nodeRow->node->catalog().sysEventInfo(event.type).icon);
     painter.fillRect(left - 2, group.top() + 13, 5, 5, colour);
     painter.fillRect(left - 2, group.bottom() + 2, 5, 5, colour);
     if (EventType::isPacket(event.type))

@@ -1,8 +1,8 @@
 #include "node.h"
 
+#include "lightcolours.h"
 #include "numbertext.h"
 #include "project.h"
-#include "tracer.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,7 +218,7 @@ bool Node::XmlNodeHandler::serviceElement(const XmlAttributes &atts)
     const QByteArrayView name = atts.value("name");
     if (isEmpty(name))
         return refuse("Attribute 'name' is not found in the <service> tag. Parsing has been stopped.");
-    const NodeService service = Tracer::instance()->classifyService(NumberText::toInt32(id), QString::fromUtf8(name));
+    const NodeService service = m_node->catalog().classifyService(NumberText::toInt32(id), QString::fromUtf8(name));
     m_node->m_services.insert(service.id, service);
     return true;
 }
@@ -305,8 +305,8 @@ void Node::XmlNodeErrorHandler::fatalError(const XmlParseError &error)
         + QString::number(error.column);
 }
 
-Node::Node(const QString &path, Project *project, int source)
-    : TracerItem(NODE), m_project(project), m_source(source)
+Node::Node(const QString &path, Project *project, int source, const LoadContext &context)
+    : TracerItem(NODE), m_context(context), m_project(project), m_source(source)
 {
     try {
         load(path);
@@ -476,10 +476,10 @@ bool Node::isKnownType(qint32 type)
 {
     const qint32 slot = type - KnownTypeFirst;
     if (slot < 0 || slot >= qint32(m_knownTypes.size()))
-        return Tracer::instance()->sysEventInfo(type).known;
+        return catalog().sysEventInfo(type).known;
     quint8 &known = m_knownTypes[std::size_t(slot)];
     if (known == 0)
-        known = Tracer::instance()->sysEventInfo(type).known ? 2 : 1;
+        known = catalog().sysEventInfo(type).known ? 2 : 1;
     return known == 2;
 }
 
@@ -489,6 +489,11 @@ Task *Node::taskFor(qint32 id)
     if (it == m_tasks.end())
         it = m_tasks.insert(id, QSharedPointer<Task>::create(id, QStringLiteral("[unknown]"), this));
     return it->data();
+}
+
+QColor Node::nextItemColour()
+{
+    return m_context.colours->next();
 }
 
 void Node::appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qint32 param1, qint32 param2)

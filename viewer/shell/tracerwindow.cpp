@@ -54,9 +54,10 @@ const char ManualStartPage[] = "setSource qthelp://org.fennic.tessary/doc/index.
 
 }
 
-TracerWindow::TracerWindow(QWidget *parent)
+TracerWindow::TracerWindow(Tracer &tracer, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                              | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
+                              | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      m_tracer(tracer)
 {
     initShellResources();
     setWindowTitle(QStringLiteral("Tessary %1").arg(QLatin1String(Version)));
@@ -79,8 +80,7 @@ TracerWindow::~TracerWindow()
         window->disconnect(this);
     m_mdiArea->disconnect(this);
     m_itemTree->disconnect(this);
-    if (Tracer *tracer = Tracer::instance())
-        tracer->disconnect(this);
+    m_tracer.disconnect(this);
     // The projects own their tree items; they may outlive the tree.
     m_treeRoot->takeChildren();
 
@@ -337,8 +337,7 @@ void TracerWindow::createCentralWidget()
 
 void TracerWindow::createConnections()
 {
-    Tracer *tracer = Tracer::instance();
-    connect(tracer, &Tracer::settingsUpdatingNotify, this, &TracerWindow::on_settingsUpdatingNotify);
+    connect(&m_tracer, &Tracer::settingsUpdatingNotify, this, &TracerWindow::on_settingsUpdatingNotify);
 
     connect(m_actionSettings, &QAction::triggered, this, &TracerWindow::on_action_Settings_triggered);
     connect(m_actionOpenNode, &QAction::triggered, this, &TracerWindow::on_action_OpenNode_triggered);
@@ -375,10 +374,12 @@ void TracerWindow::createConnections()
     connect(m_recentNodesMenu, &QMenu::triggered, this, &TracerWindow::on_menu_RecentNodes_triggered);
     connect(m_recentProjectsMenu, &QMenu::triggered, this, &TracerWindow::on_menu_RecentProjects_triggered);
     connect(m_itemTree, &QTreeWidget::currentItemChanged, this, &TracerWindow::on_itemTree_currentItemChanged);
-    connect(tracer, &Tracer::curTracerItem_Changed, this, &TracerWindow::on_curTracerItem_Changed);
-    if (TraceFileReceiver *receiver = tracer->receiver())
+    connect(&m_tracer, &Tracer::curTracerItem_Changed, m_taskStatChart, &TaskStatChart::on_curTracerItem_Changed);
+    connect(&m_tracer, &Tracer::curNode_Changed, m_taskStatChart, &TaskStatChart::on_curNode_Changed);
+    connect(&m_tracer, &Tracer::curTracerItem_Changed, this, &TracerWindow::on_curTracerItem_Changed);
+    if (TraceFileReceiver *receiver = m_tracer.receiver())
         connect(receiver, &TraceFileReceiver::addNodeFromReceiver, this, &TracerWindow::on_addNodeFromReceiver);
-    connect(this, &TracerWindow::curNode_Changed, tracer, &Tracer::on_curNode_Changed);
+    connect(this, &TracerWindow::curNode_Changed, &m_tracer, &Tracer::on_curNode_Changed);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TracerWindow::on_subWindowActivated);
     connect(m_itemTree, &ItemTree::itemTree_contextMenu, this, &TracerWindow::on_itemTree_contextMenu);
     connect(m_itemTree, &ItemTree::itemTree_doubleClicked, this, &TracerWindow::on_itemTree_doubleClicked);
@@ -406,11 +407,10 @@ NodeViewWindow *TracerWindow::currentNodeView() const
 // range of it, or the node of a task or hub.
 Node *TracerWindow::currentNode() const
 {
-    const Tracer *tracer = Tracer::instance();
-    TracerItem *item = tracer->currentItem();
+    TracerItem *item = m_tracer.currentItem();
     if (!item)
         return nullptr;
-    switch (tracer->currentCategory()) {
+    switch (m_tracer.currentCategory()) {
     case TracerItem::NODE:
     case TracerItem::TASKS:
     case TracerItem::HUBS:
@@ -429,10 +429,9 @@ Node *TracerWindow::currentNode() const
 
 Project *TracerWindow::currentProject() const
 {
-    const Tracer *tracer = Tracer::instance();
-    if (tracer->currentCategory() == TracerItem::PROJECT)
-        return qobject_cast<Project *>(tracer->currentItem());
-    switch (tracer->currentCategory()) {
+    if (m_tracer.currentCategory() == TracerItem::PROJECT)
+        return qobject_cast<Project *>(m_tracer.currentItem());
+    switch (m_tracer.currentCategory()) {
     case TracerItem::NODE:
     case TracerItem::TASKS:
     case TracerItem::HUBS:
@@ -453,7 +452,7 @@ void TracerWindow::on_itemTree_currentItemChanged(QTreeWidgetItem *current, QTre
     if (!current)
         return;
     auto *item = current->data(0, TracerItem::ItemRole).value<TracerItem *>();
-    Tracer::instance()->setCurrentItem(item, current->data(0, TracerItem::CategoryRole).toInt(), 0, 0);
+    m_tracer.setCurrentItem(item, current->data(0, TracerItem::CategoryRole).toInt(), 0, 0);
 }
 
 void TracerWindow::on_curTracerItem_Changed(TracerItem *tracerItem, int category, int data1, int data2)
@@ -491,20 +490,18 @@ void TracerWindow::on_itemTree_contextMenu(QContextMenuEvent *event)
 {
     if (QTreeWidgetItem *item = m_itemTree->itemAt(event->pos()))
         m_itemTree->setCurrentItem(item);
-    const Tracer *tracer = Tracer::instance();
-    if (m_itemTree->selectedItems().isEmpty() || !tracer->currentItem())
+    if (m_itemTree->selectedItems().isEmpty() || !m_tracer.currentItem())
         return;
-    if (tracer->currentCategory() == TracerItem::PROJECT)
+    if (m_tracer.currentCategory() == TracerItem::PROJECT)
         m_projectMenu->popup(event->globalPos());
-    else if (tracer->currentCategory() == TracerItem::NODE)
+    else if (m_tracer.currentCategory() == TracerItem::NODE)
         m_nodeMenu->popup(event->globalPos());
 }
 
 void TracerWindow::on_itemTree_doubleClicked(QMouseEvent *event)
 {
-    const Tracer *tracer = Tracer::instance();
-    if (m_itemTree->selectedItems().isEmpty() || !tracer->currentItem()
-        || tracer->currentCategory() != TracerItem::NODE)
+    if (m_itemTree->selectedItems().isEmpty() || !m_tracer.currentItem()
+        || m_tracer.currentCategory() != TracerItem::NODE)
         return;
     if (event->modifiers().testFlag(Qt::ControlModifier))
         on_action_ViewNodeApart_triggered();
@@ -514,14 +511,13 @@ void TracerWindow::on_itemTree_doubleClicked(QMouseEvent *event)
 
 void TracerWindow::on_itemTree_keyPressed(QKeyEvent *event)
 {
-    const Tracer *tracer = Tracer::instance();
-    if (m_itemTree->selectedItems().isEmpty() || !tracer->currentItem())
+    if (m_itemTree->selectedItems().isEmpty() || !m_tracer.currentItem())
         return;
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return;
-    if (tracer->currentCategory() == TracerItem::PROJECT) {
+    if (m_tracer.currentCategory() == TracerItem::PROJECT) {
         on_action_ViewNodes_triggered();
-    } else if (tracer->currentCategory() == TracerItem::NODE) {
+    } else if (m_tracer.currentCategory() == TracerItem::NODE) {
         if (event->modifiers().testFlag(Qt::ControlModifier))
             on_action_ViewNodeApart_triggered();
         else
@@ -615,7 +611,7 @@ void TracerWindow::on_action_Settings_triggered()
 
 void TracerWindow::on_action_Manual_triggered()
 {
-    Tracer::instance()->showHelp(QByteArray(ManualStartPage, sizeof ManualStartPage));
+    m_tracer.showHelp(QByteArray(ManualStartPage, sizeof ManualStartPage));
 }
 
 // --- Arranging views ---------------------------------------------------------
@@ -743,7 +739,7 @@ void TracerWindow::on_view_viewedNodesWasRecounted(NodeViewWindow *view)
 
 void TracerWindow::on_action_EventChart_ToggleHeader()
 {
-    if (Tracer::instance()->externalHeader())
+    if (m_tracer.externalHeader())
         on_action_EventChart_InternalHeader();
     else
         on_action_EventChart_ExternalHeader();
@@ -751,9 +747,9 @@ void TracerWindow::on_action_EventChart_ToggleHeader()
 
 void TracerWindow::on_action_EventChart_InternalHeader()
 {
-    Tracer::instance()->setExternalHeader(false);
+    m_tracer.setExternalHeader(false);
     for (NodeViewWindow *view : nodeViews())
-        view->relayout();
+        view->setExternalHeader(false);
     m_actionHeader->setIcon(icon(QStringLiteral("internal_header.png")));
     m_actionHeader->setText(QStringLiteral("Internal Header"));
     m_actionHeader->setToolTip(QStringLiteral("Internal Header (F10)"));
@@ -761,9 +757,9 @@ void TracerWindow::on_action_EventChart_InternalHeader()
 
 void TracerWindow::on_action_EventChart_ExternalHeader()
 {
-    Tracer::instance()->setExternalHeader(true);
+    m_tracer.setExternalHeader(true);
     for (NodeViewWindow *view : nodeViews())
-        view->relayout();
+        view->setExternalHeader(true);
     m_actionHeader->setIcon(icon(QStringLiteral("external_header.png")));
     m_actionHeader->setText(QStringLiteral("External Header"));
     m_actionHeader->setToolTip(QStringLiteral("External Header (F10)"));
@@ -775,7 +771,7 @@ void TracerWindow::loadRecentNodes()
 {
     QSettings settings;
     const int size = settings.beginReadArray(QLatin1String(RecentNodesKey));
-    const int count = qMin(size, Tracer::instance()->recentNodesMaxCount());
+    const int count = qMin(size, m_tracer.recentNodesMaxCount());
     for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
         auto *action = new QAction(icon(QStringLiteral("node_16.png")), settings.value(QStringLiteral("node")).toString(), this);
@@ -788,7 +784,7 @@ void TracerWindow::loadRecentProjects()
 {
     QSettings settings;
     const int size = settings.beginReadArray(QLatin1String(RecentProjectsKey));
-    const int count = qMin(size, Tracer::instance()->recentProjectsMaxCount());
+    const int count = qMin(size, m_tracer.recentProjectsMaxCount());
     for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
         auto *action = new QAction(icon(QStringLiteral("node_area_16.png")),
@@ -854,9 +850,8 @@ void TracerWindow::addRecentEntry(const QString &text, QMenu *menu, int limit, c
 
 void TracerWindow::addToRecentLists(const QString &path)
 {
-    const Tracer *tracer = Tracer::instance();
-    addRecentEntry(path, m_recentNodesMenu, tracer->recentNodesMaxCount(), icon(QStringLiteral("node_16.png")));
-    addRecentEntry(QFileInfo(path).absolutePath(), m_recentProjectsMenu, tracer->recentProjectsMaxCount(),
+    addRecentEntry(path, m_recentNodesMenu, m_tracer.recentNodesMaxCount(), icon(QStringLiteral("node_16.png")));
+    addRecentEntry(QFileInfo(path).absolutePath(), m_recentProjectsMenu, m_tracer.recentProjectsMaxCount(),
                    icon(QStringLiteral("node_area_16.png")));
 }
 
@@ -878,7 +873,7 @@ void TracerWindow::on_settingsUpdatingNotify(const QString &key)
 Node *TracerWindow::openWithProgress(const QString &path, int source)
 {
     const LoadProgress progress(this, path);
-    return Tracer::instance()->openNode(path, m_treeRoot, source);
+    return m_tracer.openNode(path, m_treeRoot, source);
 }
 
 void TracerWindow::showNodeInTree(Node *node)
@@ -965,8 +960,7 @@ void TracerWindow::viewNode(Node *node, bool apart)
         ++counter;
     }
 
-    auto *view = new NodeViewWindow(node->project(), apart && counter > 1 ? counter : 0, this);
-    view->setAttribute(Qt::WA_DeleteOnClose);
+    NodeViewWindow *view = createNodeView(node->project(), apart && counter > 1 ? counter : 0);
     m_mdiArea->addSubWindow(view);
     view->viewNode(node);
     view->show();
@@ -976,6 +970,19 @@ void TracerWindow::viewNode(Node *node, bool apart)
     connect(view, &NodeViewWindow::viewedNodesWasRecounted, this, &TracerWindow::on_view_viewedNodesWasRecounted);
     connect(view, &NodeViewWindow::viewStateChanged, this, &TracerWindow::on_viewStateChanged);
     connect(view, &NodeViewWindow::viewMustBeClosed, this, &TracerWindow::on_viewMustBeClosed);
+}
+
+// A view that shows the header mode in force and passes its current node
+// and selection to the Tracer; the chart follows the settings broadcast.
+NodeViewWindow *TracerWindow::createNodeView(Project *project, int viewNumber)
+{
+    auto *view = new NodeViewWindow(project, viewNumber, this);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setExternalHeader(m_tracer.externalHeader());
+    connect(view, &NodeViewWindow::tracerItemSelected, &m_tracer, &Tracer::setCurrentItem);
+    connect(view, &NodeViewWindow::curNode_Changed, &m_tracer, &Tracer::on_curNode_Changed);
+    connect(&m_tracer, &Tracer::settingsUpdatingNotify, view->chart(), &EventChart::on_settingsUpdatingNotify);
+    return view;
 }
 
 // Runs from the view's destructor: the closing view may still be listed.
@@ -1017,12 +1024,12 @@ void TracerWindow::on_viewMustBeClosed(NodeViewWindow *view)
 // an event range of it is current.
 void TracerWindow::on_action_ViewNode_triggered()
 {
-    viewNode(qobject_cast<Node *>(Tracer::instance()->currentItem()), false);
+    viewNode(qobject_cast<Node *>(m_tracer.currentItem()), false);
 }
 
 void TracerWindow::on_action_ViewNodeApart_triggered()
 {
-    viewNode(qobject_cast<Node *>(Tracer::instance()->currentItem()), true);
+    viewNode(qobject_cast<Node *>(m_tracer.currentItem()), true);
 }
 
 void TracerWindow::on_action_ViewNodes_triggered()
@@ -1039,11 +1046,10 @@ void TracerWindow::on_action_ViewNodes_triggered()
 
 void TracerWindow::on_action_CloseNode_triggered()
 {
-    Tracer *tracer = Tracer::instance();
-    if (m_itemTree->selectedItems().isEmpty() || !tracer->currentItem()
-        || tracer->currentCategory() == TracerItem::PROJECT)
+    if (m_itemTree->selectedItems().isEmpty() || !m_tracer.currentItem()
+        || m_tracer.currentCategory() == TracerItem::PROJECT)
         return;
-    const int category = tracer->currentCategory();
+    const int category = m_tracer.currentCategory();
     if (category != TracerItem::NODE && category != TracerItem::TASKS && category != TracerItem::HUBS
         && category != TracerItem::TASK && category != TracerItem::HUB)
         return;
@@ -1052,24 +1058,23 @@ void TracerWindow::on_action_CloseNode_triggered()
     if (!project)
         return;
     if (project->removeNode(node) == 0) {
-        tracer->removeProject(project);
+        m_tracer.removeProject(project);
         if (m_mdiArea->subWindowList().isEmpty())
             showViewGroups(false);
     }
     if (m_itemTree->selectedItems().isEmpty())
-        tracer->setCurrentItem(nullptr, 0, 0, 0);
+        m_tracer.setCurrentItem(nullptr, 0, 0, 0);
 }
 
 void TracerWindow::on_action_CloseProject_triggered()
 {
-    Tracer *tracer = Tracer::instance();
-    if (m_itemTree->selectedItems().isEmpty() || !tracer->currentItem())
+    if (m_itemTree->selectedItems().isEmpty() || !m_tracer.currentItem())
         return;
-    tracer->removeProject(currentProject());
+    m_tracer.removeProject(currentProject());
     if (m_mdiArea->subWindowList().isEmpty())
         showViewGroups(false);
     if (m_itemTree->selectedItems().isEmpty())
-        tracer->setCurrentItem(nullptr, 0, 0, 0);
+        m_tracer.setCurrentItem(nullptr, 0, 0, 0);
 }
 
 void TracerWindow::on_action_CloseView_triggered()

@@ -22,6 +22,7 @@ class QTreeWidgetItem;
 class SettingsWindow;
 class SmartMenu;
 class TaskStatChart;
+class Tracer;
 class TracerItem;
 
 // The viewer's one top-level window: every command as an action laid out by
@@ -36,7 +37,7 @@ public:
 
     static constexpr const char *Version = "3.5.3.2";
 
-    explicit TracerWindow(QWidget *parent = nullptr);
+    explicit TracerWindow(Tracer &tracer, QWidget *parent = nullptr);
     ~TracerWindow() override;
 
     void openAndView(const QString &path, int source);
@@ -113,6 +114,7 @@ private:
     void createContextMenus();
     void createCentralWidget();
     void createConnections();
+    NodeViewWindow *createNodeView(Project *project, int viewNumber);
 
     QAction *makeAction(const char *objectName, const QString &text, const QString &icon,
                         const QString &toolTip = QString(), const QKeySequence &shortcut = QKeySequence());
@@ -134,6 +136,8 @@ private:
     NodeViewWindow *currentNodeView() const;
     Node *currentNode() const;
     Project *currentProject() const;
+
+    Tracer &m_tracer;
 
     QAction *m_actionOpenNode;
     QAction *m_actionRecentNodes;
