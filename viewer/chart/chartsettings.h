@@ -10,6 +10,9 @@ class QSettings;
 // the header mode, which the shell keeps for all charts and hands down.
 struct ChartSettings
 {
+    // How the task and hub rows' bands are coloured.
+    enum SwimlineSchema : unsigned { ColourSwimlines = 0, MonochromeSwimlines = 1, StripedSwimlines = 2 };
+
     int arrowWidth = 1;
     Qt::PenStyle transmitArrowStyle = Qt::SolidLine;
     Qt::PenStyle receiveArrowStyle = Qt::SolidLine;
@@ -17,7 +20,7 @@ struct ChartSettings
     QColor receiveArrowColor = QColor(0x00, 0x00, 0x80);
     QColor syncMarkerColor = QColor(0xff, 0x00, 0x80);
     QColor userMarkerColor = QColor(0xff, 0x80, 0x00);
-    unsigned swimlineSchema = 0;
+    unsigned swimlineSchema = ColourSwimlines;
     bool gradientBars = true;
     bool showSyncMarkerIcons = true;
     // Not stored: the header column beside the chart (external) or each

@@ -225,12 +225,12 @@ void EventChart::on_canvasMousePressEvent(QMouseEvent *event)
         m_pressPos = pos;
         m_offsetAtPress = m_dragNode->offset;
         m_canvas->setCursor(Qt::ClosedHandCursor);
-        m_dragState = 2;
+        m_dragState = DraggingNode;
     } else {
         ViewItem *nodeRow = row->kind == ViewItem::TASKS || row->kind == ViewItem::HUBS ? row->parent
                                                                                          : row->parent->parent;
         m_dragNode = static_cast<ViewNode *>(nodeRow);
-        m_dragState = 1;
+        m_dragState = Selecting;
     }
     if (m_dragNode->node != m_root->currentNode())
         m_root->setCurrentNode(m_dragNode->node);
@@ -254,14 +254,14 @@ void EventChart::on_canvasMousePressEvent(QMouseEvent *event)
 void EventChart::on_canvasMouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
-    if (m_dragState == 2) {
+    if (m_dragState == DraggingNode) {
         m_dragNode->offset = qint32(float(pos.x() - m_pressPos.x()) / scale() + float(m_offsetAtPress));
         m_root->normalizeNodeOffsets();
         relayout();
         viewport()->update();
         return;
     }
-    if (m_dragState == 1) {
+    if (m_dragState == Selecting) {
         if (!m_dragNode->node)
             return;
         const double t = nodeTimeAt(pos.x(), m_dragNode);
@@ -299,7 +299,7 @@ void EventChart::on_canvasMouseReleaseEvent(QMouseEvent *event)
         const ViewItem *row = rowAt(event->position().toPoint().y());
         m_canvas->setCursor(row && row->kind == ViewItem::NODE ? Qt::OpenHandCursor : Qt::ArrowCursor);
     }
-    m_dragState = 0;
+    m_dragState = NotDragging;
     m_dragNode = nullptr;
 }
 

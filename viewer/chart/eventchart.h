@@ -32,6 +32,10 @@ public:
     enum EventChartState { MODE_CHANGED = 0, SCALE_CHANGED = 1, LAYOUT_CHANGED = 2 };
     Q_ENUM(EventChartState)
 
+    // What a held mouse button does: a press on a node row drags that
+    // node's timeline, one on any other row selects events.
+    enum DragState { NotDragging = 0, Selecting = 1, DraggingNode = 2 };
+
     EventChart(ViewRoot *root, NodeViewStates *nodeStates, const QString &title, QWidget *parent = nullptr);
     ~EventChart() override;
 
@@ -127,5 +131,5 @@ private:
     QPoint m_pressPos;
     qint32 m_offsetAtPress = 0;
     ViewNode *m_dragNode = nullptr;
-    int m_dragState = 0;
+    DragState m_dragState = NotDragging;
 };

@@ -391,7 +391,7 @@ QList<NodeViewWindow *> TracerWindow::nodeViews() const
     QList<NodeViewWindow *> views;
     for (QMdiSubWindow *window : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
         auto *view = qobject_cast<NodeViewWindow *>(window);
-        if (view && view->viewKind() == 0)
+        if (view && view->viewKind() == ViewWindow::NodeView)
             views.append(view);
     }
     return views;
@@ -400,7 +400,7 @@ QList<NodeViewWindow *> TracerWindow::nodeViews() const
 NodeViewWindow *TracerWindow::currentNodeView() const
 {
     auto *view = qobject_cast<NodeViewWindow *>(m_mdiArea->currentSubWindow());
-    return view && view->viewKind() == 0 ? view : nullptr;
+    return view && view->viewKind() == ViewWindow::NodeView ? view : nullptr;
 }
 
 // The node of the current item: a node, its Tasks or Hubs entry, an event
@@ -721,7 +721,7 @@ void TracerWindow::on_viewStateChanged(NodeViewWindow::ViewStateItem state)
 void TracerWindow::on_subWindowActivated(QMdiSubWindow *window)
 {
     auto *view = qobject_cast<NodeViewWindow *>(window);
-    if (!view || view->viewKind() != 0)
+    if (!view || view->viewKind() != ViewWindow::NodeView)
         return;
     updateModeActions(view);
     m_actionZoomOut->setEnabled(view->chart()->canZoomOut());
