@@ -132,10 +132,30 @@ QByteArrayView Node::XmlAttributes::value(const char *name) const
     return {};
 }
 
-bool Node::XmlNodeHandler::refuse(const char *message)
+bool Node::XmlNodeHandler::refuse(const QString &message)
 {
-    m_errorString = QString::fromLatin1(message);
+    m_errorString = message;
     return false;
+}
+
+bool Node::XmlNodeHandler::refuseMissing(const char *attribute, const char *tag)
+{
+    return refuse(QStringLiteral("Attribute '%1' is not found in the <%2> tag. Parsing has been stopped.")
+                      .arg(QLatin1String(attribute), QLatin1String(tag)));
+}
+
+bool Node::XmlNodeHandler::readDeclaration(const char *tag, bool listSeen, const XmlAttributes &atts,
+                                           Declaration &declaration)
+{
+    if (!listSeen)
+        return refuse(QStringLiteral("<%1s> tag is not found. Parsing has been stopped.").arg(QLatin1String(tag)));
+    declaration.id = atts.value("id");
+    if (isEmpty(declaration.id))
+        return refuseMissing("id", tag);
+    declaration.name = atts.value("name");
+    if (isEmpty(declaration.name))
+        return refuseMissing("name", tag);
+    return true;
 }
 
 bool Node::XmlNodeHandler::startElement(QByteArrayView localName, const XmlAttributes &atts)
@@ -165,7 +185,7 @@ bool Node::XmlNodeHandler::nodeElement(const XmlAttributes &atts)
 {
     const QByteArrayView id = atts.value("id");
     if (isEmpty(id))
-        return refuse("NodeID is not found in the <node> tag. Parsing has been stopped.");
+        return refuse(QStringLiteral("NodeID is not found in the <node> tag. Parsing has been stopped."));
     m_node->m_id = NumberText::toInt32(id);
     m_nodeSeen = true;
     const QByteArrayView name = atts.value("name");
@@ -176,49 +196,39 @@ bool Node::XmlNodeHandler::nodeElement(const XmlAttributes &atts)
     return true;
 }
 
+// The first declaration of an id wins.
 bool Node::XmlNodeHandler::taskElement(const XmlAttributes &atts)
 {
-    if (!m_tasksSeen)
-        return refuse("<tasks> tag is not found. Parsing has been stopped.");
-    const QByteArrayView id = atts.value("id");
-    if (isEmpty(id))
-        return refuse("Attribute 'id' is not found in the <task> tag. Parsing has been stopped.");
-    const QByteArrayView name = atts.value("name");
-    if (isEmpty(name))
-        return refuse("Attribute 'name' is not found in the <task> tag. Parsing has been stopped.");
-    const qint32 taskId = NumberText::toInt32(id);
+    Declaration task;
+    if (!readDeclaration("task", m_tasksSeen, atts, task))
+        return false;
+    const qint32 taskId = NumberText::toInt32(task.id);
     if (!m_node->m_tasks.contains(taskId))
-        m_node->m_tasks.insert(taskId, QSharedPointer<Task>::create(taskId, QString::fromUtf8(name), m_node));
+        m_node->m_tasks.insert(taskId, QSharedPointer<Task>::create(taskId, QString::fromUtf8(task.name), m_node));
     return true;
 }
 
 bool Node::XmlNodeHandler::hubElement(const XmlAttributes &atts)
 {
-    if (!m_hubsSeen)
-        return refuse("<hubs> tag is not found. Parsing has been stopped.");
-    const QByteArrayView id = atts.value("id");
-    if (isEmpty(id))
-        return refuse("Attribute 'id' is not found in the <hub> tag. Parsing has been stopped.");
-    const QByteArrayView name = atts.value("name");
-    if (isEmpty(name))
-        return refuse("Attribute 'name' is not found in the <hub> tag. Parsing has been stopped.");
-    const qint32 hubId = NumberText::toInt32(id);
-    if (!m_node->m_hubs.contains(hubId))
-        m_node->m_hubs.insert(hubId, QSharedPointer<Hub>::create(hubId, QString::fromUtf8(name), m_node, m_node->m_id));
+    Declaration hub;
+    if (!readDeclaration("hub", m_hubsSeen, atts, hub))
+        return false;
+    const qint32 hubId = NumberText::toInt32(hub.id);
+    if (!m_node->m_hubs.contains(hubId)) {
+        m_node->m_hubs.insert(hubId,
+                              QSharedPointer<Hub>::create(hubId, QString::fromUtf8(hub.name), m_node, m_node->m_id));
+    }
     return true;
 }
 
+// The last declaration of an id wins.
 bool Node::XmlNodeHandler::serviceElement(const XmlAttributes &atts)
 {
-    if (!m_servicesSeen)
-        return refuse("<services> tag is not found. Parsing has been stopped.");
-    const QByteArrayView id = atts.value("id");
-    if (isEmpty(id))
-        return refuse("Attribute 'id' is not found in the <service> tag. Parsing has been stopped.");
-    const QByteArrayView name = atts.value("name");
-    if (isEmpty(name))
-        return refuse("Attribute 'name' is not found in the <service> tag. Parsing has been stopped.");
-    const NodeService service = m_node->catalog().classifyService(NumberText::toInt32(id), QString::fromUtf8(name));
+    Declaration declared;
+    if (!readDeclaration("service", m_servicesSeen, atts, declared))
+        return false;
+    const NodeService service =
+        m_node->catalog().classifyService(NumberText::toInt32(declared.id), QString::fromUtf8(declared.name));
     m_node->m_services.insert(service.id, service);
     return true;
 }
@@ -228,10 +238,10 @@ bool Node::XmlNodeHandler::traceElement(const XmlAttributes &atts)
     m_traceSeen = true;
     const QByteArrayView low = atts.value("lowCounterHz");
     if (isEmpty(low))
-        return refuse("Attribute 'lowCounterHz' is not found in the <trace> tag. Parsing has been stopped.");
+        return refuseMissing("lowCounterHz", "trace");
     const QByteArrayView high = atts.value("highCounterHz");
     if (isEmpty(high))
-        return refuse("Attribute 'highCounterHz' is not found in the <trace> tag. Parsing has been stopped.");
+        return refuseMissing("highCounterHz", "trace");
     m_node->m_lowCounterHz = NumberText::toUInt32(low);
     m_lowCounterHzSeen = true;
     m_node->m_highCounterHz = NumberText::toUInt32(high);
@@ -242,11 +252,11 @@ bool Node::XmlNodeHandler::traceElement(const XmlAttributes &atts)
 bool Node::XmlNodeHandler::eventElement(const XmlAttributes &atts)
 {
     if (!m_traceSeen)
-        return refuse("<trace> tag is not found. Parsing has been stopped.");
+        return refuse(QStringLiteral("<trace> tag is not found. Parsing has been stopped."));
     if (!m_lowCounterHzSeen)
-        return refuse("Attribute 'lowCounterHz' is not found in the <trace> tag. Parsing has been stopped.");
+        return refuseMissing("lowCounterHz", "trace");
     if (!m_highCounterHzSeen)
-        return refuse("Attribute 'highCounterHz' is not found in the <trace> tag. Parsing has been stopped.");
+        return refuseMissing("highCounterHz", "trace");
 
     // One pass over the attributes, told apart by their first letter: this
     // element makes up nearly all of a file.
@@ -282,15 +292,16 @@ bool Node::XmlNodeHandler::eventElement(const XmlAttributes &atts)
         }
     }
     if (!*type)
-        return refuse("Attribute 'type' is not found in the <event> tag. Parsing has been stopped.");
+        return refuseMissing("type", "event");
     if (!*lowCounter)
-        return refuse("Attribute 'lowCounter' is not found in the <event> tag. Parsing has been stopped.");
+        return refuseMissing("lowCounter", "event");
     if (!*highCounter)
-        return refuse("Attribute 'highCounter' is not found in the <event> tag. Parsing has been stopped.");
+        return refuseMissing("highCounter", "event");
+    // The message has always named the first parameter so.
     if (!*param1)
-        return refuse("Attribute 'paramt1' is not found in the <event> tag. Parsing has been stopped.");
+        return refuseMissing("paramt1", "event");
     if (!*param2)
-        return refuse("Attribute 'param2' is not found in the <event> tag. Parsing has been stopped.");
+        return refuseMissing("param2", "event");
 
     using NumberText::Terminated;
     m_node->readEvent(NumberText::toInt32(Terminated{type}), NumberText::toUInt32(Terminated{lowCounter}),

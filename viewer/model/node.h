@@ -97,7 +97,18 @@ public:
         const QString &errorString() const { return m_errorString; }
 
     private:
-        bool refuse(const char *message);
+        // The id and name of a <task>, <hub> or <service>.
+        struct Declaration
+        {
+            QByteArrayView id;
+            QByteArrayView name;
+        };
+
+        bool refuse(const QString &message);
+        bool refuseMissing(const char *attribute, const char *tag);
+        // A declaration must stand after its list element (<tasks> for
+        // <task>) and name both id and name.
+        bool readDeclaration(const char *tag, bool listSeen, const XmlAttributes &atts, Declaration &declaration);
         bool nodeElement(const XmlAttributes &atts);
         bool taskElement(const XmlAttributes &atts);
         bool hubElement(const XmlAttributes &atts);
