@@ -721,24 +721,27 @@ void TracerWindow::updateModeActions(NodeViewWindow *view)
 
 void TracerWindow::on_action_EventChart_ZoomIn()
 {
-    NodeViewWindow *view = currentNodeView();
-    if (!view)
-        return;
-    if (!view->zoomIn())
-        m_actionZoomIn->setEnabled(false);
-    else if (!m_actionZoomOut->isEnabled())
-        m_actionZoomOut->setEnabled(true);
+    zoom(true);
 }
 
 void TracerWindow::on_action_EventChart_ZoomOut()
 {
+    zoom(false);
+}
+
+// A zoom that finds nothing to do disables its action; one that succeeds
+// makes the other direction possible again.
+void TracerWindow::zoom(bool in)
+{
     NodeViewWindow *view = currentNodeView();
     if (!view)
         return;
-    if (!view->zoomOut())
-        m_actionZoomOut->setEnabled(false);
-    else if (!m_actionZoomIn->isEnabled())
-        m_actionZoomIn->setEnabled(true);
+    QAction *done = in ? m_actionZoomIn : m_actionZoomOut;
+    QAction *other = in ? m_actionZoomOut : m_actionZoomIn;
+    if (!(in ? view->zoomIn() : view->zoomOut()))
+        done->setEnabled(false);
+    else if (!other->isEnabled())
+        other->setEnabled(true);
 }
 
 void TracerWindow::on_viewStateChanged(NodeViewWindow::ViewStateItem state)

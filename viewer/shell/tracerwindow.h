@@ -146,6 +146,7 @@ private:
     void updateLeftColumn();
     void setAxisMode(bool linear);
     void setHeaderMode(bool external);
+    void zoom(bool in);
     void updateModeActions(NodeViewWindow *view);
     void showViewGroups(bool shown);
     NodeViewWindow *currentNodeView() const;
