@@ -117,15 +117,14 @@ void TracerWindow::writeGeometry()
     settings.setValue(QLatin1String(TopKey), QString::number(pos().y()));
 }
 
-// One row per action of the window: how it looks and what it runs. A
-// checkable action runs its slot on toggled(bool), any other on triggered().
+// One row per action of the window: how it looks and what it runs.
 struct TracerWindow::ActionRow
 {
     enum Check { NotCheckable, Unchecked, Checked };
 
-    // What an action is connected to: a slot of the window, or a way of
-    // arranging the views of the MDI area; none for the menu modes, whose
-    // group is connected as a whole.
+    // What an action runs: a slot of the window on triggered(), one on
+    // toggled(bool), or a way of arranging the MDI area's views; nothing
+    // for the menu modes, whose group is connected as a whole.
     struct Handler
     {
         Handler() = default;
@@ -215,7 +214,7 @@ void TracerWindow::createActions()
          nullptr, nullptr, Row::NotCheckable, &TracerWindow::on_action_EventChart_InternalHeader},
         {&TracerWindow::m_actionExternalHeader, "action_ExternalHeader", "External Header", "external_header.png",
          nullptr, nullptr, Row::NotCheckable, &TracerWindow::on_action_EventChart_ExternalHeader},
-        // Actions repeat while their key is held: the zoom keys do.
+        // The zoom keys repeat while held, as every action's shortcut does.
         {&TracerWindow::m_actionZoomIn, "action_ZoomIn", "Zoom In", "zoom_in_24.png", "Zoom In (+)", "+",
          Row::NotCheckable, &TracerWindow::on_action_EventChart_ZoomIn},
         {&TracerWindow::m_actionZoomOut, "action_ZoomOut", "Zoom Out", "zoom_out_24.png", "Zoom Out (-)", "-",
