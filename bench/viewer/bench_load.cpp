@@ -1,4 +1,4 @@
-// Loads one trace file through Tracer::openNode and compares the rate with
+// Loads one trace file through Workspace::openNode and compares the rate with
 // two floors measured in the same run: reading the file's bytes, and a bare
 // expat pass that only walks the attributes. The three are measured in turn,
 // RUNS times (default 5), and the medians are reported, so that other load on
@@ -8,7 +8,7 @@
 
 #include "measure.h"
 #include "node.h"
-#include "tracer.h"
+#include "workspace.h"
 
 #include <QApplication>
 #include <QFile>
@@ -76,15 +76,15 @@ struct Load
     qint64 held = 0;
 };
 
-// A fresh tracer each time, so that the same file can be opened again.
+// A fresh workspace each time, so that the same file can be opened again.
 bool openNode(const QString &path, Load &load)
 {
-    QTreeWidgetItem root;   // outlives the tracer, whose projects hang under it
-    Tracer tracer;
-    tracer.setMessageSink([](const QString &message) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
+    QTreeWidgetItem root;   // outlives the workspace, whose projects hang under it
+    Workspace workspace;
+    workspace.setMessageSink([](const QString &message) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
     const long long residentBefore = statusValue("VmRSS:");
     const Stopwatch stopwatch;
-    Node *node = tracer.openNode(path, &root, Tracer::FROM_CMDLINE);
+    Node *node = workspace.openNode(path, &root, Workspace::FROM_CMDLINE);
     load.timing = stopwatch.elapsed();
     if (!node)
         return false;

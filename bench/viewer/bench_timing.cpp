@@ -1,5 +1,5 @@
 // Times the timing statistics of one node against the node's load time,
-// measured in the same run: loading the file through Tracer::openNode (which
+// measured in the same run: loading the file through Workspace::openNode (which
 // computes the statistics once at its end), computing all statistics again
 // (TimingStats: run slices, requests, summaries, the run timeline), and the
 // run timeline alone (slices, running sums and the hub index: what the
@@ -13,7 +13,7 @@
 #include "node.h"
 #include "runtimeline.h"
 #include "timingstats.h"
-#include "tracer.h"
+#include "workspace.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -49,11 +49,11 @@ struct Round
 
 bool measureRound(const QString &path, Round &round)
 {
-    QTreeWidgetItem root;   // outlives the tracer, whose projects hang under it
-    Tracer tracer;
-    tracer.setMessageSink([](const QString &message) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
+    QTreeWidgetItem root;   // outlives the workspace, whose projects hang under it
+    Workspace workspace;
+    workspace.setMessageSink([](const QString &message) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
     Stopwatch loading;
-    Node *node = tracer.openNode(path, &root, Tracer::FROM_CMDLINE);
+    Node *node = workspace.openNode(path, &root, Workspace::FROM_CMDLINE);
     round.load = loading.elapsed();
     if (!node)
         return false;

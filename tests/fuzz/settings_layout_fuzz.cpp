@@ -11,38 +11,28 @@
  */
 #include <stddef.h>
 #include <stdint.h>
-#include <stdlib.h>
 
-#include <QApplication>
-#include <QFile>
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStackedWidget>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <memory>
 
+#include "qt_fuzz_environment.h"
 #include "settingswindow.h"
 #include "tracer.h"
 
 namespace {
 
 struct Harness {
-  std::unique_ptr<QTemporaryDir> scratch;
-  std::unique_ptr<QApplication> application;
+  std::unique_ptr<QtFuzzEnvironment> environment;
   std::unique_ptr<Tracer> tracer;
   QString layoutPath;
 };
 
 Harness *harness = nullptr;
-
-void require(bool condition) {
-  if (!condition) {
-    abort();
-  }
-}
 
 int treeItemCount(QTreeWidget *tree) {
   int count = 0;
@@ -55,26 +45,18 @@ int treeItemCount(QTreeWidget *tree) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QStandardPaths::setTestModeEnabled(true);
-  harness = new Harness;
-  harness->scratch = std::make_unique<QTemporaryDir>();
-  require(harness->scratch->isValid());
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(harness->scratch->filePath(QStringLiteral("config"))));
   QCoreApplication::setOrganizationName(QStringLiteral("FennicFuzz"));
   QCoreApplication::setApplicationName(QStringLiteral("settings_layout_fuzz"));
-  harness->application = std::make_unique<QApplication>(*argc, *argv);
+  harness = new Harness;
+  harness->environment = std::make_unique<QtFuzzEnvironment>(argc, argv);
+  // Apply announces the changed settings through the application object.
   harness->tracer = std::make_unique<Tracer>();
-  harness->layoutPath = harness->scratch->filePath(QStringLiteral("settings.xml"));
+  harness->layoutPath = harness->environment->scratchFile(QStringLiteral("settings.xml"));
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  {
-    QFile file(harness->layoutPath);
-    require(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    require(file.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size));
-  }
+  writeFuzzInput(harness->layoutPath, data, size);
   QSettings().clear();
 
   SettingsWindow window(nullptr, harness->layoutPath);

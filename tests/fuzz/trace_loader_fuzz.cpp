@@ -10,82 +10,61 @@
  */
 #include <stddef.h>
 #include <stdint.h>
-#include <stdlib.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
 #include <memory>
 
 #include "node.h"
 #include "project.h"
-#include "tracer.h"
+#include "qt_fuzz_environment.h"
+#include "workspace.h"
 
 namespace {
 
 struct Harness {
-  std::unique_ptr<QTemporaryDir> scratch;
-  std::unique_ptr<QApplication> application;
-  std::unique_ptr<Tracer> tracer;
+  std::unique_ptr<QtFuzzEnvironment> environment;
+  std::unique_ptr<Workspace> workspace;
   QString tracePath;
   int failures = 0;
 };
 
 Harness *harness = nullptr;
 
-void require(bool condition) {
-  if (!condition) {
-    abort();
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QStandardPaths::setTestModeEnabled(true);
   harness = new Harness;
-  harness->scratch = std::make_unique<QTemporaryDir>();
-  require(harness->scratch->isValid());
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(harness->scratch->filePath(QStringLiteral("config"))));
-  harness->application = std::make_unique<QApplication>(*argc, *argv);
-  harness->tracer = std::make_unique<Tracer>();
-  harness->tracer->setMessageSink([](const QString &) { ++harness->failures; });
-  harness->tracePath = harness->scratch->filePath(QStringLiteral("Fennic_Node1.trace"));
+  harness->environment = std::make_unique<QtFuzzEnvironment>(argc, argv);
+  harness->workspace = std::make_unique<Workspace>();
+  harness->workspace->setMessageSink([](const QString &) { ++harness->failures; });
+  harness->tracePath = harness->environment->scratchFile(QStringLiteral("Fennic_Node1.trace"));
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  {
-    QFile file(harness->tracePath);
-    require(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    require(file.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size));
-  }
+  writeFuzzInput(harness->tracePath, data, size);
 
   QTreeWidgetItem root;
   harness->failures = 0;
-  Tracer &tracer = *harness->tracer;
-  Node *node = tracer.openNode(harness->tracePath, &root, Tracer::FROM_TRACER);
+  Workspace &workspace = *harness->workspace;
+  Node *node = workspace.openNode(harness->tracePath, &root, Workspace::FROM_TRACER);
   if (node == nullptr) {
     require(harness->failures == 1);
-    require(tracer.projects().isEmpty());
+    require(workspace.projects().isEmpty());
     require(root.childCount() == 0);
     return 0;
   }
   require(harness->failures == 0);
-  require(tracer.projects().size() == 1);
-  Project *project = tracer.projects().first().data();
+  require(workspace.projects().size() == 1);
+  Project *project = workspace.projects().first().data();
   require(project->nodes().size() == 1 && project->nodes().first().data() == node);
   require(node->rootItem() != nullptr && node->rootItem()->text(0) == node->title());
   for (const auto &entry : node->packetIndex()) {
     require(entry.second.eventIndex >= 0 && std::size_t(entry.second.eventIndex) < node->events().size());
   }
-  tracer.removeProject(project);
-  require(tracer.projects().isEmpty());
+  workspace.removeProject(project);
+  require(workspace.projects().isEmpty());
   require(root.childCount() == 0);
   return 0;
 }

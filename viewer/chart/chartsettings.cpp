@@ -48,7 +48,7 @@ bool ChartSettings::read(const QSettings &settings, const QString &key)
     if (wanted("usermarker_color"))
         userMarkerColor = rgbColour(settings, stored("usermarker_color"), 0xff8000);
     if (wanted("node_swimlines_schema"))
-        swimlineSchema = settings.value(stored("node_swimlines_schema"), 0).toUInt();
+        swimlineSchema = settings.value(stored("node_swimlines_schema"), unsigned(ColourSwimlines)).toUInt();
     if (wanted("event_bar_filling"))
         gradientBars = settings.value(stored("event_bar_filling"), 0).toUInt() != 0;
     if (wanted("show_syncmarker_icons"))

@@ -4,7 +4,6 @@
 #include "eventchartcanvas.h"
 #include "eventtooltip.h"
 #include "node.h"
-#include "tracer.h"
 #include "viewroot.h"
 
 #include <QMouseEvent>
@@ -42,8 +41,6 @@ EventChart::EventChart(ViewRoot *root, NodeViewStates *nodeStates, const QString
     m_canvas->move(0, 0);
     setMouseTracking(true);
 
-    if (Tracer *tracer = Tracer::instance())
-        connect(tracer, &Tracer::settingsUpdatingNotify, this, &EventChart::on_settingsUpdatingNotify);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &EventChart::on_contentWasMoved);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &EventChart::on_contentWasMoved);
     connect(m_canvas, &EventChartCanvas::canvasMousePressEvent, this, &EventChart::on_canvasMousePressEvent);
@@ -58,10 +55,11 @@ EventChart::EventChart(ViewRoot *root, NodeViewStates *nodeStates, const QString
 
 EventChart::~EventChart() = default;
 
-bool EventChart::externalHeader() const
+void EventChart::setExternalHeader(bool external)
 {
-    const Tracer *tracer = Tracer::instance();
-    return !tracer || tracer->externalHeader();
+    m_settings.externalHeader = external;
+    relayout();
+    viewport()->update();
 }
 
 qint32 EventChart::axisEnd() const
@@ -227,12 +225,12 @@ void EventChart::on_canvasMousePressEvent(QMouseEvent *event)
         m_pressPos = pos;
         m_offsetAtPress = m_dragNode->offset;
         m_canvas->setCursor(Qt::ClosedHandCursor);
-        m_dragState = 2;
+        m_dragState = DraggingNode;
     } else {
         ViewItem *nodeRow = row->kind == ViewItem::TASKS || row->kind == ViewItem::HUBS ? row->parent
                                                                                          : row->parent->parent;
         m_dragNode = static_cast<ViewNode *>(nodeRow);
-        m_dragState = 1;
+        m_dragState = Selecting;
     }
     if (m_dragNode->node != m_root->currentNode())
         m_root->setCurrentNode(m_dragNode->node);
@@ -256,14 +254,14 @@ void EventChart::on_canvasMousePressEvent(QMouseEvent *event)
 void EventChart::on_canvasMouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
-    if (m_dragState == 2) {
+    if (m_dragState == DraggingNode) {
         m_dragNode->offset = qint32(float(pos.x() - m_pressPos.x()) / scale() + float(m_offsetAtPress));
         m_root->normalizeNodeOffsets();
         relayout();
         viewport()->update();
         return;
     }
-    if (m_dragState == 1) {
+    if (m_dragState == Selecting) {
         if (!m_dragNode->node)
             return;
         const double t = nodeTimeAt(pos.x(), m_dragNode);
@@ -301,7 +299,7 @@ void EventChart::on_canvasMouseReleaseEvent(QMouseEvent *event)
         const ViewItem *row = rowAt(event->position().toPoint().y());
         m_canvas->setCursor(row && row->kind == ViewItem::NODE ? Qt::OpenHandCursor : Qt::ArrowCursor);
     }
-    m_dragState = 0;
+    m_dragState = NotDragging;
     m_dragNode = nullptr;
 }
 
@@ -381,7 +379,7 @@ void EventChart::on_eventListScrolled(int first)
 
 void EventChart::on_settingsUpdatingNotify(const QString &key)
 {
-    const QSettings settings(QStringLiteral("Valdane"), QStringLiteral("Tessary"));
+    const QSettings settings;
     if (!m_settings.read(settings, key))
         return;
     relayout();

@@ -32,6 +32,10 @@ public:
     enum EventChartState { MODE_CHANGED = 0, SCALE_CHANGED = 1, LAYOUT_CHANGED = 2 };
     Q_ENUM(EventChartState)
 
+    // What a held mouse button does: a press on a node row drags that
+    // node's timeline, one on any other row selects events.
+    enum DragState { NotDragging = 0, Selecting = 1, DraggingNode = 2 };
+
     EventChart(ViewRoot *root, NodeViewStates *nodeStates, const QString &title, QWidget *parent = nullptr);
     ~EventChart() override;
 
@@ -46,6 +50,8 @@ public:
     float scale() const { return m_logMode ? m_logScale : m_linearScale; }
 
     const ChartSettings &settings() const { return m_settings; }
+    // One mode for all charts, switched by the shell.
+    void setExternalHeader(bool external);
     const QString &title() const { return m_title; }
     EventChartCanvas *canvas() const { return m_canvas; }
 
@@ -80,9 +86,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // The header column is drawn by the chart (external) or each row carries
-    // its label (internal): one mode for all charts, kept by the Tracer.
-    bool externalHeader() const;
+    bool externalHeader() const { return m_settings.externalHeader; }
     int hdr() const { return externalHeader() ? m_headerWidth : 0; }
     qint32 axisEnd() const;
     ViewItem *rowAt(int y) const;
@@ -127,5 +131,5 @@ private:
     QPoint m_pressPos;
     qint32 m_offsetAtPress = 0;
     ViewNode *m_dragNode = nullptr;
-    int m_dragState = 0;
+    DragState m_dragState = NotDragging;
 };

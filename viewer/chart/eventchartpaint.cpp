@@ -7,7 +7,6 @@
 #include "chartaxis.h"
 #include "node.h"
 #include "taskeventindex.h"
-#include "tracer.h"
 #include "viewroot.h"
 
 #include <QLinearGradient>
@@ -227,9 +226,11 @@ void EventChart::paintSwimline(QPainter &painter, ViewItem *item, const QRect &p
                                                         : static_cast<ViewHub *>(item)->hub->colour();
         QColor band;
         switch (m_settings.swimlineSchema) {
-        case 0: band = own; break;
-        case 1: band = QColor(0xf8, 0xf8, 0xf8); break;
-        case 2: band = item->row % 2 ? QColor(0xf8, 0xf8, 0xf8) : QColor(0xe8, 0xe8, 0xe8); break;
+        case ChartSettings::ColourSwimlines: band = own; break;
+        case ChartSettings::MonochromeSwimlines: band = QColor(0xf8, 0xf8, 0xf8); break;
+        case ChartSettings::StripedSwimlines:
+            band = item->row % 2 ? QColor(0xf8, 0xf8, 0xf8) : QColor(0xe8, 0xe8, 0xe8);
+            break;
         default: break;
         }
         if (painted.isValid()) {
@@ -402,7 +403,7 @@ void EventChart::paintMarker(QPainter &painter, ViewNode *nodeRow, ViewTask *tas
         painter.drawPixmap(left - 1, group.top(), m_userMarkerPixmap);
     painter.drawLine(left, group.top() + 18, left, group.bottom() + 1);
     if (!user && m_settings.showSyncMarkerIcons)
-        painter.drawPixmap(left - 8, group.top(), Tracer::instance()->sysEventInfo(event.type).icon);
+        painter.drawPixmap(left - 8, group.top(), nodeRow->node->catalog().sysEventInfo(event.type).icon);
     painter.fillRect(left - 2, group.top() + 13, 5, 5, colour);
     painter.fillRect(left - 2, group.bottom() + 2, 5, 5, colour);
     if (EventType::isPacket(event.type))
@@ -485,12 +486,12 @@ void EventChart::paintPacketArrows(QPainter &painter, ViewNode *nodeRow, ViewTas
     HopMap routeNotes;
     for (const PacketEntry &entry : entries) {
         switch (entry.type) {
-        case 4: send = &entry; break;
-        case -4: sendNote = &entry; break;
-        case 6: recv = &entry; break;
-        case -6: recvNote = &entry; break;
-        case 5: routes.insert(entry); break;
-        case -5: routeNotes.insert(entry); break;
+        case EventType::PacketSending: send = &entry; break;
+        case EventType::PacketSendingNotification: sendNote = &entry; break;
+        case EventType::PacketReceiving: recv = &entry; break;
+        case EventType::PacketReceivingNotification: recvNote = &entry; break;
+        case EventType::PacketRouting: routes.insert(entry); break;
+        case EventType::PacketRoutingNotification: routeNotes.insert(entry); break;
         default: break;
         }
     }
@@ -510,25 +511,25 @@ void EventChart::paintPacketArrows(QPainter &painter, ViewNode *nodeRow, ViewTas
     };
 
     switch (packet.type) {
-    case 4:
+    case EventType::PacketSending:
         arrow(either(routes.after(hop), elsewhere(recv)), true);
         break;
-    case -4:
+    case EventType::PacketSendingNotification:
         arrow(either(routeNotes.at(hop), elsewhere(recvNote)), false);
         break;
-    case 5:
+    case EventType::PacketRouting:
         arrow(either(routes.after(hop), elsewhere(recv)), true);
         arrow(either(routes.before(hop), elsewhere(send)), false);
         break;
-    case -5:
+    case EventType::PacketRoutingNotification:
         arrow(either(routeNotes.after(hop), elsewhere(sendNote)), true);
         arrow(either(routeNotes.before(hop), elsewhere(recvNote)), false);
         break;
-    case 6:
+    case EventType::PacketReceiving:
         arrow(either(routes.at(hop), elsewhere(send)), false);
         arrow(here(recvNote), true);
         break;
-    case -6:
+    case EventType::PacketReceivingNotification:
         arrow(either(routeNotes.after(hop), elsewhere(sendNote)), true);
         arrow(here(recv), false);
         break;

@@ -3,7 +3,6 @@
 #include "catalog.h"
 #include "node.h"
 #include "project.h"
-#include "tracer.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ QString targetName(Node *target, const NodeEvent &event)
 QString eventToolTip(Node &node, int index)
 {
     const NodeEvent &event = node.events()[std::size_t(index)];
-    const SysEventInfo &type = Tracer::instance()->sysEventInfo(event.type);
+    const SysEventInfo &type = node.catalog().sysEventInfo(event.type);
 
     QString text = QStringLiteral("<table>");
     text += QStringLiteral("<tr><td colspan='3'>#") + QString::number(index + 1) + QStringLiteral("</td></tr>");

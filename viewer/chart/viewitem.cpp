@@ -32,7 +32,7 @@ ViewItem *ViewItem::itemAtRow(ViewItem *item, int row)
     return nullptr;
 }
 
-ViewTask::ViewTask(ViewItem *parent, Task *task) : ViewItem(TASK, task->id(), parent), task(task) {}
+ViewTask::ViewTask(ViewItem *parent, Task *task) : ViewLeaf(TASK, task->id(), parent), task(task) {}
 
 QString ViewTask::label() const
 {
@@ -40,7 +40,7 @@ QString ViewTask::label() const
     return QLatin1Char('[') + number + QLatin1String("] ") + task->name();
 }
 
-ViewHub::ViewHub(ViewItem *parent, Hub *hub) : ViewItem(HUB, hub->id(), parent), hub(hub) {}
+ViewHub::ViewHub(ViewItem *parent, Hub *hub) : ViewLeaf(HUB, hub->id(), parent), hub(hub) {}
 
 QString ViewHub::label() const
 {

@@ -48,32 +48,35 @@ public:
     int row = 0;
 };
 
-class ViewTask : public ViewItem
+// A task or hub row: the bottom of the tree, with no rows below it.
+class ViewLeaf : public ViewItem
+{
+public:
+    using ViewItem::ViewItem;
+
+    ViewItem *child(int) override { return nullptr; }
+    ViewItem *childById(int) override { return nullptr; }
+    int childCount() const override { return 0; }
+    void addChild(const ViewItem &) override {}
+    void removeChild(int) override {}
+};
+
+class ViewTask : public ViewLeaf
 {
 public:
     ViewTask(ViewItem *parent, Task *task);
 
-    ViewItem *child(int) override { return nullptr; }
-    ViewItem *childById(int) override { return nullptr; }
-    int childCount() const override { return 0; }
     QString label() const override;
-    void addChild(const ViewItem &) override {}
-    void removeChild(int) override {}
 
     Task *task;
 };
 
-class ViewHub : public ViewItem
+class ViewHub : public ViewLeaf
 {
 public:
     ViewHub(ViewItem *parent, Hub *hub);
 
-    ViewItem *child(int) override { return nullptr; }
-    ViewItem *childById(int) override { return nullptr; }
-    int childCount() const override { return 0; }
     QString label() const override;
-    void addChild(const ViewItem &) override {}
-    void removeChild(int) override {}
 
     Hub *hub;
 };

@@ -1,5 +1,6 @@
 #include "viewroot.h"
 
+#include "catalog.h"
 #include "node.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ bool packetPair(const Node &node, quint32 key, PacketPair &pair)
     const auto range = node.packetIndex().equal_range(key);
     for (auto it = range.first; it != range.second; ++it) {
         const PacketRef &ref = it->second;
-        if (ref.type == 3)
+        if (ref.type == EventType::SyncMarker)
             return false;
         if (ref.type > 0 && !pair.main)
             pair.main = &ref;

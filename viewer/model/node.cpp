@@ -1,10 +1,10 @@
 #include "node.h"
 
 #include "largepages.h"
+#include "lightcolours.h"
 #include "numbertext.h"
 #include "project.h"
 #include "timingstats.h"
-#include "tracer.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,10 +107,30 @@ QByteArrayView Node::XmlAttributes::value(const char *name) const
     return {};
 }
 
-bool Node::XmlNodeHandler::refuse(const char *message)
+bool Node::XmlNodeHandler::refuse(const QString &message)
 {
-    m_errorString = QString::fromLatin1(message);
+    m_errorString = message;
     return false;
+}
+
+bool Node::XmlNodeHandler::refuseMissing(const char *attribute, const char *tag)
+{
+    return refuse(QStringLiteral("Attribute '%1' is not found in the <%2> tag. Parsing has been stopped.")
+                      .arg(QLatin1String(attribute), QLatin1String(tag)));
+}
+
+bool Node::XmlNodeHandler::readDeclaration(const char *tag, bool listSeen, const XmlAttributes &atts,
+                                           Declaration &declaration)
+{
+    if (!listSeen)
+        return refuse(QStringLiteral("<%1s> tag is not found. Parsing has been stopped.").arg(QLatin1String(tag)));
+    declaration.id = atts.value("id");
+    if (isEmpty(declaration.id))
+        return refuseMissing("id", tag);
+    declaration.name = atts.value("name");
+    if (isEmpty(declaration.name))
+        return refuseMissing("name", tag);
+    return true;
 }
 
 bool Node::XmlNodeHandler::startElement(QByteArrayView localName, const XmlAttributes &atts)
@@ -140,7 +160,7 @@ bool Node::XmlNodeHandler::nodeElement(const XmlAttributes &atts)
 {
     const QByteArrayView id = atts.value("id");
     if (isEmpty(id))
-        return refuse("NodeID is not found in the <node> tag. Parsing has been stopped.");
+        return refuse(QStringLiteral("NodeID is not found in the <node> tag. Parsing has been stopped."));
     m_node->m_id = NumberText::toInt32(id);
     m_nodeSeen = true;
     const QByteArrayView name = atts.value("name");
@@ -151,49 +171,39 @@ bool Node::XmlNodeHandler::nodeElement(const XmlAttributes &atts)
     return true;
 }
 
+// The first declaration of an id wins.
 bool Node::XmlNodeHandler::taskElement(const XmlAttributes &atts)
 {
-    if (!m_tasksSeen)
-        return refuse("<tasks> tag is not found. Parsing has been stopped.");
-    const QByteArrayView id = atts.value("id");
-    if (isEmpty(id))
-        return refuse("Attribute 'id' is not found in the <task> tag. Parsing has been stopped.");
-    const QByteArrayView name = atts.value("name");
-    if (isEmpty(name))
-        return refuse("Attribute 'name' is not found in the <task> tag. Parsing has been stopped.");
-    const qint32 taskId = NumberText::toInt32(id);
+    Declaration task;
+    if (!readDeclaration("task", m_tasksSeen, atts, task))
+        return false;
+    const qint32 taskId = NumberText::toInt32(task.id);
     if (!m_node->m_tasks.contains(taskId))
-        m_node->m_tasks.insert(taskId, QSharedPointer<Task>::create(taskId, QString::fromUtf8(name), m_node));
+        m_node->m_tasks.insert(taskId, QSharedPointer<Task>::create(taskId, QString::fromUtf8(task.name), m_node));
     return true;
 }
 
 bool Node::XmlNodeHandler::hubElement(const XmlAttributes &atts)
 {
-    if (!m_hubsSeen)
-        return refuse("<hubs> tag is not found. Parsing has been stopped.");
-    const QByteArrayView id = atts.value("id");
-    if (isEmpty(id))
-        return refuse("Attribute 'id' is not found in the <hub> tag. Parsing has been stopped.");
-    const QByteArrayView name = atts.value("name");
-    if (isEmpty(name))
-        return refuse("Attribute 'name' is not found in the <hub> tag. Parsing has been stopped.");
-    const qint32 hubId = NumberText::toInt32(id);
-    if (!m_node->m_hubs.contains(hubId))
-        m_node->m_hubs.insert(hubId, QSharedPointer<Hub>::create(hubId, QString::fromUtf8(name), m_node, m_node->m_id));
+    Declaration hub;
+    if (!readDeclaration("hub", m_hubsSeen, atts, hub))
+        return false;
+    const qint32 hubId = NumberText::toInt32(hub.id);
+    if (!m_node->m_hubs.contains(hubId)) {
+        m_node->m_hubs.insert(hubId,
+                              QSharedPointer<Hub>::create(hubId, QString::fromUtf8(hub.name), m_node, m_node->m_id));
+    }
     return true;
 }
 
+// The last declaration of an id wins.
 bool Node::XmlNodeHandler::serviceElement(const XmlAttributes &atts)
 {
-    if (!m_servicesSeen)
-        return refuse("<services> tag is not found. Parsing has been stopped.");
-    const QByteArrayView id = atts.value("id");
-    if (isEmpty(id))
-        return refuse("Attribute 'id' is not found in the <service> tag. Parsing has been stopped.");
-    const QByteArrayView name = atts.value("name");
-    if (isEmpty(name))
-        return refuse("Attribute 'name' is not found in the <service> tag. Parsing has been stopped.");
-    const NodeService service = Tracer::instance()->classifyService(NumberText::toInt32(id), QString::fromUtf8(name));
+    Declaration declared;
+    if (!readDeclaration("service", m_servicesSeen, atts, declared))
+        return false;
+    const NodeService service =
+        m_node->catalog().classifyService(NumberText::toInt32(declared.id), QString::fromUtf8(declared.name));
     m_node->m_services.insert(service.id, service);
     return true;
 }
@@ -203,10 +213,10 @@ bool Node::XmlNodeHandler::traceElement(const XmlAttributes &atts)
     m_traceSeen = true;
     const QByteArrayView low = atts.value("lowCounterHz");
     if (isEmpty(low))
-        return refuse("Attribute 'lowCounterHz' is not found in the <trace> tag. Parsing has been stopped.");
+        return refuseMissing("lowCounterHz", "trace");
     const QByteArrayView high = atts.value("highCounterHz");
     if (isEmpty(high))
-        return refuse("Attribute 'highCounterHz' is not found in the <trace> tag. Parsing has been stopped.");
+        return refuseMissing("highCounterHz", "trace");
     m_node->m_lowCounterHz = NumberText::toUInt32(low);
     m_lowCounterHzSeen = true;
     m_node->m_highCounterHz = NumberText::toUInt32(high);
@@ -217,11 +227,11 @@ bool Node::XmlNodeHandler::traceElement(const XmlAttributes &atts)
 bool Node::XmlNodeHandler::eventElement(const XmlAttributes &atts)
 {
     if (!m_traceSeen)
-        return refuse("<trace> tag is not found. Parsing has been stopped.");
+        return refuse(QStringLiteral("<trace> tag is not found. Parsing has been stopped."));
     if (!m_lowCounterHzSeen)
-        return refuse("Attribute 'lowCounterHz' is not found in the <trace> tag. Parsing has been stopped.");
+        return refuseMissing("lowCounterHz", "trace");
     if (!m_highCounterHzSeen)
-        return refuse("Attribute 'highCounterHz' is not found in the <trace> tag. Parsing has been stopped.");
+        return refuseMissing("highCounterHz", "trace");
 
     // One pass over the attributes, told apart by their first letter: this
     // element makes up nearly all of a file.
@@ -257,15 +267,16 @@ bool Node::XmlNodeHandler::eventElement(const XmlAttributes &atts)
         }
     }
     if (!*type)
-        return refuse("Attribute 'type' is not found in the <event> tag. Parsing has been stopped.");
+        return refuseMissing("type", "event");
     if (!*lowCounter)
-        return refuse("Attribute 'lowCounter' is not found in the <event> tag. Parsing has been stopped.");
+        return refuseMissing("lowCounter", "event");
     if (!*highCounter)
-        return refuse("Attribute 'highCounter' is not found in the <event> tag. Parsing has been stopped.");
+        return refuseMissing("highCounter", "event");
+    // The message has always named the first parameter so.
     if (!*param1)
-        return refuse("Attribute 'paramt1' is not found in the <event> tag. Parsing has been stopped.");
+        return refuseMissing("paramt1", "event");
     if (!*param2)
-        return refuse("Attribute 'param2' is not found in the <event> tag. Parsing has been stopped.");
+        return refuseMissing("param2", "event");
 
     using NumberText::Terminated;
     m_node->readEvent(NumberText::toInt32(Terminated{type}), NumberText::toUInt32(Terminated{lowCounter}),
@@ -280,8 +291,8 @@ void Node::XmlNodeErrorHandler::fatalError(const XmlParseError &error)
         + QString::number(error.column);
 }
 
-Node::Node(const QString &path, Project *project, int source)
-    : TracerItem(NODE), m_project(project), m_source(source)
+Node::Node(const QString &path, Project *project, int source, const LoadContext &context)
+    : TracerItem(NODE), m_context(context), m_project(project), m_source(source)
 {
     try {
         load(path);
@@ -452,10 +463,10 @@ bool Node::isKnownType(qint32 type)
 {
     const qint32 slot = type - KnownTypeFirst;
     if (slot < 0 || slot >= qint32(m_knownTypes.size()))
-        return Tracer::instance()->sysEventInfo(type).known;
+        return catalog().sysEventInfo(type).known;
     quint8 &known = m_knownTypes[std::size_t(slot)];
     if (known == 0)
-        known = Tracer::instance()->sysEventInfo(type).known ? 2 : 1;
+        known = catalog().sysEventInfo(type).known ? 2 : 1;
     return known == 2;
 }
 
@@ -465,6 +476,11 @@ Task *Node::taskFor(qint32 id)
     if (it == m_tasks.end())
         it = m_tasks.insert(id, QSharedPointer<Task>::create(id, QStringLiteral("[unknown]"), this));
     return it->data();
+}
+
+QColor Node::nextItemColour()
+{
+    return m_context.colours->next();
 }
 
 void Node::appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qint32 param1, qint32 param2)

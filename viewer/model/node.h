@@ -6,6 +6,7 @@
 #include "traceritem.h"
 
 #include <QByteArrayView>
+#include <QColor>
 #include <QMap>
 #include <QSharedPointer>
 #include <QString>
@@ -16,11 +17,21 @@
 #include <utility>
 #include <vector>
 
+class LightColours;
 class Project;
 class QFile;
 class QTreeWidgetItem;
 class TimingStats;
-class Tracer;
+
+// What a trace file is read with besides its own content: the catalogs its
+// services and events are classified against, and the colour sequence for
+// the tasks and hubs it leaves uncoloured. Both belong to whoever opens the
+// file and outlive the node.
+struct LoadContext
+{
+    const Catalog *catalog = nullptr;
+    LightColours *colours = nullptr;
+};
 
 // One packet event in a node's packet index.
 struct PacketRef
@@ -88,7 +99,18 @@ public:
         const QString &errorString() const { return m_errorString; }
 
     private:
-        bool refuse(const char *message);
+        // The id and name of a <task>, <hub> or <service>.
+        struct Declaration
+        {
+            QByteArrayView id;
+            QByteArrayView name;
+        };
+
+        bool refuse(const QString &message);
+        bool refuseMissing(const char *attribute, const char *tag);
+        // A declaration must stand after its list element (<tasks> for
+        // <task>) and name both id and name.
+        bool readDeclaration(const char *tag, bool listSeen, const XmlAttributes &atts, Declaration &declaration);
         bool nodeElement(const XmlAttributes &atts);
         bool taskElement(const XmlAttributes &atts);
         bool hubElement(const XmlAttributes &atts);
@@ -126,8 +148,10 @@ public:
     using HubMap = QMap<qint32, QSharedPointer<Hub>>;
     using PacketIndex = ::PacketIndex;
 
-    Node(const QString &path, Project *project, int source);
+    Node(const QString &path, Project *project, int source, const LoadContext &context);
     ~Node() override;
+
+    const Catalog &catalog() const { return *m_context.catalog; }
 
     qint32 id() const { return m_id; }
     const QString &fileName() const { return m_fileName; }
@@ -179,6 +203,10 @@ private:
     bool isKnownType(qint32 type);
     Task *taskFor(qint32 id);
 
+    friend class NodeItem;
+    // The colour of a task or hub that the file leaves to the viewer.
+    QColor nextItemColour();
+
     QString itemName(qint32 id, bool task) const;
     QString targetText(const NodeEvent &event);
     QString peerText(qint32 id, qint32 nodeId, qint32 serviceId, bool alwaysTask);
@@ -187,6 +215,7 @@ private:
     friend class Task;
     void showEvent(QTableWidget *table, const Task &task, int index);
 
+    LoadContext m_context;
     qint32 m_id = 0;
     QString m_fileName;
     QString m_name;

@@ -1,7 +1,6 @@
 #include "nodeitem.h"
 
 #include "node.h"
-#include "tracer.h"
 
 #include <QIcon>
 #include <QStringList>
@@ -37,21 +36,16 @@ NodeItem::NodeItem(qint32 id, const QString &name, const QColor &colour, int cat
 
 NodeItem::~NodeItem() = default;
 
-QColor NodeItem::randomLightColour()
+QColor NodeItem::lightColour() const
 {
-    Tracer *tracer = Tracer::instance();
-    auto component = [tracer] { return int(255.0 - double(tracer->nextRandom()) / 32767.0 * 64.0); };
-    const int blue = component();
-    const int green = component();
-    const int red = component();
-    return QColor(red, green, blue, 255);
+    return m_node->nextItemColour();
 }
 
 Task::Task(qint32 id, const QString &name, Node *node, int role, const QColor &colour)
     : NodeItem(id, name, colour, TASK, node), m_role(role == RoleFromName ? roleFromName(name) : role)
 {
     if (colour == QColor(Qt::black))
-        m_colour = m_role == KERNEL ? QColor(Qt::white) : randomLightColour();
+        m_colour = m_role == KERNEL ? QColor(Qt::white) : lightColour();
 }
 
 int Task::roleFromName(const QString &name)
@@ -88,7 +82,7 @@ Hub::Hub(qint32 id, const QString &name, Node *node, qint32 hubNode, const QColo
     : NodeItem(id, name, colour, local ? HUB : REMOTE_HUB, node), m_hubNode(hubNode)
 {
     if (colour == QColor(Qt::black))
-        m_colour = randomLightColour();
+        m_colour = lightColour();
 }
 
 void Hub::countRequest(qint32 eventType, qint32 catalogKey)

@@ -26,8 +26,8 @@ public:
     QTreeWidgetItem *treeItem() const { return m_treeItem; }
 
 protected:
-    // A light colour from the shared generator: components 191 to 255.
-    static QColor randomLightColour();
+    // A light colour from the colour sequence the node is read with.
+    QColor lightColour() const;
 
     QColor m_colour;
 

@@ -3,7 +3,7 @@
 #include "node.h"
 #include "nodeitem.h"
 #include "project.h"
-#include "tracer.h"
+#include "workspace.h"
 
 #include <QBrush>
 #include <QIcon>
@@ -59,11 +59,11 @@ QIcon resourceIcon(const char *path)
 QString sourceName(int source)
 {
     switch (source) {
-    case Tracer::FROM_TRACER:
+    case Workspace::FROM_TRACER:
         return QStringLiteral("FROM_TRACER");
-    case Tracer::FROM_CMDLINE:
+    case Workspace::FROM_CMDLINE:
         return QStringLiteral("FROM_CMDLINE");
-    case Tracer::FROM_RECEIVER:
+    case Workspace::FROM_RECEIVER:
         return QStringLiteral("FROM_RECEIVER");
     default:
         return QString();
@@ -190,7 +190,7 @@ void Node::showEvent(QTableWidget *table, const Task &task, int index)
     rows.add(QStringLiteral("Duration"), QString::number(event.duration) + unitSuffix);
 
     const QString currentTask = bracketed(event.argument4, task.name());
-    const SysEventInfo &info = Tracer::instance()->sysEventInfo(event.type);
+    const SysEventInfo &info = catalog().sysEventInfo(event.type);
     const QIcon typeIcon(info.icon);
 
     if (!isDecoded(event)) {

@@ -2,7 +2,7 @@
 
 #include "node.h"
 #include "project.h"
-#include "tracer.h"
+#include "workspace.h"
 
 #include <QColor>
 #include <QDir>
@@ -161,10 +161,10 @@ QJsonObject document(const QList<Project *> &projects, const QStringList &errors
             {QStringLiteral("projects"), projectArray}};
 }
 
-bool run(Tracer &tracer, const QStringList &traces, QIODevice &out, QIODevice &errorOutput, const AxisFunction &axis)
+bool run(Workspace &workspace, const QStringList &traces, QIODevice &out, QIODevice &errorOutput, const AxisFunction &axis)
 {
     QStringList errors;
-    tracer.setMessageSink([&errors, &errorOutput](const QString &message) {
+    workspace.setMessageSink([&errors, &errorOutput](const QString &message) {
         errors.append(message);
         errorOutput.write(message.toUtf8() + '\n');
     });
@@ -173,7 +173,7 @@ bool run(Tracer &tracer, const QStringList &traces, QIODevice &out, QIODevice &e
     QList<Project *> projects;
     QList<Node *> opened;
     for (const QString &trace : traces) {
-        Node *node = tracer.openNode(QDir::current().absoluteFilePath(trace), &treeRoot, Tracer::FROM_CMDLINE);
+        Node *node = workspace.openNode(QDir::current().absoluteFilePath(trace), &treeRoot, Workspace::FROM_CMDLINE);
         if (!node)
             continue;
         opened.append(node);
@@ -184,9 +184,9 @@ bool run(Tracer &tracer, const QStringList &traces, QIODevice &out, QIODevice &e
     out.write("\n");
 
     // The projects' tree items hang under the local root: release them first.
-    const QList<QSharedPointer<Project>> open = tracer.projects().values();
+    const QList<QSharedPointer<Project>> open = workspace.projects().values();
     for (const QSharedPointer<Project> &project : open)
-        tracer.removeProject(project.data());
+        workspace.removeProject(project.data());
     return errors.isEmpty();
 }
 

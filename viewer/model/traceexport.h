@@ -9,7 +9,7 @@
 class Node;
 class Project;
 class QIODevice;
-class Tracer;
+class Workspace;
 
 // The headless export: every loaded project, node, task, hub, service and
 // event as one JSON document.
@@ -44,7 +44,7 @@ QJsonObject document(const QList<Project *> &projects, const QStringList &errors
 // Opens every trace as the command line does and writes the document to
 // out. Failure messages go to errorOutput, one line each. Returns true when
 // every file opened.
-bool run(Tracer &tracer, const QStringList &traces, QIODevice &out, QIODevice &errorOutput,
+bool run(Workspace &workspace, const QStringList &traces, QIODevice &out, QIODevice &errorOutput,
          const AxisFunction &axis = {});
 
 }

@@ -6,10 +6,11 @@
 #include "project.h"
 #include "settingswindow.h"
 #include "smartmenu.h"
+#include "shellresources.h"
 #include "taskstatchart.h"
 #include "tracefilereceiver.h"
-#include "shellresources.h"
 #include "tracer.h"
+#include "viewnumbering.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -46,17 +47,22 @@ const char *const HeightKey = "application/main_window/height";
 const char *const LeftKey = "application/main_window/left";
 const char *const TopKey = "application/main_window/top";
 const char *const MaximizedKey = "application/main_window/maximized";
-const char *const RecentNodesKey = "application/recent_nodes";
-const char *const RecentProjectsKey = "application/recent_projects";
 
 // The remote-control command that shows the manual's first page.
 const char ManualStartPage[] = "setSource qthelp://org.fennic.tessary/doc/index.html";
 
 }
 
-TracerWindow::TracerWindow(QWidget *parent)
+TracerWindow::TracerWindow(Tracer &tracer, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                              | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
+                              | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      m_tracer(tracer),
+      m_mdiArea(new QMdiArea),
+      m_recentNodes{RecentList(QStringLiteral("application/recent_nodes"), QStringLiteral("node")),
+                    "recent_nodes_max_count", &Tracer::recentNodesMaxCount, icon(QStringLiteral("node_16.png"))},
+      m_recentProjects{RecentList(QStringLiteral("application/recent_projects"), QStringLiteral("project")),
+                       "recent_projects_max_count", &Tracer::recentProjectsMaxCount,
+                       icon(QStringLiteral("node_area_16.png"))}
 {
     initShellResources();
     setWindowTitle(QStringLiteral("Tessary %1").arg(QLatin1String(Version)));
@@ -79,14 +85,13 @@ TracerWindow::~TracerWindow()
         window->disconnect(this);
     m_mdiArea->disconnect(this);
     m_itemTree->disconnect(this);
-    if (Tracer *tracer = Tracer::instance())
-        tracer->disconnect(this);
+    m_tracer.disconnect(this);
     // The projects own their tree items; they may outlive the tree.
     m_treeRoot->takeChildren();
 
     writeGeometry();
-    saveRecentNodes();
-    saveRecentProjects();
+    saveRecent(m_recentNodes);
+    saveRecent(m_recentProjects);
 }
 
 void TracerWindow::readGeometry()
@@ -112,103 +117,136 @@ void TracerWindow::writeGeometry()
     settings.setValue(QLatin1String(TopKey), QString::number(pos().y()));
 }
 
-QAction *TracerWindow::makeAction(const char *objectName, const QString &text, const QString &iconName,
-                                  const QString &toolTip, const QKeySequence &shortcut)
+// One row per action of the window: how it looks and what it runs.
+struct TracerWindow::ActionRow
 {
-    auto *action = new QAction(text, this);
-    action->setObjectName(QLatin1String(objectName));
-    if (!iconName.isEmpty())
-        action->setIcon(icon(iconName));
-    if (!toolTip.isEmpty())
-        action->setToolTip(toolTip);
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    return action;
-}
+    enum Check { NotCheckable, Unchecked, Checked };
+
+    // What an action runs: a slot of the window on triggered(), one on
+    // toggled(bool), or a way of arranging the MDI area's views; nothing
+    // for the menu modes, whose group is connected as a whole.
+    struct Handler
+    {
+        Handler() = default;
+        Handler(void (TracerWindow::*slot)()) : triggered(slot) {}
+        Handler(void (TracerWindow::*slot)(bool)) : toggled(slot) {}
+        Handler(void (QMdiArea::*slot)()) : arrange(slot) {}
+
+        void (TracerWindow::*triggered)() = nullptr;
+        void (TracerWindow::*toggled)(bool) = nullptr;
+        void (QMdiArea::*arrange)() = nullptr;
+    };
+
+    QAction *TracerWindow::*action;
+    const char *objectName;
+    const char *text;
+    const char *icon;       // in :/interface/resources/; null for none
+    const char *toolTip;    // null: the text stands for it
+    const char *shortcut;   // QKeySequence text; null for none
+    Check check;
+    Handler handler;
+};
 
 void TracerWindow::createActions()
 {
-    m_actionOpenNode = makeAction("action_OpenNode", QStringLiteral("Open Node Tracefile"), QStringLiteral("folder_24.png"),
-                                  QStringLiteral("Open Node Tracefile (Ctrl+N)"), QKeySequence(QStringLiteral("Ctrl+N")));
-    m_actionRecentNodes = makeAction("action_RecentNodes", QStringLiteral("Recent Node Tracefiles"),
-                                     QStringLiteral("node_recent_24.png"));
-    m_actionRecentProjects = makeAction("action_RecentProjects", QStringLiteral("Recent Projects"),
-                                        QStringLiteral("node_area_recent_24.png"));
-    m_actionToggleItemTree = makeAction("action_ToggleItemTree", QStringLiteral("Toggle Node Tree"), QStringLiteral("items_24.png"),
-                                        QStringLiteral("Toggle Node Tree (F5)"), QKeySequence(QStringLiteral("F5")));
-    m_actionTogglePropBrowser = makeAction("action_TogglePropBrowser", QStringLiteral("Toggle Property Browser"),
-                                           QStringLiteral("prop_browser_24.png"),
-                                           QStringLiteral("Toggle Property Browser (F6)"), QKeySequence(QStringLiteral("F6")));
-    m_actionToggleTaskStats = makeAction("action_ToggleTaskStats", QStringLiteral("Toggle Task Stats"), QStringLiteral("stats_24.png"),
-                                         QStringLiteral("Toggle Task Stats (F7)"), QKeySequence(QStringLiteral("F7")));
-    for (QAction *toggle : {m_actionToggleItemTree, m_actionTogglePropBrowser, m_actionToggleTaskStats}) {
-        toggle->setCheckable(true);
-        toggle->setChecked(true);
-    }
-    m_actionSettings = makeAction("action_Settings", QStringLiteral("Settings..."), QStringLiteral("settings_24.png"));
-    m_actionMenuMode = makeAction("action_MenuMode", QStringLiteral("Menu Mode"), QStringLiteral("menu_modes.png"));
-    m_actionModeTabs = makeAction("action_ModeTabs", QStringLiteral("Tabs"), QString());
-    m_actionModeToolbars = makeAction("action_ModeToolbars", QStringLiteral("Toolbars"), QString());
-    m_actionModeMenus = makeAction("action_ModeMenus", QStringLiteral("Menus"), QString());
-    m_actionModeMenusToolbars = makeAction("action_ModeMenusToolbars", QStringLiteral("Menus + Toolbars"), QString());
-    m_menuModesGroup = new QActionGroup(this);
-    m_menuModesGroup->setExclusive(true);
-    m_actionViewList = makeAction("action_ViewList", QStringLiteral("View List"), QStringLiteral("views_24.png"));
-    m_actionTileViews = makeAction("action_TileViews", QStringLiteral("Tile Views"), QStringLiteral("views_tiled_24.png"));
-    m_actionTileViewsVertically = makeAction("action_TileViewsVertically", QStringLiteral("Tile Views Vertically"),
-                                             QStringLiteral("views_tiled_vertically_24.png"));
-    m_actionCascadeViews = makeAction("action_CascadeViews", QStringLiteral("Cascade Views"), QStringLiteral("views_cascaded_24.png"));
-    m_actionFitViews = makeAction("action_FitViews", QStringLiteral("Fit Views"), QStringLiteral("view_unwrap_24.png"));
-    m_actionCloseView = makeAction("action_CloseView", QStringLiteral("Close Active View"), QStringLiteral("view_close_24.png"));
-    m_actionCloseAllViews = makeAction("action_CloseAllViews", QStringLiteral("Close All Views"), QStringLiteral("views_close_24.png"));
-    m_actionCloseNode = makeAction("action_CloseNode", QStringLiteral("Close Node"), QStringLiteral("node_close_24.png"),
-                                   QStringLiteral("Close Node (Ctrl+F4)"), QKeySequence(QStringLiteral("Ctrl+F4")));
-    m_actionViewNode = makeAction("action_ViewNode", QStringLiteral("View Node"), QStringLiteral("node_view_24.png"),
-                                  QStringLiteral("View Node (Enter)"));
-    m_actionViewNodeApart = makeAction("action_ViewNodeApart", QStringLiteral("View Node Apart"),
-                                       QStringLiteral("node_view_apart_24.png"), QStringLiteral("View Node Apart (Ctrl+Enter)"));
-    m_actionCloseProject = makeAction("action_CloseProject", QStringLiteral("Close Project"), QStringLiteral("node_area_close_24.png"),
-                                      QStringLiteral("Close Project (Shift+F4)"), QKeySequence(QStringLiteral("Shift+F4")));
-    m_actionViewNodes = makeAction("action_ViewNodes", QStringLiteral("View All Project Nodes (Enter)"),
-                                   QStringLiteral("nodes_view_24.png"));
-    m_actionScrollSync = makeAction("action_ScrollSync", QStringLiteral("Scroll Synchronization"), QStringLiteral("synchro_24.png"),
-                                    QStringLiteral("Scroll Synchronization (F8)"), QKeySequence(QStringLiteral("F8")));
-    m_actionScrollSync->setCheckable(true);
-    m_actionScrollSync->setChecked(true);
-    m_actionAxisMode = makeAction("action_AxisMode", QStringLiteral("Linear Mode"), QStringLiteral("mode_lin.png"),
-                                  QStringLiteral("Linear Mode (F9)"), QKeySequence(QStringLiteral("F9")));
-    m_actionLinearMode = makeAction("action_LinearMode", QStringLiteral("Linear Mode"), QStringLiteral("mode_lin.png"));
-    m_actionLogMode = makeAction("action_LogMode", QStringLiteral("Logarithmic Mode"), QStringLiteral("mode_log.png"));
-    m_actionHeader = makeAction("action_Header", QStringLiteral("External Header"), QStringLiteral("external_header.png"),
-                                QStringLiteral("External Header (F10)"), QKeySequence(QStringLiteral("F10")));
-    m_actionInternalHeader = makeAction("action_InternalHeader", QStringLiteral("Internal Header"), QStringLiteral("internal_header.png"));
-    m_actionExternalHeader = makeAction("action_ExternalHeader", QStringLiteral("External Header"), QStringLiteral("external_header.png"));
-    m_actionZoomIn = makeAction("action_ZoomIn", QStringLiteral("Zoom In"), QStringLiteral("zoom_in_24.png"),
-                                QStringLiteral("Zoom In (+)"), QKeySequence(Qt::Key_Plus));
-    m_actionZoomOut = makeAction("action_ZoomOut", QStringLiteral("Zoom Out"), QStringLiteral("zoom_out_24.png"),
-                                 QStringLiteral("Zoom Out (-)"), QKeySequence(Qt::Key_Minus));
-    m_actionZoomIn->setAutoRepeat(true);
-    m_actionZoomOut->setAutoRepeat(true);
-    m_actionHelp = makeAction("action_Manual", QStringLiteral("Help Contents"), QStringLiteral("manual_24.png"),
-                              QStringLiteral("Help Contents (F1)"), QKeySequence(QStringLiteral("F1")));
+    using Row = ActionRow;
+    static const ActionRow rows[] = {
+        {&TracerWindow::m_actionOpenNode, "action_OpenNode", "Open Node Tracefile", "folder_24.png",
+         "Open Node Tracefile (Ctrl+N)", "Ctrl+N", Row::NotCheckable, &TracerWindow::on_action_OpenNode_triggered},
+        {&TracerWindow::m_actionRecentNodes, "action_RecentNodes", "Recent Node Tracefiles", "node_recent_24.png",
+         nullptr, nullptr, Row::NotCheckable, &TracerWindow::on_action_ResentNodes_triggered},
+        {&TracerWindow::m_actionRecentProjects, "action_RecentProjects", "Recent Projects", "node_area_recent_24.png",
+         nullptr, nullptr, Row::NotCheckable, &TracerWindow::on_action_ResentProjects_triggered},
+        {&TracerWindow::m_actionToggleItemTree, "action_ToggleItemTree", "Toggle Node Tree", "items_24.png",
+         "Toggle Node Tree (F5)", "F5", Row::Checked, &TracerWindow::on_action_ToggleItemTree_toggled},
+        {&TracerWindow::m_actionTogglePropBrowser, "action_TogglePropBrowser", "Toggle Property Browser",
+         "prop_browser_24.png", "Toggle Property Browser (F6)", "F6", Row::Checked,
+         &TracerWindow::on_action_TogglePropBrowser_toggled},
+        {&TracerWindow::m_actionToggleTaskStats, "action_ToggleTaskStats", "Toggle Task Stats", "stats_24.png",
+         "Toggle Task Stats (F7)", "F7", Row::Checked, &TracerWindow::on_action_ToggleTaskStats_toggled},
+        {&TracerWindow::m_actionSettings, "action_Settings", "Settings...", "settings_24.png", nullptr, nullptr,
+         Row::NotCheckable, &TracerWindow::on_action_Settings_triggered},
+        {&TracerWindow::m_actionMenuMode, "action_MenuMode", "Menu Mode", "menu_modes.png", nullptr, nullptr,
+         Row::NotCheckable, &TracerWindow::on_action_MenuMode_Select_triggered},
+        {&TracerWindow::m_actionModeTabs, "action_ModeTabs", "Tabs", nullptr, nullptr, nullptr, Row::Unchecked, {}},
+        {&TracerWindow::m_actionModeToolbars, "action_ModeToolbars", "Toolbars", nullptr, nullptr, nullptr,
+         Row::Unchecked, {}},
+        {&TracerWindow::m_actionModeMenus, "action_ModeMenus", "Menus", nullptr, nullptr, nullptr, Row::Unchecked, {}},
+        {&TracerWindow::m_actionModeMenusToolbars, "action_ModeMenusToolbars", "Menus + Toolbars", nullptr, nullptr,
+         nullptr, Row::Unchecked, {}},
+        {&TracerWindow::m_actionViewList, "action_ViewList", "View List", "views_24.png", nullptr, nullptr,
+         Row::NotCheckable, &TracerWindow::on_action_ViewList_triggered},
+        {&TracerWindow::m_actionTileViews, "action_TileViews", "Tile Views", "views_tiled_24.png", nullptr, nullptr,
+         Row::NotCheckable, &QMdiArea::tileSubWindows},
+        {&TracerWindow::m_actionTileViewsVertically, "action_TileViewsVertically", "Tile Views Vertically",
+         "views_tiled_vertically_24.png", nullptr, nullptr, Row::NotCheckable,
+         &TracerWindow::on_action_TileViewsVertically},
+        {&TracerWindow::m_actionCascadeViews, "action_CascadeViews", "Cascade Views", "views_cascaded_24.png", nullptr,
+         nullptr, Row::NotCheckable, &QMdiArea::cascadeSubWindows},
+        {&TracerWindow::m_actionFitViews, "action_FitViews", "Fit Views", "view_unwrap_24.png", nullptr, nullptr,
+         Row::NotCheckable, &TracerWindow::on_action_UnwrapViews_triggered},
+        {&TracerWindow::m_actionCloseView, "action_CloseView", "Close Active View", "view_close_24.png", nullptr,
+         nullptr, Row::NotCheckable, &TracerWindow::on_action_CloseView_triggered},
+        {&TracerWindow::m_actionCloseAllViews, "action_CloseAllViews", "Close All Views", "views_close_24.png", nullptr,
+         nullptr, Row::NotCheckable, &TracerWindow::on_action_CloseAllViews_triggered},
+        {&TracerWindow::m_actionCloseProject, "action_CloseProject", "Close Project", "node_area_close_24.png",
+         "Close Project (Shift+F4)", "Shift+F4", Row::NotCheckable, &TracerWindow::on_action_CloseProject_triggered},
+        {&TracerWindow::m_actionViewNodes, "action_ViewNodes", "View All Project Nodes (Enter)", "nodes_view_24.png",
+         nullptr, nullptr, Row::NotCheckable, &TracerWindow::on_action_ViewNodes_triggered},
+        {&TracerWindow::m_actionCloseNode, "action_CloseNode", "Close Node", "node_close_24.png",
+         "Close Node (Ctrl+F4)", "Ctrl+F4", Row::NotCheckable, &TracerWindow::on_action_CloseNode_triggered},
+        // Enter and Ctrl+Enter act through the item tree's key handling.
+        {&TracerWindow::m_actionViewNode, "action_ViewNode", "View Node", "node_view_24.png", "View Node (Enter)",
+         nullptr, Row::NotCheckable, &TracerWindow::on_action_ViewNode_triggered},
+        {&TracerWindow::m_actionViewNodeApart, "action_ViewNodeApart", "View Node Apart", "node_view_apart_24.png",
+         "View Node Apart (Ctrl+Enter)", nullptr, Row::NotCheckable, &TracerWindow::on_action_ViewNodeApart_triggered},
+        {&TracerWindow::m_actionScrollSync, "action_ScrollSync", "Scroll Synchronization", "synchro_24.png",
+         "Scroll Synchronization (F8)", "F8", Row::Checked, &TracerWindow::on_action_EventChart_Synchro_toggled},
+        {&TracerWindow::m_actionAxisMode, "action_AxisMode", "Linear Mode", "mode_lin.png", "Linear Mode (F9)", "F9",
+         Row::NotCheckable, &TracerWindow::on_action_EventChart_ToggleMode},
+        {&TracerWindow::m_actionLinearMode, "action_LinearMode", "Linear Mode", "mode_lin.png", nullptr, nullptr,
+         Row::NotCheckable, &TracerWindow::on_action_EventChart_LinMode},
+        {&TracerWindow::m_actionLogMode, "action_LogMode", "Logarithmic Mode", "mode_log.png", nullptr, nullptr,
+         Row::NotCheckable, &TracerWindow::on_action_EventChart_LogMode},
+        {&TracerWindow::m_actionHeader, "action_Header", "External Header", "external_header.png",
+         "External Header (F10)", "F10", Row::NotCheckable, &TracerWindow::on_action_EventChart_ToggleHeader},
+        {&TracerWindow::m_actionInternalHeader, "action_InternalHeader", "Internal Header", "internal_header.png",
+         nullptr, nullptr, Row::NotCheckable, &TracerWindow::on_action_EventChart_InternalHeader},
+        {&TracerWindow::m_actionExternalHeader, "action_ExternalHeader", "External Header", "external_header.png",
+         nullptr, nullptr, Row::NotCheckable, &TracerWindow::on_action_EventChart_ExternalHeader},
+        // The zoom keys repeat while held, as every action's shortcut does.
+        {&TracerWindow::m_actionZoomIn, "action_ZoomIn", "Zoom In", "zoom_in_24.png", "Zoom In (+)", "+",
+         Row::NotCheckable, &TracerWindow::on_action_EventChart_ZoomIn},
+        {&TracerWindow::m_actionZoomOut, "action_ZoomOut", "Zoom Out", "zoom_out_24.png", "Zoom Out (-)", "-",
+         Row::NotCheckable, &TracerWindow::on_action_EventChart_ZoomOut},
+        {&TracerWindow::m_actionHelp, "action_Manual", "Help Contents", "manual_24.png", "Help Contents (F1)", "F1",
+         Row::NotCheckable, &TracerWindow::on_action_Manual_triggered},
+    };
+    for (const ActionRow &row : rows)
+        this->*row.action = makeAction(row);
 
-    m_recentNodesMenu = new QMenu(this);
-    m_actionRecentNodes->setMenu(m_recentNodesMenu);
-    m_recentProjectsMenu = new QMenu(this);
-    m_actionRecentProjects->setMenu(m_recentProjectsMenu);
-    loadRecentNodes();
-    loadRecentProjects();
+    m_recentNodes.menu = new QMenu(this);
+    m_actionRecentNodes->setMenu(m_recentNodes.menu);
+    connect(m_recentNodes.menu, &QMenu::triggered, this, &TracerWindow::on_menu_RecentNodes_triggered);
+    m_recentProjects.menu = new QMenu(this);
+    m_actionRecentProjects->setMenu(m_recentProjects.menu);
+    connect(m_recentProjects.menu, &QMenu::triggered, this, &TracerWindow::on_menu_RecentProjects_triggered);
+    loadRecent(m_recentNodes);
+    loadRecent(m_recentProjects);
 
     m_menuModeMenu = new QMenu(this);
-    const QList<QAction *> modeActions = {m_actionModeTabs, m_actionModeToolbars, m_actionModeMenus, m_actionModeMenusToolbars};
+    m_menuModesGroup = new QActionGroup(this);
+    m_menuModesGroup->setExclusive(true);
+    const QList<QAction *> modeActions = {m_actionModeTabs, m_actionModeToolbars, m_actionModeMenus,
+                                          m_actionModeMenusToolbars};
     for (QAction *modeAction : modeActions) {
-        modeAction->setCheckable(true);
         m_menuModeMenu->addAction(modeAction);
         m_menuModesGroup->addAction(modeAction);
     }
     if (m_smartMenu->mode() >= 0 && m_smartMenu->mode() < modeActions.size())
         modeActions.at(m_smartMenu->mode())->setChecked(true);
     m_actionMenuMode->setMenu(m_menuModeMenu);
+    connect(m_menuModesGroup, &QActionGroup::triggered, this, &TracerWindow::on_action_MenuModesGroup_Select_triggered);
 
     m_viewListMenu = new QMenu(this);
     m_actionViewList->setMenu(m_viewListMenu);
@@ -220,6 +258,31 @@ void TracerWindow::createActions()
     m_headerMenu->addAction(m_actionInternalHeader);
     m_headerMenu->addAction(m_actionExternalHeader);
     m_actionHeader->setMenu(m_headerMenu);
+}
+
+QAction *TracerWindow::makeAction(const ActionRow &row)
+{
+    auto *action = new QAction(QString::fromLatin1(row.text), this);
+    action->setObjectName(QLatin1String(row.objectName));
+    if (row.icon)
+        action->setIcon(icon(QLatin1String(row.icon)));
+    if (row.toolTip)
+        action->setToolTip(QString::fromLatin1(row.toolTip));
+    if (row.shortcut)
+        action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
+    if (row.check != ActionRow::NotCheckable) {
+        action->setCheckable(true);
+        action->setChecked(row.check == ActionRow::Checked);
+    }
+
+    const ActionRow::Handler &handler = row.handler;
+    if (handler.toggled)
+        connect(action, &QAction::toggled, this, handler.toggled);
+    else if (handler.triggered)
+        connect(action, &QAction::triggered, this, handler.triggered);
+    else if (handler.arrange)
+        connect(action, &QAction::triggered, m_mdiArea, handler.arrange);
+    return action;
 }
 
 void TracerWindow::createGroups()
@@ -319,7 +382,6 @@ void TracerWindow::createCentralWidget()
     m_leftSplitter->addWidget(m_propertyTable);
     m_leftSplitter->addWidget(m_statsArea);
 
-    m_mdiArea = new QMdiArea;
     m_mdiArea->setViewMode(QMdiArea::TabbedView);
 
     m_mainSplitter->addWidget(m_leftSplitter);
@@ -335,50 +397,18 @@ void TracerWindow::createCentralWidget()
     setCentralWidget(central);
 }
 
+// How the window follows the Tracer, the item tree and the MDI area; the
+// actions are connected where they are made.
 void TracerWindow::createConnections()
 {
-    Tracer *tracer = Tracer::instance();
-    connect(tracer, &Tracer::settingsUpdatingNotify, this, &TracerWindow::on_settingsUpdatingNotify);
-
-    connect(m_actionSettings, &QAction::triggered, this, &TracerWindow::on_action_Settings_triggered);
-    connect(m_actionOpenNode, &QAction::triggered, this, &TracerWindow::on_action_OpenNode_triggered);
-    connect(m_actionToggleItemTree, &QAction::toggled, this, &TracerWindow::on_action_ToggleItemTree_toggled);
-    connect(m_actionTogglePropBrowser, &QAction::toggled, this, &TracerWindow::on_action_TogglePropBrowser_toggled);
-    connect(m_actionToggleTaskStats, &QAction::toggled, this, &TracerWindow::on_action_ToggleTaskStats_toggled);
-    connect(m_actionMenuMode, &QAction::triggered, this, &TracerWindow::on_action_MenuMode_Select_triggered);
-    connect(m_actionCloseNode, &QAction::triggered, this, &TracerWindow::on_action_CloseNode_triggered);
-    connect(m_actionRecentNodes, &QAction::triggered, this, &TracerWindow::on_action_ResentNodes_triggered);
-    connect(m_actionRecentProjects, &QAction::triggered, this, &TracerWindow::on_action_ResentProjects_triggered);
-    connect(m_actionCloseProject, &QAction::triggered, this, &TracerWindow::on_action_CloseProject_triggered);
-    connect(m_actionViewNode, &QAction::triggered, this, &TracerWindow::on_action_ViewNode_triggered);
-    connect(m_actionViewNodeApart, &QAction::triggered, this, &TracerWindow::on_action_ViewNodeApart_triggered);
-    connect(m_actionViewNodes, &QAction::triggered, this, &TracerWindow::on_action_ViewNodes_triggered);
-    connect(m_actionViewList, &QAction::triggered, this, &TracerWindow::on_action_ViewList_triggered);
-    connect(m_actionTileViews, &QAction::triggered, m_mdiArea, &QMdiArea::tileSubWindows);
-    connect(m_actionTileViewsVertically, &QAction::triggered, this, &TracerWindow::on_action_TileViewsVertically);
-    connect(m_actionCascadeViews, &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
-    connect(m_actionFitViews, &QAction::triggered, this, &TracerWindow::on_action_UnwrapViews_triggered);
-    connect(m_actionCloseView, &QAction::triggered, this, &TracerWindow::on_action_CloseView_triggered);
-    connect(m_actionCloseAllViews, &QAction::triggered, this, &TracerWindow::on_action_CloseAllViews_triggered);
-    connect(m_actionScrollSync, &QAction::toggled, this, &TracerWindow::on_action_EventChart_Synchro_toggled);
-    connect(m_actionAxisMode, &QAction::triggered, this, &TracerWindow::on_action_EventChart_ToggleMode);
-    connect(m_actionLinearMode, &QAction::triggered, this, &TracerWindow::on_action_EventChart_LinMode);
-    connect(m_actionLogMode, &QAction::triggered, this, &TracerWindow::on_action_EventChart_LogMode);
-    connect(m_actionHeader, &QAction::triggered, this, &TracerWindow::on_action_EventChart_ToggleHeader);
-    connect(m_actionInternalHeader, &QAction::triggered, this, &TracerWindow::on_action_EventChart_InternalHeader);
-    connect(m_actionExternalHeader, &QAction::triggered, this, &TracerWindow::on_action_EventChart_ExternalHeader);
-    connect(m_actionZoomIn, &QAction::triggered, this, &TracerWindow::on_action_EventChart_ZoomIn);
-    connect(m_actionZoomOut, &QAction::triggered, this, &TracerWindow::on_action_EventChart_ZoomOut);
-    connect(m_actionHelp, &QAction::triggered, this, &TracerWindow::on_action_Manual_triggered);
-
-    connect(m_menuModesGroup, &QActionGroup::triggered, this, &TracerWindow::on_action_MenuModesGroup_Select_triggered);
-    connect(m_recentNodesMenu, &QMenu::triggered, this, &TracerWindow::on_menu_RecentNodes_triggered);
-    connect(m_recentProjectsMenu, &QMenu::triggered, this, &TracerWindow::on_menu_RecentProjects_triggered);
+    connect(&m_tracer, &Tracer::settingsUpdatingNotify, this, &TracerWindow::on_settingsUpdatingNotify);
     connect(m_itemTree, &QTreeWidget::currentItemChanged, this, &TracerWindow::on_itemTree_currentItemChanged);
-    connect(tracer, &Tracer::curTracerItem_Changed, this, &TracerWindow::on_curTracerItem_Changed);
-    if (TraceFileReceiver *receiver = tracer->receiver())
+    connect(&m_tracer, &Tracer::curTracerItem_Changed, m_taskStatChart, &TaskStatChart::on_curTracerItem_Changed);
+    connect(&m_tracer, &Tracer::curNode_Changed, m_taskStatChart, &TaskStatChart::on_curNode_Changed);
+    connect(&m_tracer, &Tracer::curTracerItem_Changed, this, &TracerWindow::on_curTracerItem_Changed);
+    if (TraceFileReceiver *receiver = m_tracer.receiver())
         connect(receiver, &TraceFileReceiver::addNodeFromReceiver, this, &TracerWindow::on_addNodeFromReceiver);
-    connect(this, &TracerWindow::curNode_Changed, tracer, &Tracer::on_curNode_Changed);
+    connect(this, &TracerWindow::curNode_Changed, &m_tracer, &Tracer::on_curNode_Changed);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TracerWindow::on_subWindowActivated);
     connect(m_itemTree, &ItemTree::itemTree_contextMenu, this, &TracerWindow::on_itemTree_contextMenu);
     connect(m_itemTree, &ItemTree::itemTree_doubleClicked, this, &TracerWindow::on_itemTree_doubleClicked);
@@ -390,7 +420,7 @@ QList<NodeViewWindow *> TracerWindow::nodeViews() const
     QList<NodeViewWindow *> views;
     for (QMdiSubWindow *window : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
         auto *view = qobject_cast<NodeViewWindow *>(window);
-        if (view && view->viewKind() == 0)
+        if (view && view->viewKind() == ViewWindow::NodeView)
             views.append(view);
     }
     return views;
@@ -399,18 +429,17 @@ QList<NodeViewWindow *> TracerWindow::nodeViews() const
 NodeViewWindow *TracerWindow::currentNodeView() const
 {
     auto *view = qobject_cast<NodeViewWindow *>(m_mdiArea->currentSubWindow());
-    return view && view->viewKind() == 0 ? view : nullptr;
+    return view && view->viewKind() == ViewWindow::NodeView ? view : nullptr;
 }
 
 // The node of the current item: a node, its Tasks or Hubs entry, an event
 // range of it, or the node of a task or hub.
 Node *TracerWindow::currentNode() const
 {
-    const Tracer *tracer = Tracer::instance();
-    TracerItem *item = tracer->currentItem();
+    TracerItem *item = m_tracer.currentItem();
     if (!item)
         return nullptr;
-    switch (tracer->currentCategory()) {
+    switch (m_tracer.currentCategory()) {
     case TracerItem::NODE:
     case TracerItem::TASKS:
     case TracerItem::HUBS:
@@ -429,10 +458,9 @@ Node *TracerWindow::currentNode() const
 
 Project *TracerWindow::currentProject() const
 {
-    const Tracer *tracer = Tracer::instance();
-    if (tracer->currentCategory() == TracerItem::PROJECT)
-        return qobject_cast<Project *>(tracer->currentItem());
-    switch (tracer->currentCategory()) {
+    if (m_tracer.currentCategory() == TracerItem::PROJECT)
+        return qobject_cast<Project *>(m_tracer.currentItem());
+    switch (m_tracer.currentCategory()) {
     case TracerItem::NODE:
     case TracerItem::TASKS:
     case TracerItem::HUBS:
@@ -453,7 +481,7 @@ void TracerWindow::on_itemTree_currentItemChanged(QTreeWidgetItem *current, QTre
     if (!current)
         return;
     auto *item = current->data(0, TracerItem::ItemRole).value<TracerItem *>();
-    Tracer::instance()->setCurrentItem(item, current->data(0, TracerItem::CategoryRole).toInt(), 0, 0);
+    m_tracer.setCurrentItem(item, current->data(0, TracerItem::CategoryRole).toInt(), 0, 0);
 }
 
 void TracerWindow::on_curTracerItem_Changed(TracerItem *tracerItem, int category, int data1, int data2)
@@ -491,20 +519,18 @@ void TracerWindow::on_itemTree_contextMenu(QContextMenuEvent *event)
 {
     if (QTreeWidgetItem *item = m_itemTree->itemAt(event->pos()))
         m_itemTree->setCurrentItem(item);
-    const Tracer *tracer = Tracer::instance();
-    if (m_itemTree->selectedItems().isEmpty() || !tracer->currentItem())
+    if (m_itemTree->selectedItems().isEmpty() || !m_tracer.currentItem())
         return;
-    if (tracer->currentCategory() == TracerItem::PROJECT)
+    if (m_tracer.currentCategory() == TracerItem::PROJECT)
         m_projectMenu->popup(event->globalPos());
-    else if (tracer->currentCategory() == TracerItem::NODE)
+    else if (m_tracer.currentCategory() == TracerItem::NODE)
         m_nodeMenu->popup(event->globalPos());
 }
 
 void TracerWindow::on_itemTree_doubleClicked(QMouseEvent *event)
 {
-    const Tracer *tracer = Tracer::instance();
-    if (m_itemTree->selectedItems().isEmpty() || !tracer->currentItem()
-        || tracer->currentCategory() != TracerItem::NODE)
+    if (m_itemTree->selectedItems().isEmpty() || !m_tracer.currentItem()
+        || m_tracer.currentCategory() != TracerItem::NODE)
         return;
     if (event->modifiers().testFlag(Qt::ControlModifier))
         on_action_ViewNodeApart_triggered();
@@ -514,14 +540,13 @@ void TracerWindow::on_itemTree_doubleClicked(QMouseEvent *event)
 
 void TracerWindow::on_itemTree_keyPressed(QKeyEvent *event)
 {
-    const Tracer *tracer = Tracer::instance();
-    if (m_itemTree->selectedItems().isEmpty() || !tracer->currentItem())
+    if (m_itemTree->selectedItems().isEmpty() || !m_tracer.currentItem())
         return;
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return;
-    if (tracer->currentCategory() == TracerItem::PROJECT) {
+    if (m_tracer.currentCategory() == TracerItem::PROJECT) {
         on_action_ViewNodes_triggered();
-    } else if (tracer->currentCategory() == TracerItem::NODE) {
+    } else if (m_tracer.currentCategory() == TracerItem::NODE) {
         if (event->modifiers().testFlag(Qt::ControlModifier))
             on_action_ViewNodeApart_triggered();
         else
@@ -562,12 +587,12 @@ void TracerWindow::on_action_MenuMode_Select_triggered()
 
 void TracerWindow::on_action_ResentNodes_triggered()
 {
-    popupActionMenu(m_actionRecentNodes, FileGroup, m_recentNodesMenu);
+    popupActionMenu(m_actionRecentNodes, FileGroup, m_recentNodes.menu);
 }
 
 void TracerWindow::on_action_ResentProjects_triggered()
 {
-    popupActionMenu(m_actionRecentProjects, FileGroup, m_recentProjectsMenu);
+    popupActionMenu(m_actionRecentProjects, FileGroup, m_recentProjects.menu);
 }
 
 void TracerWindow::on_action_ViewList_triggered()
@@ -615,7 +640,7 @@ void TracerWindow::on_action_Settings_triggered()
 
 void TracerWindow::on_action_Manual_triggered()
 {
-    Tracer::instance()->showHelp(QByteArray(ManualStartPage, sizeof ManualStartPage));
+    m_tracer.showHelp(QByteArray(ManualStartPage, sizeof ManualStartPage));
 }
 
 // --- Arranging views ---------------------------------------------------------
@@ -646,22 +671,23 @@ void TracerWindow::on_action_EventChart_Synchro_toggled(bool checked)
 
 void TracerWindow::on_action_EventChart_LinMode()
 {
-    NodeViewWindow *view = currentNodeView();
-    if (!view)
-        return;
-    view->setLinearMode(true);
-    m_actionAxisMode->setIcon(icon(QStringLiteral("mode_lin.png")));
-    m_actionAxisMode->setText(QStringLiteral("Linear Mode (F9)"));
+    setAxisMode(true);
 }
 
 void TracerWindow::on_action_EventChart_LogMode()
 {
+    setAxisMode(false);
+}
+
+// The active view's axis; the axis-mode action shows it.
+void TracerWindow::setAxisMode(bool linear)
+{
     NodeViewWindow *view = currentNodeView();
     if (!view)
         return;
-    view->setLinearMode(false);
-    m_actionAxisMode->setIcon(icon(QStringLiteral("mode_log.png")));
-    m_actionAxisMode->setText(QStringLiteral("Logarythmic Mode (F9)"));
+    view->setLinearMode(linear);
+    m_actionAxisMode->setIcon(icon(linear ? QStringLiteral("mode_lin.png") : QStringLiteral("mode_log.png")));
+    m_actionAxisMode->setText(linear ? QStringLiteral("Linear Mode (F9)") : QStringLiteral("Logarythmic Mode (F9)"));
 }
 
 // The logarithmic axis is offered only for a view of one node.
@@ -694,24 +720,27 @@ void TracerWindow::updateModeActions(NodeViewWindow *view)
 
 void TracerWindow::on_action_EventChart_ZoomIn()
 {
-    NodeViewWindow *view = currentNodeView();
-    if (!view)
-        return;
-    if (!view->zoomIn())
-        m_actionZoomIn->setEnabled(false);
-    else if (!m_actionZoomOut->isEnabled())
-        m_actionZoomOut->setEnabled(true);
+    zoom(true);
 }
 
 void TracerWindow::on_action_EventChart_ZoomOut()
 {
+    zoom(false);
+}
+
+// A zoom that finds nothing to do disables its action; one that succeeds
+// makes the other direction possible again.
+void TracerWindow::zoom(bool in)
+{
     NodeViewWindow *view = currentNodeView();
     if (!view)
         return;
-    if (!view->zoomOut())
-        m_actionZoomOut->setEnabled(false);
-    else if (!m_actionZoomIn->isEnabled())
-        m_actionZoomIn->setEnabled(true);
+    QAction *done = in ? m_actionZoomIn : m_actionZoomOut;
+    QAction *other = in ? m_actionZoomOut : m_actionZoomIn;
+    if (!(in ? view->zoomIn() : view->zoomOut()))
+        done->setEnabled(false);
+    else if (!other->isEnabled())
+        other->setEnabled(true);
 }
 
 void TracerWindow::on_viewStateChanged(NodeViewWindow::ViewStateItem state)
@@ -725,7 +754,7 @@ void TracerWindow::on_viewStateChanged(NodeViewWindow::ViewStateItem state)
 void TracerWindow::on_subWindowActivated(QMdiSubWindow *window)
 {
     auto *view = qobject_cast<NodeViewWindow *>(window);
-    if (!view || view->viewKind() != 0)
+    if (!view || view->viewKind() != ViewWindow::NodeView)
         return;
     updateModeActions(view);
     m_actionZoomOut->setEnabled(view->chart()->canZoomOut());
@@ -743,7 +772,7 @@ void TracerWindow::on_view_viewedNodesWasRecounted(NodeViewWindow *view)
 
 void TracerWindow::on_action_EventChart_ToggleHeader()
 {
-    if (Tracer::instance()->externalHeader())
+    if (m_tracer.externalHeader())
         on_action_EventChart_InternalHeader();
     else
         on_action_EventChart_ExternalHeader();
@@ -751,125 +780,82 @@ void TracerWindow::on_action_EventChart_ToggleHeader()
 
 void TracerWindow::on_action_EventChart_InternalHeader()
 {
-    Tracer::instance()->setExternalHeader(false);
-    for (NodeViewWindow *view : nodeViews())
-        view->relayout();
-    m_actionHeader->setIcon(icon(QStringLiteral("internal_header.png")));
-    m_actionHeader->setText(QStringLiteral("Internal Header"));
-    m_actionHeader->setToolTip(QStringLiteral("Internal Header (F10)"));
+    setHeaderMode(false);
 }
 
 void TracerWindow::on_action_EventChart_ExternalHeader()
 {
-    Tracer::instance()->setExternalHeader(true);
+    setHeaderMode(true);
+}
+
+// The header action shows the mode in force.
+void TracerWindow::setHeaderMode(bool external)
+{
+    m_tracer.setExternalHeader(external);
     for (NodeViewWindow *view : nodeViews())
-        view->relayout();
-    m_actionHeader->setIcon(icon(QStringLiteral("external_header.png")));
-    m_actionHeader->setText(QStringLiteral("External Header"));
-    m_actionHeader->setToolTip(QStringLiteral("External Header (F10)"));
+        view->setExternalHeader(external);
+    const QString name = external ? QStringLiteral("External Header") : QStringLiteral("Internal Header");
+    m_actionHeader->setIcon(icon(external ? QStringLiteral("external_header.png")
+                                          : QStringLiteral("internal_header.png")));
+    m_actionHeader->setText(name);
+    m_actionHeader->setToolTip(name + QStringLiteral(" (F10)"));
 }
 
 // --- Recent lists ------------------------------------------------------------
 
-void TracerWindow::loadRecentNodes()
+// The limit is the Tracer's at the moment of loading or adding.
+void TracerWindow::loadRecent(RecentMenu &recent)
 {
     QSettings settings;
-    const int size = settings.beginReadArray(QLatin1String(RecentNodesKey));
-    const int count = qMin(size, Tracer::instance()->recentNodesMaxCount());
-    for (int i = 0; i < count; ++i) {
-        settings.setArrayIndex(i);
-        auto *action = new QAction(icon(QStringLiteral("node_16.png")), settings.value(QStringLiteral("node")).toString(), this);
-        m_recentNodesMenu->addAction(action);
-    }
-    settings.endArray();
+    recent.list.setLimit((m_tracer.*recent.limit)());
+    recent.list.load(settings);
+    showRecent(recent);
 }
 
-void TracerWindow::loadRecentProjects()
+void TracerWindow::saveRecent(const RecentMenu &recent) const
 {
     QSettings settings;
-    const int size = settings.beginReadArray(QLatin1String(RecentProjectsKey));
-    const int count = qMin(size, Tracer::instance()->recentProjectsMaxCount());
-    for (int i = 0; i < count; ++i) {
-        settings.setArrayIndex(i);
-        auto *action = new QAction(icon(QStringLiteral("node_area_16.png")),
-                                   settings.value(QStringLiteral("project")).toString(), this);
-        m_recentProjectsMenu->addAction(action);
-    }
-    settings.endArray();
+    recent.list.save(settings);
 }
 
-void TracerWindow::saveRecentNodes()
+void TracerWindow::addRecent(RecentMenu &recent, const QString &entry)
 {
-    QSettings settings;
-    const QList<QAction *> entries = m_recentNodesMenu->actions();
-    settings.beginWriteArray(QLatin1String(RecentNodesKey), int(entries.size()));
-    for (int i = 0; i < entries.size(); ++i) {
-        settings.setArrayIndex(i);
-        settings.setValue(QStringLiteral("node"), entries.at(i)->text());
-    }
-    settings.endArray();
+    recent.list.setLimit((m_tracer.*recent.limit)());
+    recent.list.add(entry);
+    showRecent(recent);
 }
 
-void TracerWindow::saveRecentProjects()
+// One menu entry per path, most recent first. The entries belong to the
+// window and are renamed in place, so that an entry being chosen lives on.
+void TracerWindow::showRecent(RecentMenu &recent)
 {
-    QSettings settings;
-    const QList<QAction *> entries = m_recentProjectsMenu->actions();
-    settings.beginWriteArray(QLatin1String(RecentProjectsKey), int(entries.size()));
-    for (int i = 0; i < entries.size(); ++i) {
-        settings.setArrayIndex(i);
-        settings.setValue(QStringLiteral("project"), entries.at(i)->text());
-    }
-    settings.endArray();
-}
-
-void TracerWindow::clearMenu(QMenu *menu)
-{
-    // The entries belong to the window; deleting one takes it off the menu.
-    const QList<QAction *> entries = menu->actions();
-    qDeleteAll(entries);
-}
-
-void TracerWindow::addRecentEntry(const QString &text, QMenu *menu, int limit, const QIcon &entryIcon)
-{
-    if (!menu)
-        return;
-    QList<QAction *> entries = menu->actions();
-    for (QAction *entry : entries) {
-        if (entry->text() == text) {
-            if (entry != entries.first()) {
-                menu->removeAction(entry);
-                menu->insertAction(menu->actions().value(0), entry);
-            }
-            return;
-        }
-    }
-    // Cut down to make room; a limit of 0 keeps the list empty.
-    while (!entries.isEmpty() && entries.size() >= limit)
+    QList<QAction *> entries = recent.menu->actions();
+    while (entries.size() > recent.list.entries().size())
         delete entries.takeLast();
-    if (limit <= 0)
-        return;
-    auto *entry = new QAction(entryIcon, text, this);
-    menu->insertAction(entries.value(0), entry);
+    for (qsizetype i = 0; i < recent.list.entries().size(); ++i) {
+        if (i == entries.size()) {
+            entries.append(new QAction(recent.icon, QString(), this));
+            recent.menu->addAction(entries.last());
+        }
+        entries.at(i)->setText(recent.list.entries().at(i));
+    }
 }
 
 void TracerWindow::addToRecentLists(const QString &path)
 {
-    const Tracer *tracer = Tracer::instance();
-    addRecentEntry(path, m_recentNodesMenu, tracer->recentNodesMaxCount(), icon(QStringLiteral("node_16.png")));
-    addRecentEntry(QFileInfo(path).absolutePath(), m_recentProjectsMenu, tracer->recentProjectsMaxCount(),
-                   icon(QStringLiteral("node_area_16.png")));
+    addRecent(m_recentNodes, path);
+    addRecent(m_recentProjects, QFileInfo(path).absolutePath());
 }
 
+// A changed limit cuts its list at once; the store keeps what was listed
+// until the window writes the lists again.
 void TracerWindow::on_settingsUpdatingNotify(const QString &key)
 {
-    if (key == QLatin1String("recent_nodes_max_count")) {
-        saveRecentNodes();
-        clearMenu(m_recentNodesMenu);
-        loadRecentNodes();
-    } else if (key == QLatin1String("recent_projects_max_count")) {
-        saveRecentProjects();
-        clearMenu(m_recentProjectsMenu);
-        loadRecentProjects();
+    for (RecentMenu *recent : {&m_recentNodes, &m_recentProjects}) {
+        if (key == QLatin1String(recent->limitId)) {
+            saveRecent(*recent);
+            loadRecent(*recent);
+        }
     }
 }
 
@@ -878,7 +864,7 @@ void TracerWindow::on_settingsUpdatingNotify(const QString &key)
 Node *TracerWindow::openWithProgress(const QString &path, int source)
 {
     const LoadProgress progress(this, path);
-    return Tracer::instance()->openNode(path, m_treeRoot, source);
+    return m_tracer.openNode(path, m_treeRoot, source);
 }
 
 void TracerWindow::showNodeInTree(Node *node)
@@ -900,8 +886,8 @@ void TracerWindow::openAndView(const QString &path, int source)
 
 void TracerWindow::on_action_OpenNode_triggered()
 {
-    const QList<QAction *> recent = m_recentNodesMenu->actions();
-    openTraceFiles(recent.isEmpty() ? QCoreApplication::applicationDirPath() : recent.first()->text());
+    const QStringList &recent = m_recentNodes.list.entries();
+    openTraceFiles(recent.isEmpty() ? QCoreApplication::applicationDirPath() : recent.first());
 }
 
 void TracerWindow::openTraceFiles(const QString &startDirectory)
@@ -914,13 +900,7 @@ void TracerWindow::openTraceFiles(const QString &startDirectory)
 
 void TracerWindow::on_menu_RecentNodes_triggered(QAction *action)
 {
-    const QString path = action->text();
-    Node *node = openWithProgress(path, Tracer::FROM_TRACER);
-    if (node) {
-        addToRecentLists(path);
-        showNodeInTree(node);
-    }
-    viewNode(node, false);
+    openAndView(action->text(), Tracer::FROM_TRACER);
 }
 
 void TracerWindow::on_menu_RecentProjects_triggered(QAction *action)
@@ -942,31 +922,23 @@ void TracerWindow::showViewGroups(bool shown)
 }
 
 // Not apart: the node joins the first view of its project. Apart: a further
-// view; the views of one project are unnumbered while there is one and
-// numbered 1, 2, 3 ... in creation order when there are several.
+// view, numbered as ViewNumbering says.
 void TracerWindow::viewNode(Node *node, bool apart)
 {
     if (!node)
         return;
-    int counter = 1;
-    for (NodeViewWindow *view : nodeViews()) {
-        if (!view->project() || view->project()->path() != node->directory())
-            continue;
-        if (!apart) {
-            view->viewNode(node);
-            showViewGroups(true);
-            m_mdiArea->setActiveSubWindow(view);
-            return;
-        }
-        if (view->viewNumber() == 0) {
-            view->setViewNumber(counter++);
-            break;
-        }
-        ++counter;
+    const QList<NodeViewWindow *> views = projectViews(node->project());
+    if (!apart && !views.isEmpty()) {
+        views.first()->viewNode(node);
+        showViewGroups(true);
+        m_mdiArea->setActiveSubWindow(views.first());
+        return;
     }
+    ViewNumbering numbering(viewNumbers(views));
+    const int number = apart ? numbering.openApart() : 0;
+    setViewNumbers(views, numbering.numbers());
 
-    auto *view = new NodeViewWindow(node->project(), apart && counter > 1 ? counter : 0, this);
-    view->setAttribute(Qt::WA_DeleteOnClose);
+    NodeViewWindow *view = createNodeView(node->project(), number);
     m_mdiArea->addSubWindow(view);
     view->viewNode(node);
     view->show();
@@ -976,6 +948,43 @@ void TracerWindow::viewNode(Node *node, bool apart)
     connect(view, &NodeViewWindow::viewedNodesWasRecounted, this, &TracerWindow::on_view_viewedNodesWasRecounted);
     connect(view, &NodeViewWindow::viewStateChanged, this, &TracerWindow::on_viewStateChanged);
     connect(view, &NodeViewWindow::viewMustBeClosed, this, &TracerWindow::on_viewMustBeClosed);
+}
+
+// A view that shows the header mode in force and passes its current node
+// and selection to the Tracer; the chart follows the settings broadcast.
+NodeViewWindow *TracerWindow::createNodeView(Project *project, int viewNumber)
+{
+    auto *view = new NodeViewWindow(project, viewNumber, this);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setExternalHeader(m_tracer.externalHeader());
+    connect(view, &NodeViewWindow::tracerItemSelected, &m_tracer, &Tracer::setCurrentItem);
+    connect(view, &NodeViewWindow::curNode_Changed, &m_tracer, &Tracer::on_curNode_Changed);
+    connect(&m_tracer, &Tracer::settingsUpdatingNotify, view->chart(), &EventChart::on_settingsUpdatingNotify);
+    return view;
+}
+
+// The node views of a project, in creation order.
+QList<NodeViewWindow *> TracerWindow::projectViews(const Project *project) const
+{
+    QList<NodeViewWindow *> views = nodeViews();
+    views.removeIf([project](const NodeViewWindow *view) { return view->project() != project; });
+    return views;
+}
+
+QList<int> TracerWindow::viewNumbers(const QList<NodeViewWindow *> &views)
+{
+    QList<int> numbers;
+    for (const NodeViewWindow *view : views)
+        numbers.append(view->viewNumber());
+    return numbers;
+}
+
+void TracerWindow::setViewNumbers(const QList<NodeViewWindow *> &views, const QList<int> &numbers)
+{
+    for (qsizetype i = 0; i < views.size(); ++i) {
+        if (views.at(i)->viewNumber() != numbers.at(i))
+            views.at(i)->setViewNumber(numbers.at(i));
+    }
 }
 
 // Runs from the view's destructor: the closing view may still be listed.
@@ -989,20 +998,11 @@ void TracerWindow::on_viewClosing(NodeViewWindow *view)
         showViewGroups(false);
         return;
     }
-    const int closedNumber = view->viewNumber();
-    if (closedNumber == 0)
-        return;
-    QList<NodeViewWindow *> siblings;
-    for (NodeViewWindow *other : nodeViews()) {
-        if (other != view && other->project() == view->project())
-            siblings.append(other);
-    }
-    for (NodeViewWindow *sibling : std::as_const(siblings)) {
-        if (sibling->viewNumber() > closedNumber)
-            sibling->setViewNumber(sibling->viewNumber() - 1);
-    }
-    if (siblings.size() == 1)
-        siblings.first()->setViewNumber(0);
+    QList<NodeViewWindow *> siblings = projectViews(view->project());
+    siblings.removeAll(view);
+    ViewNumbering numbering(viewNumbers(siblings));
+    numbering.close(view->viewNumber());
+    setViewNumbers(siblings, numbering.numbers());
 }
 
 void TracerWindow::on_viewMustBeClosed(NodeViewWindow *view)
@@ -1017,12 +1017,12 @@ void TracerWindow::on_viewMustBeClosed(NodeViewWindow *view)
 // an event range of it is current.
 void TracerWindow::on_action_ViewNode_triggered()
 {
-    viewNode(qobject_cast<Node *>(Tracer::instance()->currentItem()), false);
+    viewNode(qobject_cast<Node *>(m_tracer.currentItem()), false);
 }
 
 void TracerWindow::on_action_ViewNodeApart_triggered()
 {
-    viewNode(qobject_cast<Node *>(Tracer::instance()->currentItem()), true);
+    viewNode(qobject_cast<Node *>(m_tracer.currentItem()), true);
 }
 
 void TracerWindow::on_action_ViewNodes_triggered()
@@ -1039,11 +1039,10 @@ void TracerWindow::on_action_ViewNodes_triggered()
 
 void TracerWindow::on_action_CloseNode_triggered()
 {
-    Tracer *tracer = Tracer::instance();
-    if (m_itemTree->selectedItems().isEmpty() || !tracer->currentItem()
-        || tracer->currentCategory() == TracerItem::PROJECT)
+    if (m_itemTree->selectedItems().isEmpty() || !m_tracer.currentItem()
+        || m_tracer.currentCategory() == TracerItem::PROJECT)
         return;
-    const int category = tracer->currentCategory();
+    const int category = m_tracer.currentCategory();
     if (category != TracerItem::NODE && category != TracerItem::TASKS && category != TracerItem::HUBS
         && category != TracerItem::TASK && category != TracerItem::HUB)
         return;
@@ -1052,24 +1051,23 @@ void TracerWindow::on_action_CloseNode_triggered()
     if (!project)
         return;
     if (project->removeNode(node) == 0) {
-        tracer->removeProject(project);
+        m_tracer.removeProject(project);
         if (m_mdiArea->subWindowList().isEmpty())
             showViewGroups(false);
     }
     if (m_itemTree->selectedItems().isEmpty())
-        tracer->setCurrentItem(nullptr, 0, 0, 0);
+        m_tracer.setCurrentItem(nullptr, 0, 0, 0);
 }
 
 void TracerWindow::on_action_CloseProject_triggered()
 {
-    Tracer *tracer = Tracer::instance();
-    if (m_itemTree->selectedItems().isEmpty() || !tracer->currentItem())
+    if (m_itemTree->selectedItems().isEmpty() || !m_tracer.currentItem())
         return;
-    tracer->removeProject(currentProject());
+    m_tracer.removeProject(currentProject());
     if (m_mdiArea->subWindowList().isEmpty())
         showViewGroups(false);
     if (m_itemTree->selectedItems().isEmpty())
-        tracer->setCurrentItem(nullptr, 0, 0, 0);
+        m_tracer.setCurrentItem(nullptr, 0, 0, 0);
 }
 
 void TracerWindow::on_action_CloseView_triggered()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "nodeviewwindow.h"
+#include "recentlist.h"
 
+#include <QIcon>
 #include <QMainWindow>
 
 class ItemTree;
@@ -22,6 +24,7 @@ class QTreeWidgetItem;
 class SettingsWindow;
 class SmartMenu;
 class TaskStatChart;
+class Tracer;
 class TracerItem;
 
 // The viewer's one top-level window: every command as an action laid out by
@@ -36,7 +39,7 @@ public:
 
     static constexpr const char *Version = "3.5.3.2";
 
-    explicit TracerWindow(QWidget *parent = nullptr);
+    explicit TracerWindow(Tracer &tracer, QWidget *parent = nullptr);
     ~TracerWindow() override;
 
     void openAndView(const QString &path, int source);
@@ -49,8 +52,8 @@ public:
     TaskStatChart *taskStatChart() const { return m_taskStatChart; }
     QMdiArea *mdiArea() const { return m_mdiArea; }
     SmartMenu *smartMenu() const { return m_smartMenu; }
-    QMenu *recentNodesMenu() const { return m_recentNodesMenu; }
-    QMenu *recentProjectsMenu() const { return m_recentProjectsMenu; }
+    QMenu *recentNodesMenu() const { return m_recentNodes.menu; }
+    QMenu *recentProjectsMenu() const { return m_recentProjects.menu; }
     QMenu *viewListMenu() const { return m_viewListMenu; }
     QMenu *projectMenu() const { return m_projectMenu; }
     QMenu *nodeMenu() const { return m_nodeMenu; }
@@ -106,35 +109,55 @@ public slots:
     void on_viewStateChanged(NodeViewWindow::ViewStateItem state);
 
 private:
+    struct ActionRow;
+    // A recent list, the Tracer's limit for it and the menu that shows it.
+    struct RecentMenu
+    {
+        RecentList list;
+        const char *limitId;            // the setting that holds the limit
+        int (Tracer::*limit)() const;   // the limit as the Tracer read it
+        QIcon icon;
+        QMenu *menu = nullptr;
+    };
+
     void readGeometry();
     void writeGeometry();
     void createActions();
+    QAction *makeAction(const ActionRow &row);
     void createGroups();
     void createContextMenus();
     void createCentralWidget();
     void createConnections();
 
-    QAction *makeAction(const char *objectName, const QString &text, const QString &icon,
-                        const QString &toolTip = QString(), const QKeySequence &shortcut = QKeySequence());
-
+    void loadRecent(RecentMenu &recent);
+    void saveRecent(const RecentMenu &recent) const;
+    void addRecent(RecentMenu &recent, const QString &entry);
+    void showRecent(RecentMenu &recent);
     void addToRecentLists(const QString &path);
-    void addRecentEntry(const QString &text, QMenu *menu, int limit, const QIcon &icon);
-    void loadRecentNodes();
-    void loadRecentProjects();
-    void saveRecentNodes();
-    void saveRecentProjects();
-    void clearMenu(QMenu *menu);
     Node *openWithProgress(const QString &path, int source);
     void showNodeInTree(Node *node);
 
+    NodeViewWindow *createNodeView(Project *project, int viewNumber);
+    QList<NodeViewWindow *> projectViews(const Project *project) const;
+    static QList<int> viewNumbers(const QList<NodeViewWindow *> &views);
+    static void setViewNumbers(const QList<NodeViewWindow *> &views, const QList<int> &numbers);
+
     void popupActionMenu(QAction *action, int group, QMenu *menu);
     void updateLeftColumn();
+    void setAxisMode(bool linear);
+    void setHeaderMode(bool external);
+    void zoom(bool in);
     void updateModeActions(NodeViewWindow *view);
     void showViewGroups(bool shown);
     NodeViewWindow *currentNodeView() const;
     Node *currentNode() const;
     Project *currentProject() const;
 
+    Tracer &m_tracer;
+    // Made first: the actions that arrange the views connect to it.
+    QMdiArea *m_mdiArea;
+
+    // The actions, in the order of the action table.
     QAction *m_actionOpenNode;
     QAction *m_actionRecentNodes;
     QAction *m_actionRecentProjects;
@@ -175,11 +198,10 @@ private:
     QSplitter *m_leftSplitter = nullptr;
     ItemTree *m_itemTree = nullptr;
     QTableWidget *m_propertyTable = nullptr;
-    QMdiArea *m_mdiArea = nullptr;
     QScrollArea *m_statsArea = nullptr;
     TaskStatChart *m_taskStatChart = nullptr;
-    QMenu *m_recentNodesMenu;
-    QMenu *m_recentProjectsMenu;
+    RecentMenu m_recentNodes;
+    RecentMenu m_recentProjects;
     QMenu *m_viewListMenu;
     QMenu *m_modeMenu;
     QMenu *m_headerMenu;

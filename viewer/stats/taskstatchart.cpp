@@ -1,9 +1,7 @@
 #include "taskstatchart.h"
 
 #include "node.h"
-#include "nodeviewwindow.h"
 #include "project.h"
-#include "tracer.h"
 
 #include <QPainter>
 #include <QPaintEvent>
@@ -22,10 +20,6 @@ constexpr int BarHeight = 16;
 TaskStatChart::TaskStatChart(QWidget *parent)
     : QWidget(parent)
 {
-    if (Tracer *tracer = Tracer::instance()) {
-        connect(tracer, &Tracer::curTracerItem_Changed, this, &TaskStatChart::on_curTracerItem_Changed);
-        connect(tracer, &Tracer::curNode_Changed, this, &TaskStatChart::on_curNode_Changed);
-    }
 }
 
 void TaskStatChart::on_curTracerItem_Changed(TracerItem *tracerItem, int category, int, int)

@@ -8,7 +8,8 @@ class NodeViewWindow;
 class TracerItem;
 
 // One bar per task of the node shown: how the node's total time divides
-// among its tasks, in the tasks' colours.
+// among its tasks, in the tasks' colours. Follows the current item and the
+// active view's node through its two slots, which its owner connects.
 class TaskStatChart : public QWidget
 {
     Q_OBJECT

@@ -2,7 +2,6 @@
 
 #include "catalog.h"
 #include "node.h"
-#include "tracer.h"
 
 #include <QBrush>
 
@@ -86,7 +85,7 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
     const NodeEvent &event = m_node->events()[std::size_t(index.row())];
     const bool decoded = isDecoded(event);
     const bool packet = isPacketGroup(event.type);
-    Tracer *tracer = Tracer::instance();
+    const Catalog &catalog = m_node->catalog();
 
     switch (role) {
     case Qt::DisplayRole:
@@ -117,7 +116,7 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
         }
     case Qt::DecorationRole:
         if (index.column() == 2) {
-            const SysEventInfo &info = tracer->sysEventInfo(event.type);
+            const SysEventInfo &info = catalog.sysEventInfo(event.type);
             return info.known ? pixmapOrNothing(info.icon) : QVariant();
         }
         if (index.column() == 3 && decoded && event.type != EventType::TaskSwitch && !packet)
@@ -125,7 +124,7 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     case Qt::ToolTipRole:
         switch (index.column()) {
-        case 2: return tracer->sysEventInfo(event.type).name;
+        case 2: return catalog.sysEventInfo(event.type).name;
         case 3:
             if (packet)
                 return QStringLiteral("TaskID[NodeID]");

@@ -3,7 +3,6 @@
 #include "eventlistmodel.h"
 #include "node.h"
 #include "project.h"
-#include "tracer.h"
 #include "viewroot.h"
 
 #include <QAction>
@@ -123,8 +122,6 @@ void NodeViewWindow::connectSignals()
     connect(m_eventList->verticalScrollBar(), &QScrollBar::valueChanged, this, &NodeViewWindow::on_eventListScrolled);
     connect(this, &NodeViewWindow::eventListScrolled, m_chart, &EventChart::on_eventListScrolled);
     connect(m_chart, &EventChart::eventChartScrolled, this, &NodeViewWindow::on_eventChartScrolled);
-    if (Tracer *tracer = Tracer::instance())
-        connect(this, &NodeViewWindow::curNode_Changed, tracer, &Tracer::on_curNode_Changed);
 }
 
 void NodeViewWindow::updateTitle()
@@ -339,14 +336,13 @@ void NodeViewWindow::on_selectionChanged(const QItemSelection &, const QItemSele
     const int top = selection.isEmpty() ? -1 : selection.first().top();
     const int bottom = selection.isEmpty() ? -1 : selection.first().bottom();
     Node *node = m_root->currentNode();
-    Tracer *tracer = Tracer::instance();
     if (top < 0 || !node) {
-        tracer->setCurrentItem(nullptr, TracerItem::NO_ITEM, top, bottom);
+        emit tracerItemSelected(nullptr, TracerItem::NO_ITEM, top, bottom);
     } else if (top == bottom) {
         const qint32 taskId = node->events()[std::size_t(top)].argument4;
-        tracer->setCurrentItem(node->tasks().value(taskId).data(), TracerItem::TASK_EVENT, top, bottom);
+        emit tracerItemSelected(node->tasks().value(taskId).data(), TracerItem::TASK_EVENT, top, bottom);
     } else {
-        tracer->setCurrentItem(node, TracerItem::TASK_EVENT_RANGE, top, bottom);
+        emit tracerItemSelected(node, TracerItem::TASK_EVENT_RANGE, top, bottom);
     }
     emit selectionWasChanged(top, bottom);
 }

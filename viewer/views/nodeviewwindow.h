@@ -16,11 +16,14 @@ class QLabel;
 class QPushButton;
 class QSplitter;
 class QTableView;
+class TracerItem;
 class ViewRoot;
 
 // A view of one or more nodes of one project: a combo box choosing the
 // current node, that node's event list, and the event chart of all the
 // view's nodes, with list and chart kept scrolled and selected in step.
+// What the view's selection and current node mean to the rest of the
+// viewer leaves as signals; whoever places the view connects them.
 class NodeViewWindow : public ViewWindow
 {
     Q_OBJECT
@@ -47,6 +50,7 @@ public:
     QComboBox *nodeCombo() const { return m_nodeCombo; }
     const NodeViewStates &nodeStates() const { return m_nodeStates; }
 
+    void setExternalHeader(bool external) { m_chart->setExternalHeader(external); }
     void setScrollSync(bool on) { m_chart->setScrollSync(on); }
     void relayout() { m_chart->relayout(); }
     bool zoomIn() { return m_chart->zoomIn(); }
@@ -62,6 +66,10 @@ signals:
     void selectionWasChanged(int selFirst, int selLast);
     void eventListScrolled(int firstEvent);
     void curNode_Changed(Node *node, NodeViewWindow *view);
+    // The list's selection as an item to show properties of: one event's
+    // task (TASK_EVENT), the node for several events (TASK_EVENT_RANGE), or
+    // none (NO_ITEM); data1 and data2 are the first and last row.
+    void tracerItemSelected(TracerItem *tracerItem, int category, int data1, int data2);
 
 public slots:
     void on_closeNodeBtn_clicked();

@@ -3,7 +3,7 @@
 #include "node.h"
 #include "nodeviewwindow.h"
 #include "project.h"
-#include "tracer.h"
+#include "workspace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,8 +14,6 @@
 #include <QTreeWidgetItem>
 
 #include <cstdio>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -84,21 +82,15 @@ int runSnapshotCommand(const QStringList &arguments)
         return 2;
     }
 
-    std::unique_ptr<Tracer> ownTracer;
-    Tracer *tracer = Tracer::instance();
-    if (!tracer) {
-        ownTracer = std::make_unique<Tracer>();
-        tracer = ownTracer.get();
-        tracer->setMessageSink(&writeError);
-    }
-
-    const QList<QSharedPointer<Project>> before = tracer->projects().values();
+    // The projects' tree items hang under treeRoot: it outlives the workspace.
     QTreeWidgetItem treeRoot;
+    Workspace workspace;
+    workspace.setMessageSink(&writeError);
     bool allOpened = true;
     QList<Project *> projects;
     QList<Node *> opened;
     for (const QString &trace : std::as_const(options.traces)) {
-        Node *node = tracer->openNode(QDir::current().absoluteFilePath(trace), &treeRoot, Tracer::FROM_CMDLINE);
+        Node *node = workspace.openNode(QDir::current().absoluteFilePath(trace), &treeRoot, Workspace::FROM_CMDLINE);
         if (!node) {
             allOpened = false;
             continue;
@@ -109,8 +101,6 @@ int runSnapshotCommand(const QStringList &arguments)
     }
 
     bool written = false;
-    const bool externalHeader = tracer->externalHeader();
-    tracer->setExternalHeader(!options.internalHeader);
     if (!projects.isEmpty()) {
         QImage image(options.size, QImage::Format_ARGB32_Premultiplied);
         image.fill(QApplication::palette().color(QPalette::Window));
@@ -122,6 +112,7 @@ int runSnapshotCommand(const QStringList &arguments)
             NodeViewWindow view(projects.at(p), 0);
             view.setAttribute(Qt::WA_DeleteOnClose, false);
             view.resize(options.size.width(), viewHeight);
+            view.setExternalHeader(!options.internalHeader);
             for (Node *node : std::as_const(opened)) {
                 if (node->project() == projects.at(p))
                     view.viewNode(node);
@@ -138,12 +129,5 @@ int runSnapshotCommand(const QStringList &arguments)
             std::fprintf(stderr, "Can't write '%s'.\n", qPrintable(options.output));
     }
 
-    tracer->setExternalHeader(externalHeader);
-
-    // The new projects' tree items hang under the local root: release them first.
-    for (const QSharedPointer<Project> &project : tracer->projects().values()) {
-        if (!before.contains(project))
-            tracer->removeProject(project.data());
-    }
     return allOpened && written ? 0 : 1;
 }

@@ -13,7 +13,7 @@
 #include "eventchart.h"
 #include "node.h"
 #include "nodeviewstate.h"
-#include "tracer.h"
+#include "workspace.h"
 #include "viewroot.h"
 
 #include <QApplication>
@@ -114,11 +114,11 @@ int main(int argc, char **argv)
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
 
-    // The projects' tree items hang under treeRoot: it outlives the Tracer.
+    // The projects' tree items hang under treeRoot: it outlives the workspace.
     QTreeWidgetItem treeRoot;
-    Tracer tracer;
-    Node *node = tracer.openNode(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1])), &treeRoot,
-                                 Tracer::FROM_CMDLINE);
+    Workspace workspace;
+    Node *node = workspace.openNode(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1])), &treeRoot,
+                                 Workspace::FROM_CMDLINE);
     if (!node)
         return 1;
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "tracefiles.h"
-#include "tracer.h"
+#include "workspace.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,30 +11,33 @@
 
 class Node;
 
-// A Tracer with trace files written into a temporary directory (one project)
-// and a settings store that lives there too, never the user's.
+// A workspace with trace files written into a temporary directory (one
+// project) and the application's settings store, which the charts read,
+// living there too, never the user's.
 class LoadedTraces
 {
 public:
     LoadedTraces()
     {
+        QCoreApplication::setOrganizationName(QStringLiteral("Valdane"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tessary"));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("settings")));
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("settings")));
-        m_tracer.setMessageSink([](const QString &message) { QFAIL(qPrintable(message)); });
+        m_workspace.setMessageSink([](const QString &message) { QFAIL(qPrintable(message)); });
     }
 
     Node *open(const QString &name, const QByteArray &content)
     {
-        return m_tracer.openNode(TraceFiles::write(m_dir, name, content), &m_treeRoot, Tracer::FROM_TRACER);
+        return m_workspace.openNode(TraceFiles::write(m_dir, name, content), &m_treeRoot, Workspace::FROM_TRACER);
     }
 
-    Tracer &tracer() { return m_tracer; }
+    Workspace &workspace() { return m_workspace; }
     const QTemporaryDir &dir() const { return m_dir; }
 
 private:
     QTemporaryDir m_dir;
     QTreeWidgetItem m_treeRoot;
-    Tracer m_tracer;
+    Workspace m_workspace;
 };
 
 // Events of one node, highCounter in microseconds.
@@ -74,8 +78,8 @@ struct ChartHarness
     // viewport's left edge.
     void show(const QSize &size, bool externalHeader = false)
     {
-        Tracer::instance()->setExternalHeader(externalHeader);
         chart.resize(size);
+        chart.setExternalHeader(externalHeader);
         chart.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chart));
         chart.relayout();
@@ -89,7 +93,7 @@ struct ChartHarness
 // Stores a chart setting and announces it to the chart.
 inline void changeSetting(EventChart &chart, const QString &key, const QVariant &value)
 {
-    QSettings(QStringLiteral("Valdane"), QStringLiteral("Tessary")).setValue(QStringLiteral("settings/") + key, value);
+    QSettings().setValue(QStringLiteral("settings/") + key, value);
     chart.on_settingsUpdatingNotify(key);
 }
 

@@ -1,6 +1,6 @@
 #include "exportaxis.h"
 #include "tracefiles.h"
-#include "tracer.h"
+#include "workspace.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,12 +17,12 @@ QJsonObject exportFixtures(const QStringList &names, const TraceExport::AxisFunc
     QStringList traces;
     for (const QString &name : names)
         traces.append(TraceFiles::fixture(name));
-    Tracer tracer;
+    Workspace workspace;
     QBuffer out;
     QBuffer errors;
     out.open(QIODevice::WriteOnly);
     errors.open(QIODevice::WriteOnly);
-    if (!TraceExport::run(tracer, traces, out, errors, axis))
+    if (!TraceExport::run(workspace, traces, out, errors, axis))
         qWarning("export failed: %s", errors.data().constData());
     return QJsonDocument::fromJson(out.data()).object();
 }

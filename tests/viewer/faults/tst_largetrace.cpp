@@ -1,7 +1,7 @@
 #include "node.h"
 #include "project.h"
 #include "tracegen.h"
-#include "tracer.h"
+#include "workspace.h"
 
 #include <QByteArrayView>
 #include <QDir>
@@ -75,14 +75,14 @@ void TestLargeTrace::millionEventsLoad()
         total += count;
     QCOMPARE(total, qint64(written.events[1]));
 
-    QTreeWidgetItem treeRoot;   // outlives the tracer, whose projects hang under it
-    Tracer tracer;
+    QTreeWidgetItem treeRoot;   // outlives the workspace, whose projects hang under it
+    Workspace workspace;
     QStringList messages;
-    tracer.setMessageSink([&messages](const QString &message) { messages.append(message); });
-    const Node *node = tracer.openNode(path, &treeRoot, Tracer::FROM_CMDLINE);
+    workspace.setMessageSink([&messages](const QString &message) { messages.append(message); });
+    const Node *node = workspace.openNode(path, &treeRoot, Workspace::FROM_CMDLINE);
     QVERIFY2(node, qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY(messages.isEmpty());
-    QCOMPARE(tracer.projects().value(QDir(dir.path()).absolutePath())->nodes().size(), 1);
+    QCOMPARE(workspace.projects().value(QDir(dir.path()).absolutePath())->nodes().size(), 1);
 
     // Every event of the file is there: the loader only adds switches to the
     // kernel task before the kernel's own work (type 0), and drops none here.

@@ -2,7 +2,7 @@
 #include "project.h"
 #include "tracefiles.h"
 #include "tracegen.h"
-#include "tracer.h"
+#include "workspace.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,8 +101,8 @@ private:
                  const QByteArray &partner, const NodeSummary &whole);
 
     QTemporaryDir m_generated;
-    QTreeWidgetItem m_treeRoot;   // outlives the tracer, whose projects hang under it
-    std::unique_ptr<Tracer> m_tracer;
+    QTreeWidgetItem m_treeRoot;   // outlives the workspace, whose projects hang under it
+    std::unique_ptr<Workspace> m_workspace;
     QStringList m_messages;
 };
 
@@ -117,13 +117,13 @@ void TestTruncatedTrace::initTestCase()
 void TestTruncatedTrace::init()
 {
     m_messages.clear();
-    m_tracer = std::make_unique<Tracer>();
-    m_tracer->setMessageSink([this](const QString &message) { m_messages.append(message); });
+    m_workspace = std::make_unique<Workspace>();
+    m_workspace->setMessageSink([this](const QString &message) { m_messages.append(message); });
 }
 
 void TestTruncatedTrace::cleanup()
 {
-    m_tracer.reset();
+    m_workspace.reset();
     QCOMPARE(m_treeRoot.childCount(), 0);
 }
 
@@ -157,7 +157,7 @@ void TestTruncatedTrace::everyCut()
     const QByteArray content = readAll(path);
     const QByteArray partner = partnerPath.isEmpty() ? QByteArray() : readAll(partnerPath);
     const QString partnerName = QFileInfo(partnerPath).fileName();
-    const NodeSummary whole{Node(path, nullptr, Tracer::FROM_TRACER)};
+    const NodeSummary whole{Node(path, nullptr, Workspace::FROM_TRACER, m_workspace->loadContext())};
 
     // The cuts must reach the line of every event type the file has, or the
     // file no longer tests what it is here for.
@@ -193,22 +193,22 @@ void TestTruncatedTrace::openCut(const QString &fileName, const QByteArray &cont
     const QString directory = QDir(dir.path()).absolutePath();
     Project *project = nullptr;
     if (!partner.isEmpty()) {
-        QVERIFY(m_tracer->openNode(TraceFiles::write(dir, partnerName, partner), &m_treeRoot, Tracer::FROM_TRACER));
-        project = m_tracer->projects().value(directory).data();
+        QVERIFY(m_workspace->openNode(TraceFiles::write(dir, partnerName, partner), &m_treeRoot, Workspace::FROM_TRACER));
+        project = m_workspace->projects().value(directory).data();
         QVERIFY(project);
     }
-    const qsizetype projectsBefore = m_tracer->projects().size();
+    const qsizetype projectsBefore = m_workspace->projects().size();
     const int treeItemsBefore = m_treeRoot.childCount();
     m_messages.clear();
 
     const QString path = TraceFiles::write(dir, fileName, truncated);
-    Node *node = m_tracer->openNode(path, &m_treeRoot, Tracer::FROM_TRACER);
+    Node *node = m_workspace->openNode(path, &m_treeRoot, Workspace::FROM_TRACER);
 
     if (complete) {
         QVERIFY2(node, qPrintable(m_messages.join(QLatin1Char('\n'))));
         QVERIFY(m_messages.isEmpty());
         QVERIFY(NodeSummary(*node) == whole);
-        project = m_tracer->projects().value(directory).data();
+        project = m_workspace->projects().value(directory).data();
         QVERIFY(project);
         QCOMPARE(project->nodes().value(fileName).data(), node);
         QCOMPARE(project->treeItem()->childCount(), int(project->nodes().size()));
@@ -229,9 +229,9 @@ void TestTruncatedTrace::openCut(const QString &fileName, const QByteArray &cont
         }
         // Nothing of the file stays: no project it started, no node in the
         // project it was to join, no tree item of either.
-        QCOMPARE(m_tracer->projects().size(), projectsBefore);
+        QCOMPARE(m_workspace->projects().size(), projectsBefore);
         QCOMPARE(m_treeRoot.childCount(), treeItemsBefore);
-        QCOMPARE(m_tracer->projects().value(directory).data(), project);
+        QCOMPARE(m_workspace->projects().value(directory).data(), project);
         if (project) {
             QCOMPARE(project->nodes().keys(), QStringList{partnerName});
             QCOMPARE(project->treeItem()->childCount(), 1);
@@ -239,11 +239,11 @@ void TestTruncatedTrace::openCut(const QString &fileName, const QByteArray &cont
 
         // The whole file then opens in the same place.
         TraceFiles::write(dir, fileName, content);
-        node = m_tracer->openNode(path, &m_treeRoot, Tracer::FROM_TRACER);
+        node = m_workspace->openNode(path, &m_treeRoot, Workspace::FROM_TRACER);
         QVERIFY2(node, qPrintable(m_messages.join(QLatin1Char('\n'))));
         QVERIFY(NodeSummary(*node) == whole);
     }
-    m_tracer->removeProject(m_tracer->projects().value(directory).data());
+    m_workspace->removeProject(m_workspace->projects().value(directory).data());
 }
 
 QTEST_MAIN(TestTruncatedTrace)

@@ -1,4 +1,5 @@
-#include "tracer.h"
+#include "catalog.h"
+#include "lightcolours.h"
 
 #include <QTest>
 
@@ -14,18 +15,19 @@ private slots:
     void sysEventCatalog();
     void unknownSysEventInsertsDefault();
     void colourGeneratorSequence();
+    void lightColourTakesBlueFirst();
 };
 
 void TestCatalog::serviceCatalogOrder()
 {
-    Tracer tracer;
+    Catalog catalog;
     QList<qint32> keys;
-    for (const ServiceInfo &info : tracer.serviceCatalog()) {
+    for (const ServiceInfo &info : catalog.services()) {
         keys.append(info.key);
         QVERIFY2(!info.icon.isNull(), qPrintable(info.iconPath));
     }
     QCOMPARE(keys, (QList<qint32>{0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 255}));
-    QVERIFY(tracer.serviceCatalog().last().name.isEmpty());
+    QVERIFY(catalog.services().last().name.isEmpty());
 }
 
 void TestCatalog::classifyService_data()
@@ -53,8 +55,8 @@ void TestCatalog::classifyService()
     QFETCH(bool, targetsTask);
     QFETCH(QString, iconPath);
 
-    Tracer tracer;
-    const NodeService service = tracer.classifyService(4, fileName);
+    Catalog catalog;
+    const NodeService service = catalog.classifyService(4, fileName);
     QCOMPARE(service.id, qint16(4));
     QCOMPARE(service.name, fileName);
     QCOMPARE(service.catalogKey, catalogKey);
@@ -65,42 +67,48 @@ void TestCatalog::classifyService()
 
 void TestCatalog::serviceIdIsTruncatedTo16Bits()
 {
-    Tracer tracer;
-    QCOMPARE(tracer.classifyService(65537, QStringLiteral("L1_SID_RETURN")).id, qint16(1));
-    QCOMPARE(tracer.classifyService(0xFFFF, QStringLiteral("L1_SID_RETURN")).id, qint16(-1));
+    Catalog catalog;
+    QCOMPARE(catalog.classifyService(65537, QStringLiteral("L1_SID_RETURN")).id, qint16(1));
+    QCOMPARE(catalog.classifyService(0xFFFF, QStringLiteral("L1_SID_RETURN")).id, qint16(-1));
 }
 
 void TestCatalog::sysEventCatalog()
 {
-    Tracer tracer;
-    QCOMPARE(tracer.sysEventCount(), 14);
-    const SysEventInfo &info = tracer.sysEventInfo(-6);
+    Catalog catalog;
+    QCOMPARE(catalog.sysEventCount(), 14);
+    const SysEventInfo &info = catalog.sysEventInfo(-6);
     QVERIFY(info.known);
     QCOMPARE(info.name, QStringLiteral("SYNC_PACKET_RECEIVING_NOTIFICATION"));
     QCOMPARE(info.iconPath, QStringLiteral(":/sysevents/resources/sync_receive_packet_notify.png"));
     for (qint32 type : {0, 1, -1, 2, -2, 3, 4, -4, 5, -5, 6, -6, 16, 255})
-        QVERIFY2(!tracer.sysEventInfo(type).icon.isNull(), qPrintable(tracer.sysEventInfo(type).iconPath));
+        QVERIFY2(!catalog.sysEventInfo(type).icon.isNull(), qPrintable(catalog.sysEventInfo(type).iconPath));
 }
 
 void TestCatalog::unknownSysEventInsertsDefault()
 {
-    Tracer tracer;
-    const SysEventInfo &info = tracer.sysEventInfo(7);
+    Catalog catalog;
+    const SysEventInfo &info = catalog.sysEventInfo(7);
     QVERIFY(!info.known);
     QVERIFY(info.name.isEmpty());
     QVERIFY(info.icon.isNull());
-    QCOMPARE(tracer.sysEventCount(), 15);
-    tracer.sysEventInfo(7);
-    QCOMPARE(tracer.sysEventCount(), 15);
+    QCOMPARE(catalog.sysEventCount(), 15);
+    catalog.sysEventInfo(7);
+    QCOMPARE(catalog.sysEventCount(), 15);
 }
 
 void TestCatalog::colourGeneratorSequence()
 {
     // The same 15-bit sequence on every platform, starting from 1.
-    Tracer tracer;
-    QCOMPARE(tracer.nextRandom(), 41);
-    QCOMPARE(tracer.nextRandom(), 18467);
-    QCOMPARE(tracer.nextRandom(), 6334);
+    LightColours colours;
+    QCOMPARE(colours.nextRandom(), 41);
+    QCOMPARE(colours.nextRandom(), 18467);
+    QCOMPARE(colours.nextRandom(), 6334);
+}
+
+void TestCatalog::lightColourTakesBlueFirst()
+{
+    // 41, 18467 and 6334 scaled into 191..255 give blue, green and red.
+    QCOMPARE(LightColours().next(), QColor(242, 218, 254));
 }
 
 QTEST_MAIN(TestCatalog)

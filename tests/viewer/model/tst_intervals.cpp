@@ -1,6 +1,6 @@
 #include "node.h"
 #include "tracefiles.h"
-#include "tracer.h"
+#include "workspace.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +16,7 @@ namespace {
 struct Loaded
 {
     QTemporaryDir dir;
+    Workspace workspace;   // what the node is read with: outlives it
     std::unique_ptr<Node> node;
     const NodeEvent &at(std::size_t i) const { return node->events().at(i); }
     Task &task(qint32 id) const { return *node->tasks().value(id); }
@@ -27,7 +28,7 @@ std::unique_ptr<Loaded> load(const QByteArray &events, quint32 highCounterHz = 1
     const QString path = TraceFiles::write(loaded->dir, QStringLiteral("t.trace"),
                                            TraceFiles::document(events, TraceFiles::standardEntities(),
                                                                 highCounterHz, lowCounterHz));
-    loaded->node = std::make_unique<Node>(path, nullptr, Tracer::FROM_TRACER);
+    loaded->node = std::make_unique<Node>(path, nullptr, Workspace::FROM_TRACER, loaded->workspace.loadContext());
     return loaded;
 }
 
@@ -43,9 +44,6 @@ class TestIntervals : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_tracer = std::make_unique<Tracer>(); }
-    void cleanup() { m_tracer.reset(); }
-
     void intervalsAndCrediting();
     void markerSplitsCrediting();
     void leadingMarkers();
@@ -56,9 +54,6 @@ private slots:
     void unknownTaskIsCreated();
     void hubRequests();
     void packetIndex();
-
-private:
-    std::unique_ptr<Tracer> m_tracer;
 };
 
 void TestIntervals::intervalsAndCrediting()

@@ -1,6 +1,6 @@
 #include "node.h"
 #include "tracefiles.h"
-#include "tracer.h"
+#include "workspace.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,8 +17,9 @@ QString loadError(const QByteArray &content)
 {
     QTemporaryDir dir;
     const QString path = TraceFiles::write(dir, QStringLiteral("t.trace"), content);
+    Workspace workspace;
     try {
-        Node node(path, nullptr, Tracer::FROM_TRACER);
+        Node node(path, nullptr, Workspace::FROM_TRACER, workspace.loadContext());
     } catch (const QString &message) {
         return message;
     }
@@ -28,6 +29,7 @@ QString loadError(const QByteArray &content)
 struct Loaded
 {
     QTemporaryDir dir;
+    Workspace workspace;   // what the node is read with: outlives it
     std::unique_ptr<Node> node;
 };
 
@@ -35,7 +37,7 @@ std::unique_ptr<Loaded> load(const QByteArray &content)
 {
     auto loaded = std::make_unique<Loaded>();
     const QString path = TraceFiles::write(loaded->dir, QStringLiteral("t.trace"), content);
-    loaded->node = std::make_unique<Node>(path, nullptr, Tracer::FROM_TRACER);
+    loaded->node = std::make_unique<Node>(path, nullptr, Workspace::FROM_TRACER, loaded->workspace.loadContext());
     return loaded;
 }
 
@@ -57,8 +59,8 @@ class TestNodeLoading : public QObject
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void init() { m_tracer = std::make_unique<Tracer>(); }
-    void cleanup() { m_tracer.reset(); }
+    void init() { m_workspace = std::make_unique<Workspace>(); }
+    void cleanup() { m_workspace.reset(); }
 
     void refusedElements_data();
     void refusedElements();
@@ -74,7 +76,7 @@ private slots:
     void lineEndingsDoNotMatter();
 
 private:
-    std::unique_ptr<Tracer> m_tracer;
+    std::unique_ptr<Workspace> m_workspace;
 };
 
 void TestNodeLoading::refusedElements_data()
@@ -155,7 +157,8 @@ void TestNodeLoading::unreadableFile()
 {
     QTemporaryDir dir;
     try {
-        Node node(dir.filePath(QStringLiteral("absent.trace")), nullptr, Tracer::FROM_TRACER);
+        Node node(dir.filePath(QStringLiteral("absent.trace")), nullptr, Workspace::FROM_TRACER,
+                  m_workspace->loadContext());
         QFAIL("no exception");
     } catch (const QString &message) {
         QCOMPARE(message, QStringLiteral("Can't open tracefile 'absent.trace'."));
@@ -164,10 +167,11 @@ void TestNodeLoading::unreadableFile()
 
 void TestNodeLoading::fixturesLoad()
 {
-    Node station2(TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace")), nullptr, Tracer::FROM_CMDLINE);
+    Node station2(TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace")), nullptr, Workspace::FROM_CMDLINE,
+                  m_workspace->loadContext());
     QCOMPARE(station2.id(), 1);
     QCOMPARE(station2.title(), QStringLiteral("[1] Station2"));
-    QCOMPARE(station2.source(), int(Tracer::FROM_CMDLINE));
+    QCOMPARE(station2.source(), int(Workspace::FROM_CMDLINE));
     QCOMPARE(station2.tasks().size(), 3);
     QCOMPARE(station2.services().size(), 13);
     QCOMPARE(station2.highCounterHz(), 10000000u);
@@ -177,7 +181,8 @@ void TestNodeLoading::fixturesLoad()
     QCOMPARE(station2.remoteHubs().size(), 1);
     QCOMPARE(station2.hubs().value(0)->sendRequests(), 1u);
 
-    Node station1(TraceFiles::fixture(QStringLiteral("Fennic_Node0.trace")), nullptr, Tracer::FROM_CMDLINE);
+    Node station1(TraceFiles::fixture(QStringLiteral("Fennic_Node0.trace")), nullptr, Workspace::FROM_CMDLINE,
+                  m_workspace->loadContext());
     QCOMPARE(station1.id(), 0);
     // The idle task runs when the packet arrives: a switch to the kernel task comes first.
     QCOMPARE(station1.events().size(), std::size_t(7));

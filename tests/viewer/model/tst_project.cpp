@@ -1,7 +1,7 @@
 #include "node.h"
 #include "project.h"
 #include "tracefiles.h"
-#include "tracer.h"
+#include "workspace.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -43,14 +43,13 @@ private slots:
     void treeItems();
     void messagesOnlyForKnownSources();
     void removeNodeAndProject();
-    void currentItem();
 
 private:
-    QString open(const QString &path, int source = Tracer::FROM_TRACER);
+    QString open(const QString &path, int source = Workspace::FROM_TRACER);
 
     std::unique_ptr<QTreeWidget> m_tree;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
-    std::unique_ptr<Tracer> m_tracer;
+    std::unique_ptr<Workspace> m_workspace;
     QStringList m_messages;
     Node *m_lastNode = nullptr;
 };
@@ -60,14 +59,14 @@ void TestProject::init()
     m_tree = std::make_unique<QTreeWidget>();
     m_tester = std::make_unique<QAbstractItemModelTester>(m_tree->model(),
                                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
-    m_tracer = std::make_unique<Tracer>();
+    m_workspace = std::make_unique<Workspace>();
     m_messages.clear();
-    m_tracer->setMessageSink([this](const QString &message) { m_messages.append(message); });
+    m_workspace->setMessageSink([this](const QString &message) { m_messages.append(message); });
 }
 
 void TestProject::cleanup()
 {
-    m_tracer.reset();
+    m_workspace.reset();
     m_tester.reset();
     m_tree.reset();
 }
@@ -76,7 +75,7 @@ void TestProject::cleanup()
 QString TestProject::open(const QString &path, int source)
 {
     const int before = m_messages.size();
-    m_lastNode = m_tracer->openNode(path, m_tree->invisibleRootItem(), source);
+    m_lastNode = m_workspace->openNode(path, m_tree->invisibleRootItem(), source);
     if (m_messages.size() == before) {
         return QString();
     }
@@ -126,10 +125,10 @@ void TestProject::openFailures()
 
     QCOMPARE(open(target), message);
     QVERIFY(!m_lastNode);
-    QCOMPARE(m_tracer->projects().size(), projectsAfter);
+    QCOMPARE(m_workspace->projects().size(), projectsAfter);
     QCOMPARE(m_tree->topLevelItemCount(), projectsAfter);
     if (projectsAfter) {
-        const Project &project = *m_tracer->projects().first();
+        const Project &project = *m_workspace->projects().first();
         QCOMPARE(project.nodes().size(), nodesInFirstProject);
         // The refused node's tree items are gone again.
         QCOMPARE(project.treeItem()->childCount(), nodesInFirstProject);
@@ -148,7 +147,7 @@ void TestProject::nodesOfOneDirectoryShareAProject()
     Node *second = m_lastNode;
     QVERIFY(first && second);
 
-    QCOMPARE(m_tracer->projects().size(), 1);
+    QCOMPARE(m_workspace->projects().size(), 1);
     Project *project = first->project();
     QCOMPARE(second->project(), project);
     QCOMPARE(project->path(), QDir(dir.path()).absolutePath());
@@ -166,7 +165,7 @@ void TestProject::sameIdInDifferentDirectories()
     const QString b = TraceFiles::write(dir, QStringLiteral("two/Fennic_Node1.trace"), nodeFile(1));
     QCOMPARE(open(a), QString());
     QCOMPARE(open(b), QString());
-    QCOMPARE(m_tracer->projects().size(), 2);
+    QCOMPARE(m_workspace->projects().size(), 2);
 }
 
 void TestProject::treeItems()
@@ -209,7 +208,7 @@ void TestProject::messagesOnlyForKnownSources()
 {
     QTemporaryDir dir;
     const QString absent = dir.filePath(QStringLiteral("absent.trace"));
-    for (int source : {Tracer::FROM_TRACER, Tracer::FROM_CMDLINE, Tracer::FROM_RECEIVER})
+    for (int source : {Workspace::FROM_TRACER, Workspace::FROM_CMDLINE, Workspace::FROM_RECEIVER})
         QCOMPARE(open(absent, source), QStringLiteral("Tracefile 'absent.trace' is not exist."));
     QCOMPARE(open(absent, 3), QString());
     QVERIFY(!m_lastNode);
@@ -236,29 +235,12 @@ void TestProject::removeNodeAndProject()
     QCOMPARE(project->removeNode(project->nodes().first().data()), 0);
 
     QSignalSpy projectGoing(project, &Project::projectUnderRemoving);
-    m_tracer->removeProject(nullptr);
-    QCOMPARE(m_tracer->projects().size(), 1);
-    m_tracer->removeProject(project);
+    m_workspace->removeProject(nullptr);
+    QCOMPARE(m_workspace->projects().size(), 1);
+    m_workspace->removeProject(project);
     QCOMPARE(projectGoing.count(), 1);
-    QVERIFY(m_tracer->projects().isEmpty());
+    QVERIFY(m_workspace->projects().isEmpty());
     QCOMPARE(m_tree->topLevelItemCount(), 0);
-}
-
-void TestProject::currentItem()
-{
-    QTemporaryDir dir;
-    QCOMPARE(open(TraceFiles::write(dir, QStringLiteral("a.trace"), nodeFile(1))), QString());
-    QSignalSpy changed(m_tracer.get(), &Tracer::curTracerItem_Changed);
-
-    m_tracer->setCurrentItem(m_lastNode, TracerItem::TASK_EVENT_RANGE, 0, 1);
-    QCOMPARE(m_tracer->currentItem(), m_lastNode);
-    QCOMPARE(m_tracer->currentCategory(), int(TracerItem::TASK_EVENT_RANGE));
-    m_tracer->setCurrentItem(nullptr, TracerItem::NO_ITEM, -1, -1);
-    QVERIFY(!m_tracer->currentItem());
-    QCOMPARE(changed.count(), 2);
-    QCOMPARE(changed.first(), (QVariantList{QVariant::fromValue<TracerItem *>(m_lastNode), 9, 0, 1}));
-    QCOMPARE(changed.last().at(1).toInt(), 255);
-    QCOMPARE(changed.last().at(3).toInt(), -1);
 }
 
 QTEST_MAIN(TestProject)

@@ -1,7 +1,7 @@
 #include "node.h"
 #include "project.h"
 #include "tracefiles.h"
-#include "tracer.h"
+#include "workspace.h"
 
 #include <QAbstractItemModelTester>
 #include <QStandardPaths>
@@ -71,7 +71,7 @@ private:
 
     QTemporaryDir m_dir;
     QTreeWidgetItem m_root;
-    std::unique_ptr<Tracer> m_tracer;
+    std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<QTableWidget> m_table;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     Node *m_station2 = nullptr;
@@ -79,8 +79,8 @@ private:
 
 void TestProperties::init()
 {
-    m_tracer = std::make_unique<Tracer>();
-    m_tracer->setMessageSink([](const QString &message) { QFAIL(qPrintable(message)); });
+    m_workspace = std::make_unique<Workspace>();
+    m_workspace->setMessageSink([](const QString &message) { QFAIL(qPrintable(message)); });
     m_table = std::make_unique<QTableWidget>(0, 2);
     m_tester = std::make_unique<QAbstractItemModelTester>(m_table->model(),
                                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -91,12 +91,12 @@ void TestProperties::cleanup()
 {
     m_tester.reset();
     m_table.reset();
-    m_tracer.reset();
+    m_workspace.reset();
 }
 
 Node *TestProperties::open(const QString &name, const QByteArray &content)
 {
-    return m_tracer->openNode(TraceFiles::write(m_dir, name, content), &m_root, Tracer::FROM_RECEIVER);
+    return m_workspace->openNode(TraceFiles::write(m_dir, name, content), &m_root, Workspace::FROM_RECEIVER);
 }
 
 void TestProperties::itemLists()

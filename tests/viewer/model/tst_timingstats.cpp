@@ -2,7 +2,7 @@
 #include "timingstats.h"
 #include "tracefiles.h"
 #include "tracegen.h"
-#include "tracer.h"
+#include "workspace.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -69,6 +69,7 @@ QByteArray timedOut(quint32 t, quint32 service, quint32 target, quint32 wait)
 struct Loaded
 {
     QTemporaryDir dir;
+    Workspace workspace;   // what the node is read with: outlives it
     std::unique_ptr<Node> node;
     const TimingStats &stats() const { return node->timingStats(); }
     const RunTimeline &timeline() const { return stats().timeline(); }
@@ -80,7 +81,7 @@ std::unique_ptr<Loaded> load(const QByteArray &events, quint32 highCounterHz = 1
     auto loaded = std::make_unique<Loaded>();
     const QString path = TraceFiles::write(loaded->dir, QStringLiteral("t.trace"),
                                            TraceFiles::document(events, entities, highCounterHz));
-    loaded->node = std::make_unique<Node>(path, nullptr, Tracer::FROM_TRACER);
+    loaded->node = std::make_unique<Node>(path, nullptr, Workspace::FROM_TRACER, loaded->workspace.loadContext());
     return loaded;
 }
 
@@ -140,9 +141,6 @@ class TestTimingStats : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_tracer = std::make_unique<Tracer>(); }
-    void cleanup() { m_tracer.reset(); }
-
     void runSlices_data();
     void runSlices();
     void requests_data();
@@ -156,9 +154,6 @@ private slots:
     void loadAndProfile();
     void hubRequests();
     void agreesWithLoaderAndBruteForce();
-
-private:
-    std::unique_ptr<Tracer> m_tracer;
 };
 
 void TestTimingStats::runSlices_data()
@@ -460,7 +455,8 @@ void TestTimingStats::agreesWithLoaderAndBruteForce()
     QTemporaryDir dir;
     const TraceGen::Result written = TraceGen::writeNodePair(dir.path().toStdString(), 3000);
     QVERIFY2(written.error.empty(), written.error.c_str());
-    Node node(dir.filePath(QStringLiteral("Fennic_Node1.trace")), nullptr, Tracer::FROM_TRACER);
+    Workspace workspace;
+    Node node(dir.filePath(QStringLiteral("Fennic_Node1.trace")), nullptr, Workspace::FROM_TRACER, workspace.loadContext());
     const TimingStats &stats = node.timingStats();
     const RunTimeline &timeline = stats.timeline();
     const std::vector<RunSlice> &slices = timeline.slices();

@@ -1,13 +1,12 @@
 #include "traceexport.h"
 #include "tracefiles.h"
-#include "tracer.h"
+#include "workspace.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,8 +32,6 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void document();
     void sameOutputEveryRun();
-    void commandLine_data();
-    void commandLine();
 };
 
 void TestTraceExport::document()
@@ -44,16 +41,16 @@ void TestTraceExport::document()
                                            TraceFiles::document(TraceFiles::eventLine(0, 100, 1, 0x102)));
     const QString absent = other.filePath(QStringLiteral("absent.trace"));
 
-    Tracer tracer;
+    Workspace workspace;
     QBuffer out;
     QBuffer errors;
     out.open(QIODevice::WriteOnly);
     errors.open(QIODevice::WriteOnly);
     const QStringList traces{TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace")), copy, absent,
                              TraceFiles::fixture(QStringLiteral("Fennic_Node0.trace"))};
-    QVERIFY(!TraceExport::run(tracer, traces, out, errors));
+    QVERIFY(!TraceExport::run(workspace, traces, out, errors));
     QCOMPARE(errors.data(), QByteArray("Tracefile 'absent.trace' is not exist.\n"));
-    QVERIFY(tracer.projects().isEmpty());
+    QVERIFY(workspace.projects().isEmpty());
 
     const QJsonObject root = parse(out.data());
     QCOMPARE(root.value("format").toString(), QStringLiteral("tessary-export"));
@@ -102,66 +99,14 @@ void TestTraceExport::sameOutputEveryRun()
                              TraceFiles::fixture(QStringLiteral("Fennic_Node0.trace"))};
     QByteArray outputs[2];
     for (QByteArray &output : outputs) {
-        Tracer tracer;
+        Workspace workspace;
         QBuffer out(&output);
         QBuffer errors;
         out.open(QIODevice::WriteOnly);
         errors.open(QIODevice::WriteOnly);
-        QVERIFY(TraceExport::run(tracer, traces, out, errors));
+        QVERIFY(TraceExport::run(workspace, traces, out, errors));
     }
     QCOMPARE(outputs[0], outputs[1]);
-}
-
-void TestTraceExport::commandLine_data()
-{
-    QTest::addColumn<bool>("toFile");
-    QTest::addColumn<bool>("withAbsent");
-    QTest::addColumn<int>("exitCode");
-
-    QTest::newRow("standard output") << false << false << 0;
-    QTest::newRow("file") << true << false << 0;
-    QTest::newRow("a file fails") << false << true << 1;
-}
-
-void TestTraceExport::commandLine()
-{
-    QFETCH(bool, toFile);
-    QFETCH(bool, withAbsent);
-    QFETCH(int, exitCode);
-
-    QTemporaryDir dir;
-    const QString outPath = dir.filePath(QStringLiteral("out.json"));
-    QStringList arguments{QStringLiteral("--export"), toFile ? outPath : QStringLiteral("-"),
-                          TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace"))};
-    if (withAbsent)
-        arguments.append(QStringLiteral("absent.trace"));
-
-    QProcess process;
-    process.setWorkingDirectory(dir.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TESSARY_EXECUTABLE), arguments);
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), exitCode);
-
-    const QByteArray errors = process.readAllStandardError();
-    QCOMPARE(errors.contains("Tracefile 'absent.trace' is not exist.\n"), withAbsent);
-    QByteArray output = process.readAllStandardOutput();
-    if (toFile) {
-        QVERIFY(output.isEmpty());
-        QFile file(outPath);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        output = file.readAll();
-    }
-    const QJsonObject root = parse(output);
-    QCOMPARE(root.value("projects").toArray().size(), 1);
-    QCOMPARE(root.value("errors").toArray().size(), withAbsent ? 1 : 0);
 }
 
 QTEST_MAIN(TestTraceExport)

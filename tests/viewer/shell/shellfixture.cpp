@@ -33,7 +33,7 @@ ShellFixture::ShellFixture()
 {
     tracer->setMessageSink([this](const QString &message) { messages.append(message); });
     tracer->readRecentLimits();
-    window = std::make_unique<TracerWindow>();
+    window = std::make_unique<TracerWindow>(*tracer);
 }
 
 ShellFixture::~ShellFixture()

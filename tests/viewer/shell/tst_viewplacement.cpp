@@ -16,6 +16,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSettings>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -38,6 +40,9 @@ private slots:
     void treeCommands();
     void axisModeFollowsTheActiveView();
     void headerSwitchesEveryView();
+    void viewsTakeTheHeaderMode();
+    void chartsFollowAnnouncedSettings();
+    void listSelectionBecomesTheCurrentItem();
     void zoomActionsFollowTheChart();
     void tileViewsVertically();
 
@@ -324,7 +329,7 @@ void TestViewPlacement::headerSwitchesEveryView()
     action("action_ViewNodeApart")->trigger();
     QAction *header = action("action_Header");
 
-    // F10 acts on the one flag that every chart reads, whichever view is active.
+    // F10 acts on the one header mode of all charts, whichever view is active.
     header->trigger();
     QVERIFY(!m_shell->tracer->externalHeader());
     QCOMPARE(header->text(), QStringLiteral("Internal Header"));
@@ -334,6 +339,53 @@ void TestViewPlacement::headerSwitchesEveryView()
     action("action_InternalHeader")->trigger();
     QVERIFY(!m_shell->tracer->externalHeader());
     QCOMPARE(header->toolTip(), QStringLiteral("Internal Header (F10)"));
+}
+
+void TestViewPlacement::viewsTakeTheHeaderMode()
+{
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    const auto externalHeaders = [this] {
+        QList<bool> modes;
+        for (NodeViewWindow *view : m_shell->window->nodeViews())
+            modes.append(view->chart()->settings().externalHeader);
+        return modes;
+    };
+    QCOMPARE(externalHeaders(), QList<bool>{true});
+
+    action("action_InternalHeader")->trigger();
+    QCOMPARE(externalHeaders(), QList<bool>{false});
+    // A view opened afterwards starts in the mode in force.
+    selectInTree(a->rootItem());
+    action("action_ViewNodeApart")->trigger();
+    QCOMPARE(externalHeaders(), (QList<bool>{false, false}));
+    action("action_Header")->trigger();
+    QCOMPARE(externalHeaders(), (QList<bool>{true, true}));
+}
+
+void TestViewPlacement::chartsFollowAnnouncedSettings()
+{
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    selectInTree(a->rootItem());
+    action("action_ViewNodeApart")->trigger();
+
+    QSettings().setValue(QStringLiteral("settings/usermarker_color"), 0x00ff00);
+    m_shell->tracer->notifySettingsChanged({QStringLiteral("usermarker_color")});
+    for (NodeViewWindow *view : m_shell->window->nodeViews())
+        QCOMPARE(view->chart()->settings().userMarkerColor, QColor(0x00, 0xff, 0x00));
+}
+
+void TestViewPlacement::listSelectionBecomesTheCurrentItem()
+{
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    // The view that shows a makes it the node of the task statistics.
+    QCOMPARE(m_shell->window->taskStatChart()->node(), a);
+
+    QTableView *list = m_shell->window->nodeViews().first()->eventList();
+    list->selectRow(1);
+    QCOMPARE(m_shell->tracer->currentCategory(), int(TracerItem::TASK_EVENT));
+    QCOMPARE(m_shell->tracer->currentItem(), a->tasks().value(3).data());
+    // A task switch fills six rows.
+    QCOMPARE(m_shell->window->propertyTable()->rowCount(), 6);
 }
 
 void TestViewPlacement::zoomActionsFollowTheChart()

@@ -3,7 +3,7 @@
 #include "project.h"
 #include "taskstatchart.h"
 #include "tracefiles.h"
-#include "tracer.h"
+#include "workspace.h"
 
 #include <QImage>
 #include <QStyle>
@@ -34,7 +34,7 @@ private:
     QImage render(int width);
 
     std::unique_ptr<QTreeWidget> m_tree;
-    std::unique_ptr<Tracer> m_tracer;
+    std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<TaskStatChart> m_chart;
     QTemporaryDir m_dir;
 };
@@ -42,14 +42,14 @@ private:
 void TestTaskStatChart::init()
 {
     m_tree = std::make_unique<QTreeWidget>();
-    m_tracer = std::make_unique<Tracer>();
+    m_workspace = std::make_unique<Workspace>();
     m_chart = std::make_unique<TaskStatChart>();
 }
 
 void TestTaskStatChart::cleanup()
 {
     m_chart.reset();
-    m_tracer.reset();
+    m_workspace.reset();
     m_tree.reset();
 }
 
@@ -61,7 +61,7 @@ Node *TestTaskStatChart::open(const QString &name, int nodeId)
         m_dir, name,
         TraceFiles::document(eventLine(0, 0, 1, node | 2) + eventLine(0, 100, 1, node | 3) + eventLine(0, 400, 1, node),
                              TraceFiles::standardEntities(nodeId)));
-    return m_tracer->openNode(path, m_tree->invisibleRootItem(), Tracer::FROM_TRACER);
+    return m_workspace->openNode(path, m_tree->invisibleRootItem(), Workspace::FROM_TRACER);
 }
 
 QImage TestTaskStatChart::render(int width)
@@ -86,16 +86,16 @@ void TestTaskStatChart::followsNodesNotTheirItems()
     Node *b = open(QStringLiteral("b.trace"), 2);
     QVERIFY(a && b);
 
-    m_tracer->setCurrentItem(a, TracerItem::NODE, 0, 0);
+    m_chart->on_curTracerItem_Changed(a, TracerItem::NODE, 0, 0);
     QCOMPARE(m_chart->node(), a);
-    m_tracer->setCurrentItem(a->tasks().value(2).data(), TracerItem::TASK, 0, 0);
-    m_tracer->setCurrentItem(b->hubs().first().data(), TracerItem::HUB, 0, 0);
-    m_tracer->setCurrentItem(nullptr, TracerItem::NO_ITEM, -1, -1);
+    m_chart->on_curTracerItem_Changed(a->tasks().value(2).data(), TracerItem::TASK, 0, 0);
+    m_chart->on_curTracerItem_Changed(b->hubs().first().data(), TracerItem::HUB, 0, 0);
+    m_chart->on_curTracerItem_Changed(nullptr, TracerItem::NO_ITEM, -1, -1);
     QCOMPARE(m_chart->node(), a);
 
-    m_tracer->on_curNode_Changed(b, nullptr);
+    m_chart->on_curNode_Changed(b, nullptr);
     QCOMPARE(m_chart->node(), b);
-    m_tracer->on_curNode_Changed(nullptr, nullptr);
+    m_chart->on_curNode_Changed(nullptr, nullptr);
     QCOMPARE(m_chart->node(), b);
 }
 
@@ -103,7 +103,7 @@ void TestTaskStatChart::barsInProportionToTheShares()
 {
     Node *node = open(QStringLiteral("a.trace"), 1);
     QCOMPARE(node->tasks().value(2)->share(), 25.0f);
-    m_tracer->setCurrentItem(node, TracerItem::NODE, 0, 0);
+    m_chart->on_curTracerItem_Changed(node, TracerItem::NODE, 0, 0);
 
     // 508 pixels wide: a scale of 400, so 25 % is a bar of 100 pixels.
     const QImage image = render(508);
@@ -134,7 +134,7 @@ void TestTaskStatChart::forgetsARemovedNode()
 
     Node *a = open(QStringLiteral("a.trace"), 1);
     Node *b = open(QStringLiteral("b.trace"), 2);
-    m_tracer->setCurrentItem(a, TracerItem::NODE, 0, 0);
+    m_chart->on_curTracerItem_Changed(a, TracerItem::NODE, 0, 0);
     Project *project = a->project();
 
     // Another node going leaves the chart alone.
@@ -142,7 +142,7 @@ void TestTaskStatChart::forgetsARemovedNode()
     QCOMPARE(m_chart->node(), a);
 
     if (wholeProject)
-        m_tracer->removeProject(project);
+        m_workspace->removeProject(project);
     else
         project->removeNode(a);
     QVERIFY(!m_chart->node());

@@ -1,7 +1,7 @@
 #include "eventlistmodel.h"
 #include "node.h"
 #include "tracefiles.h"
-#include "tracer.h"
+#include "workspace.h"
 
 #include <QAbstractItemModelTester>
 #include <QBrush>
@@ -49,22 +49,22 @@ private slots:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<QTreeWidgetItem> m_treeRoot;
-    std::unique_ptr<Tracer> m_tracer;
+    std::unique_ptr<Workspace> m_workspace;
     Node *m_node = nullptr;
 };
 
 void TestEventListModel::init()
 {
     m_treeRoot = std::make_unique<QTreeWidgetItem>();
-    m_tracer = std::make_unique<Tracer>();
-    m_node = m_tracer->openNode(TraceFiles::write(m_dir, QStringLiteral("n.trace"), eventKinds()), m_treeRoot.get(),
-                                Tracer::FROM_TRACER);
+    m_workspace = std::make_unique<Workspace>();
+    m_node = m_workspace->openNode(TraceFiles::write(m_dir, QStringLiteral("n.trace"), eventKinds()), m_treeRoot.get(),
+                                Workspace::FROM_TRACER);
     QVERIFY(m_node);
 }
 
 void TestEventListModel::cleanup()
 {
-    m_tracer.reset();
+    m_workspace.reset();
     m_treeRoot.reset();
 }
 
@@ -143,8 +143,8 @@ void TestEventListModel::icons()
     const auto icon = [&model](int row, int column) {
         return model.data(model.index(row, column), Qt::DecorationRole).value<QPixmap>().toImage();
     };
-    QCOMPARE(icon(Switch, 2), m_tracer->sysEventInfo(0).icon.toImage());
-    QCOMPARE(icon(Packet, 2), m_tracer->sysEventInfo(6).icon.toImage());
+    QCOMPARE(icon(Switch, 2), m_workspace->catalog().sysEventInfo(0).icon.toImage());
+    QCOMPARE(icon(Packet, 2), m_workspace->catalog().sysEventInfo(6).icon.toImage());
     QCOMPARE(icon(Request, 3), m_node->serviceInfo(8).icon.toImage());
     QVERIFY(!icon(Request, 3).isNull());
     for (const QPoint &none : {QPoint(Switch, 3), QPoint(Packet, 3), QPoint(Unknown, 2), QPoint(Unknown, 3)})

@@ -3,7 +3,7 @@
 #include "nodeviewwindow.h"
 #include "project.h"
 #include "tracefiles.h"
-#include "tracer.h"
+#include "workspace.h"
 #include "viewroot.h"
 
 #include <QComboBox>
@@ -58,7 +58,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<QTreeWidgetItem> m_treeRoot;
-    std::unique_ptr<Tracer> m_tracer;
+    std::unique_ptr<Workspace> m_workspace;
     Node *m_a = nullptr;
     Node *m_b = nullptr;
 };
@@ -74,21 +74,21 @@ void TestNodeViewWindow::initTestCase()
 void TestNodeViewWindow::init()
 {
     m_treeRoot = std::make_unique<QTreeWidgetItem>();
-    m_tracer = std::make_unique<Tracer>();
-    m_tracer->setMessageSink([](const QString &message) { QFAIL(qPrintable(message)); });
+    m_workspace = std::make_unique<Workspace>();
+    m_workspace->setMessageSink([](const QString &message) { QFAIL(qPrintable(message)); });
     m_a = open(QStringLiteral("p/a.trace"), longNode(1));
     m_b = open(QStringLiteral("p/b.trace"), longNode(2));
 }
 
 void TestNodeViewWindow::cleanup()
 {
-    m_tracer.reset();
+    m_workspace.reset();
     m_treeRoot.reset();
 }
 
 Node *TestNodeViewWindow::open(const QString &name, const QByteArray &content)
 {
-    return m_tracer->openNode(TraceFiles::write(m_dir, name, content), m_treeRoot.get(), Tracer::FROM_TRACER);
+    return m_workspace->openNode(TraceFiles::write(m_dir, name, content), m_treeRoot.get(), Workspace::FROM_TRACER);
 }
 
 std::unique_ptr<NodeViewWindow> TestNodeViewWindow::makeView(Node *first)
@@ -217,7 +217,7 @@ void TestNodeViewWindow::listSelectionReported()
     QFETCH(int, bottom);
     QFETCH(int, category);
     auto view = makeView(m_a);
-    QSignalSpy items(m_tracer.get(), &Tracer::curTracerItem_Changed);
+    QSignalSpy items(view.get(), &NodeViewWindow::tracerItemSelected);
     QTableView *list = view->eventList();
     list->selectionModel()->select(QItemSelection(list->model()->index(top, 0), list->model()->index(bottom, 5)),
                                    QItemSelectionModel::ClearAndSelect);
@@ -262,7 +262,7 @@ void TestNodeViewWindow::removedNodeLeavesTheView()
     QCOMPARE(view->currentNode(), m_a);
     QCOMPARE(view->nodeCombo()->count(), 1);
     view->chart()->viewport()->grab();
-    m_tracer->removeProject(m_a->project());
+    m_workspace->removeProject(m_a->project());
     QCOMPARE(mustClose.count(), 1);
 }
 

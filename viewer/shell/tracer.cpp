@@ -1,14 +1,18 @@
 #include "tracer.h"
 
 #include "helplauncher.h"
+#include "traceritem.h"
 #include "tracefilereceiver.h"
 #include "tracerwindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSettings>
 
 namespace {
+
+Tracer *theTracer = nullptr;
 
 const char *const RecentNodesMaxKey = "settings/recent_nodes_max_count";
 const char *const RecentProjectsMaxKey = "settings/recent_projects_max_count";
@@ -21,6 +25,38 @@ int readLimit(QSettings &settings, const char *key)
     return settings.value(QLatin1String(key), DefaultRecentMax).toInt();
 }
 
+void showWarningBox(const QString &message)
+{
+    QMessageBox::warning(nullptr, QStringLiteral("Tessary"), message, QMessageBox::Ok);
+}
+
+}
+
+Tracer::Tracer(QObject *parent)
+    : QObject(parent)
+{
+    Q_ASSERT(!theTracer);
+    theTracer = this;
+    setMessageSink(&showWarningBox);
+}
+
+Tracer::~Tracer()
+{
+    // The projects go while the window is still there to close their views.
+    removeAllProjects();
+    theTracer = nullptr;
+}
+
+Tracer *Tracer::instance()
+{
+    return theTracer;
+}
+
+void Tracer::setCurrentItem(TracerItem *tracerItem, int category, int data1, int data2)
+{
+    m_currentItem = tracerItem;
+    m_currentCategory = category;
+    emit curTracerItem_Changed(tracerItem, category, data1, data2);
 }
 
 bool Tracer::start(QApplication *application)
@@ -31,7 +67,7 @@ bool Tracer::start(QApplication *application)
     readRecentLimits();
 
     m_receiver = QSharedPointer<TraceFileReceiver>::create();
-    m_window = QSharedPointer<TracerWindow>::create();
+    m_window = QSharedPointer<TracerWindow>::create(*this);
     m_window->show();
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "catalog.h"
+#include "lightcolours.h"
+#include "node.h"
+
+#include <QMap>
+#include <QSharedPointer>
+#include <QString>
+
+#include <functional>
+
+class Project;
+class QTreeWidgetItem;
+
+// The open projects, one per directory, and what their files are read with:
+// the catalogs and the colour sequence. openNode is the one way a trace file
+// is opened; it never lets a failure escape, but hands its text to the
+// message sink.
+class Workspace
+{
+public:
+    // How a file came to be opened; kept in the node.
+    enum NodeSource { FROM_TRACER = 0, FROM_CMDLINE = 1, FROM_RECEIVER = 2 };
+
+    // Receives the text of a failed openNode; the default writes a warning
+    // to the log.
+    using MessageSink = std::function<void(const QString &message)>;
+
+    Workspace();
+    virtual ~Workspace();
+
+    Workspace(const Workspace &) = delete;
+    Workspace &operator=(const Workspace &) = delete;
+
+    const Catalog &catalog() const { return m_catalog; }
+    // For building a node outside a project; the workspace outlives it.
+    LoadContext loadContext() { return {&m_catalog, &m_colours}; }
+
+    // Opens a trace file into the project of its directory, made under
+    // treeRoot when it is the first file of that directory. Returns null
+    // after reporting the reason when the file cannot be opened; then
+    // nothing has changed.
+    Node *openNode(const QString &path, QTreeWidgetItem *treeRoot, int source);
+    void removeProject(Project *project);
+    const QMap<QString, QSharedPointer<Project>> &projects() const { return m_projects; }
+
+    void setMessageSink(MessageSink sink);
+
+protected:
+    // Closes every project, and with them their nodes.
+    void removeAllProjects();
+
+private:
+    Node *loadNode(const QString &path, QTreeWidgetItem *treeRoot, int source);
+    void reportFailure(const QString &message, int source) const;
+
+    Catalog m_catalog;
+    LightColours m_colours;
+    // Declared after what the nodes are read with: goes before it.
+    QMap<QString, QSharedPointer<Project>> m_projects;
+    MessageSink m_messageSink;
+};
