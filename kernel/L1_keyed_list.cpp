@@ -31,8 +31,9 @@ L1_Status L1_KeyedList_insertKeyWithPriority(L1_KeyedList *list, L1_Key key, L1_
 
 /* The link is the keyed element's first field, so a link is its element. */
 L1_KeyedListElement *L1_KeyedList_findKey(const L1_KeyedList *list, L1_Key key) {
-  return (L1_KeyedListElement *)L1_Link_findFirst(
-      &list->SentinelElement, [key](const L1_ListElement *link) { return ((const L1_KeyedListElement *)link)->Key == key; });
+  return (L1_KeyedListElement *)L1_Link_findFirst(&list->SentinelElement, [key](const L1_ListElement *link) {
+    return ((const L1_KeyedListElement *)link)->Key == key;
+  });
 }
 
 L1_Status L1_KeyedList_changeKeyPriority(L1_KeyedList *list, L1_Key key, L1_Priority newPriority) {

@@ -41,7 +41,9 @@ L1_TimerListElement *L1_TimerList_getHeadElement(L1_TimerList *list) {
   return list == NULL ? NULL : L1_Link_takeFirst(&list->SentinelElement);
 }
 
-L1_TimerListElement *L1_TimerList_HeadElement(const L1_TimerList *list) { return L1_Link_first(&list->SentinelElement); }
+L1_TimerListElement *L1_TimerList_HeadElement(const L1_TimerList *list) {
+  return L1_Link_first(&list->SentinelElement);
+}
 
 L1_BOOL L1_TimerList_isEmpty(const L1_TimerList *list) { return L1_Link_isEmpty(&list->SentinelElement); }
 
