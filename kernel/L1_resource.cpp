@@ -9,9 +9,6 @@
 
 #include "kernel/L1_packet_api.h"
 
-/* Priority meaning "the owner has not been raised through this resource". */
-static const L1_Priority NOT_BOOSTED = 255;
-
 static L1_Resource_HubState *stateOf(L1_Hub *hub) {
   return (L1_Resource_HubState *)hub->HubState;
 }
@@ -51,5 +48,5 @@ void ResourceUpdate(L1_Hub *hub, L1_Packet *packet) {
   }
   state->Locked = L1_TRUE;
   state->OwningTaskID = packet->RequestingTaskID;
-  state->OwnerBoostedToPriority = NOT_BOOSTED;
+  state->OwnerBoostedToPriority = L1_NOT_BOOSTED;
 }

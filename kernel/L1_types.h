@@ -208,11 +208,15 @@ typedef struct L1_Semaphore_HubState {
   uint16_t Count;
 } L1_Semaphore_HubState;
 
+/* OwnerBoostedToPriority of a resource whose owner has not been raised
+ * through it. */
+#define L1_NOT_BOOSTED ((L1_Priority)255)
+
 typedef struct L1_Resource_HubState {
   L1_BOOL Locked;
   L1_TaskID OwningTaskID;
   L1_Priority CeilingPriority;
-  L1_Priority OwnerBoostedToPriority;  /* 255: not raised */
+  L1_Priority OwnerBoostedToPriority;  /* L1_NOT_BOOSTED: not raised */
 } L1_Resource_HubState;
 
 typedef struct L1_PacketPool_HubState {
