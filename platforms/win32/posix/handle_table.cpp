@@ -17,9 +17,11 @@ constexpr uint64_t kLowHalf = (uint64_t{1} << kGenerationShift) - 1;
 static_assert(sizeof(HANDLE) >= sizeof(uint64_t), "a handle carries a slot index and a generation");
 static_assert(kMaxHandles < kLowHalf, "slot indexes fit the low half of a handle");
 
+// Constant-initialised, so that handles can be made before main (by other
+// objects' constructors) in any order.
 struct HandleSlot {
-    std::atomic<uint64_t> state;
-    std::atomic<Object*> object;
+    std::atomic<uint64_t> state{0};
+    std::atomic<Object*> object{nullptr};
 };
 
 static HandleSlot gSlots[kMaxHandles];
