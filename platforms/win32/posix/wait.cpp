@@ -32,7 +32,7 @@ public:
     DWORD count() const { return count_; }
 
 private:
-    Object* objects_[MAXIMUM_WAIT_OBJECTS] = {};
+    Object* objects_[MAXIMUM_WAIT_OBJECTS];
     DWORD count_ = 0;
 };
 
