@@ -81,31 +81,36 @@ HANDLE enterHandle(Object* object)
     return nullptr;
 }
 
+// Changes the state of the open slot a handle names in one compare-and-swap,
+// so that the check of generation and open flag and the change are one step;
+// false, nothing changed, when the handle names no open slot of its generation.
+template <typename Change>
+static bool changeOpenSlot(HANDLE handle, Change change, uint32_t* slot)
+{
+    uint64_t generation;
+    if (!decodeHandle(handle, slot, &generation))
+        return false;
+    uint64_t state = gSlots[*slot].state.load();
+    do {
+        if (generationOf(state) != generation || (state & kOpen) == 0)
+            return false;
+    } while (!gSlots[*slot].state.compare_exchange_weak(state, change(state)));
+    return true;
+}
+
 Object* lookUpHandle(HANDLE handle)
 {
     uint32_t slot;
-    uint64_t generation;
-    if (!decodeHandle(handle, &slot, &generation))
+    if (!changeOpenSlot(handle, [](uint64_t state) { return state + 1; }, &slot))
         return nullptr;
-    uint64_t state = gSlots[slot].state.load();
-    do {
-        if (generationOf(state) != generation || (state & kOpen) == 0)
-            return nullptr;
-    } while (!gSlots[slot].state.compare_exchange_weak(state, state + 1));
     return gSlots[slot].object.load();
 }
 
 bool closeHandleSlot(HANDLE handle)
 {
     uint32_t slot;
-    uint64_t generation;
-    if (!decodeHandle(handle, &slot, &generation))
+    if (!changeOpenSlot(handle, [](uint64_t state) { return state & ~kOpen; }, &slot))
         return false;
-    uint64_t state = gSlots[slot].state.load();
-    do {
-        if (generationOf(state) != generation || (state & kOpen) == 0)
-            return false;
-    } while (!gSlots[slot].state.compare_exchange_weak(state, state & ~kOpen));
     // The handle's own reference keeps the object in place until here.
     releaseSlot(slot, gSlots[slot].object.load());
     return true;
