@@ -37,7 +37,7 @@ L1_Packet *L1_getRxPacket(void) {
  * their answers do), so such a packet is forged or corrupt; served, its answer
  * would wake a local task that waits for something else. */
 static L1_BOOL claimsLocalRequester(const L1_XferPacket *rxPacket) {
-  const uint8_t service = static_cast<uint8_t>(ntoh32(rxPacket->serviceid) & 0xFFu);
+  const uint8_t service = L1_SERVICE_OF(ntoh32(rxPacket->serviceid));
   /* The receive pool is a hub of this node: its identifier names the node. */
   const uint32_t thisNode = L1_NODE_OF(L1_RxPacketPoolID);
   return service != L1_SID_RETURN && L1_NODE_OF(ntoh32(rxPacket->taskid)) == thisNode ? L1_TRUE : L1_FALSE;

@@ -7,8 +7,9 @@
 
 #include <string.h>
 
+#include "hostservices/HostClientTransport.h"
+#include "hostservices/HostMessage.h"
 #include "hostservices/HostProtocol.h"
-#include "kernel/L1_kernel_api.h"
 #include "kernel/L1_packet_api.h"
 
 /* Message sizes and offsets of the client's requests. */
@@ -27,101 +28,59 @@ static const uint32_t GET_FILE_BUF_SIZE = 12;
 
 static uint32_t minOf(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
-/* The calling task's request packet. */
-static L1_Packet *requestPacket(void) { return L1_CurrentTaskCR->RequestPacket; }
-
-/* Clears the payload and writes the command word of a new request. */
-static void startMessage(L1_Packet *packet, uint32_t command, uint32_t dataSize) {
-  memset(packet->Data, 0, L1_PACKET_DATA_SIZE);
-  L1_Packet_setUINT32(packet, 0, command);
-  packet->DataSize = dataSize;
-}
-
-/* Sends the packet's message to P; DataSize is 0 afterwards. */
-static L1_Status sendToServer(L1_HubID shs, L1_Packet *packet) {
-  const L1_Status status = L1_buildAndInsertPacket(shs, packet, L1_PORT_SEND, L1_INFINITE_TIMEOUT);
-  packet->DataSize = 0;
-  return status;
-}
-
-/* Receives the next answer from P + 1 into the packet. */
-static L1_Status receiveAnswer(L1_HubID shs, L1_Packet *packet) {
-  packet->DataSize = 0;
-  return L1_buildAndInsertPacket(shs + SHS_OUTPUT_PORT_OFFSET, packet, L1_PORT_RECEIVE, L1_INFINITE_TIMEOUT);
-}
-
-static L1_Status lockServer(L1_HubID shs, L1_Packet *packet) {
-  packet->DataSize = 0;
-  return L1_buildAndInsertPacket(shs + SHS_RESOURCE_OFFSET, packet, L1_RESOURCE_LOCK, L1_INFINITE_TIMEOUT);
-}
-
-/* Gives the resource back and leaves DataSize at 0. */
-static void unlockServer(L1_HubID shs, L1_Packet *packet) {
-  packet->DataSize = 0;
-  L1_buildAndInsertPacket(shs + SHS_RESOURCE_OFFSET, packet, L1_RESOURCE_UNLOCK, L1_INFINITE_TIMEOUT);
-  packet->DataSize = 0;
-}
-
-/* Reads the big-endian word at offset of an answer. */
-static uint32_t readWord(const L1_Packet *packet, uint32_t offset) {
-  uint32_t value = 0;
-  L1_Packet_getUINT32(packet, offset, &value);
-  return value;
-}
-
 L1_Status Shs_putChar_W(L1_HubID shs, char charValue) {
-  L1_Packet *packet = requestPacket();
-  startMessage(packet, SHS_PUT_CHAR, PUT_CHAR_SIZE);
+  L1_Packet *packet = Shs_requestPacket();
+  Shs_startMessage(packet, SHS_PUT_CHAR, PUT_CHAR_SIZE);
   L1_Packet_setUINT8(packet, OFFSET_ARG1, static_cast<uint8_t>(charValue));
-  return sendToServer(shs, packet) == RC_OK ? RC_OK : RC_FAIL;
+  return Shs_sendToServer(shs, packet) == RC_OK ? RC_OK : RC_FAIL;
 }
 
 L1_Status Shs_putInt_W(L1_HubID shs, int32_t intValue, char format) {
-  L1_Packet *packet = requestPacket();
-  startMessage(packet, SHS_PUT_INT32, PUT_INT_SIZE);
+  L1_Packet *packet = Shs_requestPacket();
+  Shs_startMessage(packet, SHS_PUT_INT32, PUT_INT_SIZE);
   L1_Packet_setUINT32(packet, OFFSET_ARG1, static_cast<uint32_t>(intValue));
   L1_Packet_setUINT8(packet, OFFSET_ARG2, static_cast<uint8_t>(format));
-  return sendToServer(shs, packet) == RC_OK ? RC_OK : RC_FAIL;
+  return Shs_sendToServer(shs, packet) == RC_OK ? RC_OK : RC_FAIL;
 }
 
 L1_Status Shs_putFloat_W(L1_HubID shs, float floatValue, uint32_t prec) {
-  L1_Packet *packet = requestPacket();
-  startMessage(packet, SHS_PUT_FLOAT, PUT_FLOAT_SIZE);
+  L1_Packet *packet = Shs_requestPacket();
+  Shs_startMessage(packet, SHS_PUT_FLOAT, PUT_FLOAT_SIZE);
   L1_Packet_setUINT8(packet, OFFSET_ARG1, SHS_FLOAT_FORMAT_CODE);
   memcpy(packet->Data + OFFSET_FLOAT_VALUE, &floatValue, sizeof floatValue);
   L1_Packet_setUINT8(packet, OFFSET_FLOAT_DECIMALS, static_cast<uint8_t>(prec & 0xFFu));
-  return sendToServer(shs, packet) == RC_OK ? RC_OK : RC_FAIL;
+  return Shs_sendToServer(shs, packet) == RC_OK ? RC_OK : RC_FAIL;
 }
 
 L1_Status Shs_closeFile_W(L1_HubID shs, uint32_t fileHandle) {
   if (fileHandle == 0) {
     return RC_FAIL;
   }
-  L1_Packet *packet = requestPacket();
-  startMessage(packet, SHS_FILE_CLOSE, WORD_MESSAGE_SIZE);
+  L1_Packet *packet = Shs_requestPacket();
+  Shs_startMessage(packet, SHS_FILE_CLOSE, WORD_MESSAGE_SIZE);
   L1_Packet_setUINT32(packet, OFFSET_ARG1, fileHandle);
-  return sendToServer(shs, packet) == RC_OK ? RC_OK : RC_FAIL;
+  return Shs_sendToServer(shs, packet) == RC_OK ? RC_OK : RC_FAIL;
 }
 
 L1_Status Shs_putString_W(L1_HubID shs, const char *str) {
   if (str == nullptr) {
     return RC_FAIL;
   }
-  L1_Packet *packet = requestPacket();
-  if (lockServer(shs, packet) != RC_OK) {
+  L1_Packet *packet = Shs_requestPacket();
+  if (Shs_lockServer(shs, packet) != RC_OK) {
     return RC_FAIL;
   }
   L1_Status result = RC_OK;
   for (size_t remaining = strlen(str); remaining > 0 && result == RC_OK;) {
     const uint32_t piece = static_cast<uint32_t>(remaining < SHS_PUT_STRING_MAX_CHARS ? remaining
                                                                                        : SHS_PUT_STRING_MAX_CHARS);
-    startMessage(packet, SHS_PUT_STRING, SHS_COMMAND_SIZE + piece + 1);
+    Shs_startMessage(packet, SHS_PUT_STRING, SHS_COMMAND_SIZE + piece + 1);
     memcpy(packet->Data + OFFSET_ARG1, str, piece);
-    result = sendToServer(shs, packet);
+    result = Shs_sendToServer(shs, packet);
     str += piece;
     remaining -= piece;
   }
-  unlockServer(shs, packet);
+  Shs_unlockServer(shs, packet);
   return result == RC_OK ? RC_OK : RC_FAIL;
 }
 
@@ -133,14 +92,14 @@ static L1_Status askServer(L1_HubID shs, L1_Packet *packet, uint32_t expectedRep
   uint8_t request[L1_PACKET_DATA_SIZE];
   const uint32_t requestSize = packet->DataSize;
   memcpy(request, packet->Data, sizeof request);
-  *locked = lockServer(shs, packet) == RC_OK;
+  *locked = Shs_lockServer(shs, packet) == RC_OK;
   if (!*locked) {
     return RC_FAIL;
   }
   memcpy(packet->Data, request, sizeof request);
   packet->DataSize = requestSize;
-  if (sendToServer(shs, packet) != RC_OK || receiveAnswer(shs, packet) != RC_OK ||
-      readWord(packet, 0) != expectedReply) {
+  if (Shs_sendToServer(shs, packet) != RC_OK || Shs_receiveAnswer(shs, packet) != RC_OK ||
+      Shs_readWord(packet, 0) != expectedReply) {
     return RC_FAIL;
   }
   return RC_OK;
@@ -150,15 +109,15 @@ L1_Status Shs_getChar_W(L1_HubID shs, char *pChar) {
   if (pChar == nullptr) {
     return RC_FAIL;
   }
-  L1_Packet *packet = requestPacket();
-  startMessage(packet, SHS_GET_CHAR, SHS_COMMAND_SIZE);
+  L1_Packet *packet = Shs_requestPacket();
+  Shs_startMessage(packet, SHS_GET_CHAR, SHS_COMMAND_SIZE);
   bool locked = false;
   const L1_Status result = askServer(shs, packet, SHS_REPLY_GET_CHAR, &locked);
   if (result == RC_OK) {
     *pChar = static_cast<char>(packet->Data[OFFSET_ARG1]);
   }
   if (locked) {
-    unlockServer(shs, packet);
+    Shs_unlockServer(shs, packet);
   }
   return result;
 }
@@ -167,15 +126,15 @@ L1_Status Shs_getInt_W(L1_HubID shs, int32_t *pInt) {
   if (pInt == nullptr) {
     return RC_FAIL;
   }
-  L1_Packet *packet = requestPacket();
-  startMessage(packet, SHS_GET_INT32, SHS_COMMAND_SIZE);
+  L1_Packet *packet = Shs_requestPacket();
+  Shs_startMessage(packet, SHS_GET_INT32, SHS_COMMAND_SIZE);
   bool locked = false;
   const L1_Status result = askServer(shs, packet, SHS_REPLY_GET_INT32, &locked);
   if (result == RC_OK) {
-    *pInt = static_cast<int32_t>(readWord(packet, OFFSET_ARG1));
+    *pInt = static_cast<int32_t>(Shs_readWord(packet, OFFSET_ARG1));
   }
   if (locked) {
-    unlockServer(shs, packet);
+    Shs_unlockServer(shs, packet);
   }
   return result;
 }
@@ -184,8 +143,8 @@ L1_Status Shs_getFloat_W(L1_HubID shs, float *pFloat) {
   if (pFloat == nullptr) {
     return RC_FAIL;
   }
-  L1_Packet *packet = requestPacket();
-  startMessage(packet, SHS_GET_FLOAT, GET_FLOAT_SIZE);
+  L1_Packet *packet = Shs_requestPacket();
+  Shs_startMessage(packet, SHS_GET_FLOAT, GET_FLOAT_SIZE);
   L1_Packet_setUINT8(packet, OFFSET_ARG1, SHS_FLOAT_FORMAT_CODE);
   bool locked = false;
   const L1_Status result = askServer(shs, packet, SHS_REPLY_GET_FLOAT, &locked);
@@ -193,7 +152,7 @@ L1_Status Shs_getFloat_W(L1_HubID shs, float *pFloat) {
     memcpy(pFloat, packet->Data + OFFSET_ARG1, sizeof *pFloat);
   }
   if (locked) {
-    unlockServer(shs, packet);
+    Shs_unlockServer(shs, packet);
   }
   return result;
 }
@@ -210,15 +169,15 @@ L1_Status Shs_getString_W(L1_HubID shs, uint32_t maxLength, char *pStr, uint32_t
   if (pRealLength == nullptr || pStr == nullptr || maxLength == 0) {
     return RC_FAIL;
   }
-  L1_Packet *packet = requestPacket();
-  if (lockServer(shs, packet) != RC_OK) {
+  L1_Packet *packet = Shs_requestPacket();
+  if (Shs_lockServer(shs, packet) != RC_OK) {
     return RC_FAIL;
   }
-  startMessage(packet, SHS_GET_STRING, WORD_MESSAGE_SIZE);
+  Shs_startMessage(packet, SHS_GET_STRING, WORD_MESSAGE_SIZE);
   memcpy(packet->Data + OFFSET_ARG1, &maxLength, sizeof maxLength);
-  if (sendToServer(shs, packet) == RC_OK && receiveAnswer(shs, packet) == RC_OK) {
+  if (Shs_sendToServer(shs, packet) == RC_OK && Shs_receiveAnswer(shs, packet) == RC_OK) {
     uint8_t *text = reinterpret_cast<uint8_t *>(pStr);
-    const uint32_t length = readWord(packet, 0);
+    const uint32_t length = Shs_readWord(packet, 0);
     /* A server sends no more than the buffer size it was given; the bound
      * keeps a faulty answer from writing past the caller's buffer. */
     const uint32_t limit = minOf(length, maxLength);
@@ -227,7 +186,7 @@ L1_Status Shs_getString_W(L1_HubID shs, uint32_t maxLength, char *pStr, uint32_t
     if (length > SHS_FIRST_ANSWER_BYTES) {
       const uint32_t continuations = (length - SHS_FIRST_ANSWER_BYTES) / L1_PACKET_DATA_SIZE + 1;
       for (uint32_t i = 0; i < continuations; ++i) {
-        if (receiveAnswer(shs, packet) != RC_OK) {
+        if (Shs_receiveAnswer(shs, packet) != RC_OK) {
           break;
         }
         storeBounded(text, SHS_FIRST_ANSWER_BYTES + static_cast<uint64_t>(i) * L1_PACKET_DATA_SIZE, limit, packet->Data,
@@ -235,7 +194,7 @@ L1_Status Shs_getString_W(L1_HubID shs, uint32_t maxLength, char *pStr, uint32_t
       }
     }
   }
-  unlockServer(shs, packet);
+  Shs_unlockServer(shs, packet);
   return RC_OK;
 }
 
@@ -248,32 +207,33 @@ L1_Status Shs_openFile_W(L1_HubID shs, const char *fileName, const char *mode, u
   if (modeLength > SHS_MAX_MODE_LENGTH || nameLength > UINT32_MAX) {
     return RC_FAIL;
   }
-  L1_Packet *packet = requestPacket();
-  if (lockServer(shs, packet) != RC_OK) {
+  L1_Packet *packet = Shs_requestPacket();
+  if (Shs_lockServer(shs, packet) != RC_OK) {
     return RC_FAIL;
   }
-  startMessage(packet, SHS_FILE_OPEN, L1_PACKET_DATA_SIZE);
+  Shs_startMessage(packet, SHS_FILE_OPEN, L1_PACKET_DATA_SIZE);
   L1_Packet_setUINT32(packet, OFFSET_ARG1, static_cast<uint32_t>(modeLength));
   L1_Packet_setUINT32(packet, OFFSET_ARG2, static_cast<uint32_t>(nameLength));
   memcpy(packet->Data + OFFSET_OPEN_MODE, mode, modeLength);
   /* A failed send leaves the server short of packets: no answer will come,
    * so the call ends instead of waiting for one. */
-  L1_Status result = sendToServer(shs, packet);
+  L1_Status result = Shs_sendToServer(shs, packet);
   for (size_t sent = 0; sent < nameLength && result == RC_OK; sent += L1_PACKET_DATA_SIZE) {
     const uint32_t chunk = static_cast<uint32_t>(
         nameLength - sent < L1_PACKET_DATA_SIZE ? nameLength - sent : L1_PACKET_DATA_SIZE);
     memset(packet->Data, 0, L1_PACKET_DATA_SIZE);
     memcpy(packet->Data, fileName + sent, chunk);
     packet->DataSize = chunk;
-    result = sendToServer(shs, packet);
+    result = Shs_sendToServer(shs, packet);
   }
-  if (result == RC_OK && receiveAnswer(shs, packet) == RC_OK && readWord(packet, 0) == SHS_REPLY_FILE_OPEN) {
-    *fileHandle = readWord(packet, OFFSET_ARG1);
+  if (result == RC_OK && Shs_receiveAnswer(shs, packet) == RC_OK &&
+      Shs_readWord(packet, 0) == SHS_REPLY_FILE_OPEN) {
+    *fileHandle = Shs_readWord(packet, OFFSET_ARG1);
     result = *fileHandle != 0 ? RC_OK : RC_FAIL;
   } else {
     result = RC_FAIL;
   }
-  unlockServer(shs, packet);
+  Shs_unlockServer(shs, packet);
   return result;
 }
 
@@ -283,25 +243,25 @@ L1_Status Shs_writeToFile_W(L1_HubID shs, uint32_t fileHandle, const void *buffe
     return RC_FAIL;
   }
   const uint8_t *bytes = static_cast<const uint8_t *>(buffer);
-  L1_Packet *packet = requestPacket();
-  if (lockServer(shs, packet) != RC_OK) {
+  L1_Packet *packet = Shs_requestPacket();
+  if (Shs_lockServer(shs, packet) != RC_OK) {
     return RC_FAIL;
   }
-  startMessage(packet, SHS_FILE_PUT_BUF, L1_PACKET_DATA_SIZE);
+  Shs_startMessage(packet, SHS_FILE_PUT_BUF, L1_PACKET_DATA_SIZE);
   L1_Packet_setUINT32(packet, OFFSET_ARG1, fileHandle);
   L1_Packet_setUINT32(packet, OFFSET_ARG2, toWrite);
   uint32_t sent = minOf(toWrite, SHS_FIRST_WRITE_BYTES);
   memcpy(packet->Data + OFFSET_WRITE_DATA, bytes, sent);
-  L1_Status result = sendToServer(shs, packet);
+  L1_Status result = Shs_sendToServer(shs, packet);
   while (sent < toWrite && result == RC_OK) {
     const uint32_t chunk = minOf(toWrite - sent, L1_PACKET_DATA_SIZE);
     memset(packet->Data, 0, L1_PACKET_DATA_SIZE);
     memcpy(packet->Data, bytes + sent, chunk);
     packet->DataSize = chunk;
-    result = sendToServer(shs, packet);
+    result = Shs_sendToServer(shs, packet);
     sent += chunk;
   }
-  unlockServer(shs, packet);
+  Shs_unlockServer(shs, packet);
   return result == RC_OK ? RC_OK : RC_FAIL;
 }
 
@@ -311,16 +271,16 @@ L1_Status Shs_readFromFile_W(L1_HubID shs, uint32_t fileHandle, void *buffer, ui
     return RC_FAIL;
   }
   uint8_t *bytes = static_cast<uint8_t *>(buffer);
-  L1_Packet *packet = requestPacket();
-  if (lockServer(shs, packet) != RC_OK) {
+  L1_Packet *packet = Shs_requestPacket();
+  if (Shs_lockServer(shs, packet) != RC_OK) {
     return RC_FAIL;
   }
-  startMessage(packet, SHS_FILE_GET_BUF, GET_FILE_BUF_SIZE);
+  Shs_startMessage(packet, SHS_FILE_GET_BUF, GET_FILE_BUF_SIZE);
   L1_Packet_setUINT32(packet, OFFSET_ARG1, fileHandle);
   L1_Packet_setUINT32(packet, OFFSET_ARG2, toRead);
   L1_Status result = RC_FAIL;
-  if (sendToServer(shs, packet) == RC_OK && receiveAnswer(shs, packet) == RC_OK) {
-    const uint32_t count = readWord(packet, 0);
+  if (Shs_sendToServer(shs, packet) == RC_OK && Shs_receiveAnswer(shs, packet) == RC_OK) {
+    const uint32_t count = Shs_readWord(packet, 0);
     /* The server reads no more than it was asked for; the bound keeps a
      * faulty answer inside the caller's buffer. */
     const uint32_t limit = minOf(count, toRead);
@@ -329,12 +289,12 @@ L1_Status Shs_readFromFile_W(L1_HubID shs, uint32_t fileHandle, void *buffer, ui
     result = RC_OK;
     for (uint64_t received = SHS_FIRST_ANSWER_BYTES; received < count && result == RC_OK;
          received += L1_PACKET_DATA_SIZE) {
-      result = receiveAnswer(shs, packet);
+      result = Shs_receiveAnswer(shs, packet);
       if (result == RC_OK) {
         storeBounded(bytes, received, limit, packet->Data, L1_PACKET_DATA_SIZE);
       }
     }
   }
-  unlockServer(shs, packet);
+  Shs_unlockServer(shs, packet);
   return result;
 }

@@ -6,9 +6,15 @@
 #include "hostservices/StdioHostServer.h"
 
 #include <limits.h>
-#include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "hostservices/HostFiles.h"
+#include "hostservices/HostMessage.h"
 #include "hostservices/HostProtocol.h"
 #include "hostservices/TraceHostServer.h"
 #include "kernel/L1_list_api.h"
@@ -24,10 +30,10 @@ static const uint32_t OFFSET_FLOAT_DECIMALS = 9;
 static const uint32_t REPLY_CHAR_SIZE = 5;
 static const uint32_t REPLY_WORD_SIZE = 8;
 
-/* Sizes in requests are the client's word, not a promise of data: buffers
- * start at these sizes and double only while the console or the file keeps
- * giving bytes, so memory follows what is read, never what is asked. */
-static const uint32_t CONSOLE_LINE_START_SIZE = 256;
+/* Sizes in requests are the client's word, not a promise of data: a file
+ * read's buffer starts at this size and doubles only while the file keeps
+ * giving bytes (a console line grows with its characters), so memory follows
+ * what is read, never what is asked. */
 static const uint32_t FILE_READ_START_SIZE = 64u * 1024u;
 /* Longest file name kept for opening: Windows' longest path, above Linux's
  * PATH_MAX. A longer name cannot be opened; its packets are still taken. */
@@ -68,13 +74,6 @@ static L1_Status sendAnswer(const Shs_Server *server, L1_Packet *packet) {
 static void startAnswer(L1_Packet *packet, uint32_t dataSize) {
   memset(packet->Data, 0, L1_PACKET_DATA_SIZE);
   packet->DataSize = dataSize;
-}
-
-/* Reads the big-endian word at offset (offset + 4 within the payload). */
-static uint32_t readWord(const L1_Packet *packet, uint32_t offset) {
-  uint32_t value = 0;
-  L1_Packet_getUINT32(packet, offset, &value);
-  return value;
 }
 
 /* Bytes the packet carries from offset on. */
@@ -134,8 +133,7 @@ static bool isValueFormat(uint8_t code) { return code == 1 || code == 2 || code 
 
 static void getChar(Shs_Server *server, L1_Packet *packet) {
   const int c = fgetc(server->ConsoleIn);
-  startAnswer(packet, REPLY_CHAR_SIZE);
-  L1_Packet_setUINT32(packet, 0, SHS_REPLY_GET_CHAR);
+  Shs_startMessage(packet, SHS_REPLY_GET_CHAR, REPLY_CHAR_SIZE);
   /* End of input answers character 0. */
   L1_Packet_setUINT8(packet, OFFSET_ARG1, c == EOF ? 0 : static_cast<uint8_t>(c));
   sendAnswer(server, packet);
@@ -147,7 +145,7 @@ static void putChar(Shs_Server *server, const L1_Packet *packet) {
 }
 
 static void putInt(Shs_Server *server, const L1_Packet *packet) {
-  const uint32_t value = readWord(packet, OFFSET_ARG1);
+  const uint32_t value = Shs_readWord(packet, OFFSET_ARG1);
   const uint8_t format = packet->Data[OFFSET_ARG2];
   if (format == 'o') {
     fprintf(server->ConsoleOut, "%o", static_cast<unsigned>(value));
@@ -165,8 +163,7 @@ static void getInt(Shs_Server *server, L1_Packet *packet) {
     value = 0;
     discardLine(server->ConsoleIn);
   }
-  startAnswer(packet, REPLY_WORD_SIZE);
-  L1_Packet_setUINT32(packet, 0, SHS_REPLY_GET_INT32);
+  Shs_startMessage(packet, SHS_REPLY_GET_INT32, REPLY_WORD_SIZE);
   L1_Packet_setUINT32(packet, OFFSET_ARG1, static_cast<uint32_t>(value));
   sendAnswer(server, packet);
 }
@@ -190,8 +187,7 @@ static void getFloat(Shs_Server *server, L1_Packet *packet) {
   }
   L1_Packet_setUINT32(packet, 0, SHS_REPLY_GET_FLOAT);
   if (isValueFormat(packet->Data[OFFSET_ARG1])) {
-    startAnswer(packet, REPLY_WORD_SIZE);
-    L1_Packet_setUINT32(packet, 0, SHS_REPLY_GET_FLOAT);
+    Shs_startMessage(packet, SHS_REPLY_GET_FLOAT, REPLY_WORD_SIZE);
     memcpy(packet->Data + OFFSET_ARG1, &value, sizeof value);
   }
   sendAnswer(server, packet);
@@ -211,8 +207,7 @@ static void putString(Shs_Server *server, const L1_Packet *packet) {
  * (L - 28) / 32 + 1 continuation packets when L > 28. */
 static void sendTextAnswer(Shs_Server *server, L1_Packet *packet, const char *text, uint32_t length) {
   const uint32_t total = length + 1;
-  startAnswer(packet, L1_PACKET_DATA_SIZE);
-  L1_Packet_setUINT32(packet, 0, total);
+  Shs_startMessage(packet, total, L1_PACKET_DATA_SIZE);
   memcpy(packet->Data + OFFSET_ARG1, text, minOf(length, SHS_FIRST_ANSWER_BYTES));
   if (sendAnswer(server, packet) != RC_OK || total <= SHS_FIRST_ANSWER_BYTES) {
     return;
@@ -230,49 +225,33 @@ static void sendTextAnswer(Shs_Server *server, L1_Packet *packet, const char *te
   }
 }
 
-/* Grows *buffer to hold at least needed bytes, doubling from start and
- * never beyond limit (needed <= limit). False, buffer unchanged, when memory
- * cannot be had. */
-static bool growBuffer(void **buffer, uint32_t *capacity, uint32_t needed, uint32_t start, uint32_t limit) {
-  if (needed <= *capacity) {
+/* Resizes buffer to size; false, buffer unchanged, when memory cannot be had. */
+template <typename Buffer>
+static bool resizeBuffer(Buffer &buffer, size_t size) {
+  try {
+    buffer.resize(size);
     return true;
-  }
-  uint64_t size = *capacity == 0 ? start : static_cast<uint64_t>(*capacity) * 2u;
-  if (size < needed) {
-    size = needed;
-  }
-  if (size > limit) {
-    size = limit;
-  }
-  void *grown = realloc(*buffer, static_cast<size_t>(size));
-  if (grown == nullptr) {
+  } catch (const std::bad_alloc &) {
     return false;
   }
-  *buffer = grown;
-  *capacity = static_cast<uint32_t>(size);
-  return true;
 }
 
 /* Reads what fgets with a buffer of size maxChars + 1 would: up to maxChars
- * characters, the line feed included, stopping at it or at the end of input.
- * The buffer grows with the line (NULL when nothing was read); *length is
- * the text's length up to its first zero byte, as the client sees it. */
-static char *readConsoleLine(FILE *in, uint32_t maxChars, uint32_t *length) {
-  void *line = nullptr;
-  uint32_t capacity = 0;
-  uint32_t used = 0;
-  while (used < maxChars && growBuffer(&line, &capacity, used + 1, CONSOLE_LINE_START_SIZE, maxChars)) {
+ * characters, the line feed included, stopping at it or at the end of input
+ * (or where memory runs out). */
+static std::string readConsoleLine(FILE *in, uint32_t maxChars) {
+  std::string line;
+  while (line.size() < maxChars) {
     const int c = fgetc(in);
-    if (c == EOF) {
+    if (c == EOF || !resizeBuffer(line, line.size() + 1)) {
       break;
     }
-    static_cast<char *>(line)[used++] = static_cast<char>(c);
+    line.back() = static_cast<char>(c);
     if (c == '\n') {
       break;
     }
   }
-  *length = line != nullptr ? static_cast<uint32_t>(strnlen(static_cast<char *>(line), used)) : 0;
-  return static_cast<char *>(line);
+  return line;
 }
 
 static void getString(Shs_Server *server, L1_Packet *packet) {
@@ -281,10 +260,10 @@ static void getString(Shs_Server *server, L1_Packet *packet) {
   /* The client's buffer keeps one byte for the zero; a size of 0 or 1 reads
    * nothing. Lines are capped as fgets caps them, by an int size. */
   const uint32_t maxChars = bufferSize > 1 ? minOf(bufferSize, static_cast<uint32_t>(INT_MAX)) - 1 : 0;
-  uint32_t length = 0;
-  char *line = readConsoleLine(server->ConsoleIn, maxChars, &length);
-  sendTextAnswer(server, packet, line != nullptr ? line : "", length);
-  free(line);
+  const std::string line = readConsoleLine(server->ConsoleIn, maxChars);
+  /* The client sees the text up to its first zero byte. */
+  const uint32_t length = static_cast<uint32_t>(strnlen(line.c_str(), line.size()));
+  sendTextAnswer(server, packet, line.c_str(), length);
 }
 
 /* ---- Files --------------------------------------------------------------- */
@@ -300,15 +279,16 @@ static void stripLineFeed(char *text) {
 /* Opens a file for the client. The name packets are always taken from P,
  * whatever happens, so the next message starts where the client thinks. */
 static void openFile(Shs_Server *server, L1_Packet *packet) {
-  const uint32_t modeLength = readWord(packet, OFFSET_ARG1);
-  const uint32_t nameLength = readWord(packet, OFFSET_ARG2);
+  const uint32_t modeLength = Shs_readWord(packet, OFFSET_ARG1);
+  const uint32_t nameLength = Shs_readWord(packet, OFFSET_ARG2);
   char mode[SHS_MAX_MODE_LENGTH + 1] = {0};
   memcpy(mode, packet->Data + OFFSET_OPEN_MODE,
          minOf(minOf(modeLength, SHS_MAX_MODE_LENGTH), carriedFrom(packet, OFFSET_OPEN_MODE)));
 
+  std::string name;
   const bool nameFits = nameLength <= MAX_FILE_NAME_LENGTH;
-  char *name = nameFits ? static_cast<char *>(malloc(static_cast<size_t>(nameLength) + 1)) : nullptr;
-  if (nameFits && name == nullptr) {
+  const bool haveName = nameFits && resizeBuffer(name, nameLength);
+  if (nameFits && !haveName) {
     fputs("The malloc error on the Server side\n", server->ConsoleOut);
     fflush(server->ConsoleOut);
   }
@@ -322,34 +302,31 @@ static void openFile(Shs_Server *server, L1_Packet *packet) {
     const uint64_t start = i * L1_PACKET_DATA_SIZE;
     const uint32_t chunk = static_cast<uint32_t>(
         nameLength - start < L1_PACKET_DATA_SIZE ? nameLength - start : L1_PACKET_DATA_SIZE);
-    if (name != nullptr) {
-      memcpy(name + start, packet->Data, chunk);
+    if (haveName) {
+      memcpy(&name[start], packet->Data, chunk);
     }
   }
 
   uint32_t handle = 0;
   Shs_OpenFile *slot = findFreeSlot(server);
-  if (name != nullptr && complete && slot != nullptr) {
-    name[nameLength] = '\0';
+  if (haveName && complete && slot != nullptr) {
     stripLineFeed(mode);
-    stripLineFeed(name);
-    FILE *stream = fopen(name, mode);
+    stripLineFeed(&name[0]);
+    FILE *stream = Shs_openHostFile(name.c_str(), mode);
     if (stream != nullptr) {
       handle = takeHandle(server);
       slot->Handle = handle;
       slot->Stream = stream;
     }
   }
-  free(name);
 
-  startAnswer(packet, REPLY_WORD_SIZE);
-  L1_Packet_setUINT32(packet, 0, SHS_REPLY_FILE_OPEN);
+  Shs_startMessage(packet, SHS_REPLY_FILE_OPEN, REPLY_WORD_SIZE);
   L1_Packet_setUINT32(packet, OFFSET_ARG1, handle);
   sendAnswer(server, packet);
 }
 
 static void closeFile(Shs_Server *server, const L1_Packet *packet) {
-  Shs_OpenFile *file = findFile(server, readWord(packet, OFFSET_ARG1));
+  Shs_OpenFile *file = findFile(server, Shs_readWord(packet, OFFSET_ARG1));
   if (file != nullptr) {
     fclose(file->Stream);
     file->Stream = nullptr;
@@ -360,9 +337,9 @@ static void closeFile(Shs_Server *server, const L1_Packet *packet) {
 /* Writes what the client sends to its file. Only bytes a packet carries are
  * written; the continuation packets are taken even for an unknown handle. */
 static void putFileBuf(Shs_Server *server, L1_Packet *packet) {
-  Shs_OpenFile *file = findFile(server, readWord(packet, OFFSET_ARG1));
+  Shs_OpenFile *file = findFile(server, Shs_readWord(packet, OFFSET_ARG1));
   FILE *stream = file != nullptr ? file->Stream : nullptr;
-  uint32_t remaining = readWord(packet, OFFSET_ARG2);
+  uint32_t remaining = Shs_readWord(packet, OFFSET_ARG2);
 
   const uint32_t first = minOf(remaining, SHS_FIRST_WRITE_BYTES);
   if (stream != nullptr) {
@@ -385,47 +362,49 @@ static void putFileBuf(Shs_Server *server, L1_Packet *packet) {
 }
 
 /* Reads what one fread of wanted bytes would, into a buffer that grows
- * while the file gives bytes; *count is how many were read (fewer than
- * wanted at the end of the file, or when memory runs out). NULL when none. */
-static uint8_t *readFromFile(FILE *stream, uint32_t wanted, uint32_t *count) {
-  void *bytes = nullptr;
-  uint32_t capacity = 0;
-  *count = 0;
-  while (*count < wanted && growBuffer(&bytes, &capacity, *count + 1, FILE_READ_START_SIZE, wanted)) {
-    const size_t room = capacity - *count;
-    const size_t got = fread(static_cast<uint8_t *>(bytes) + *count, 1, room, stream);
-    *count += static_cast<uint32_t>(got);
+ * while the file gives bytes: fewer than wanted at the end of the file, or
+ * when memory runs out. */
+static std::vector<uint8_t> readFromFile(FILE *stream, uint32_t wanted) {
+  std::vector<uint8_t> bytes;
+  size_t count = 0;
+  while (count < wanted) {
+    const size_t grown = bytes.empty() ? FILE_READ_START_SIZE : 2 * bytes.size();
+    if (!resizeBuffer(bytes, std::min<size_t>(grown, wanted))) {
+      break;
+    }
+    const size_t room = bytes.size() - count;
+    const size_t got = fread(bytes.data() + count, 1, room, stream);
+    count += got;
     if (got < room) {
       break;
     }
   }
-  return static_cast<uint8_t *>(bytes);
+  bytes.resize(count);
+  return bytes;
 }
 
 /* Reads up to the wanted count from the client's file and sends it. An
  * unknown handle or a buffer that cannot be had answers 0 bytes. */
 static void getFileBuf(Shs_Server *server, L1_Packet *packet) {
-  Shs_OpenFile *file = findFile(server, readWord(packet, OFFSET_ARG1));
-  const uint32_t wanted = readWord(packet, OFFSET_ARG2);
-  uint32_t count = 0;
-  uint8_t *buffer = file != nullptr ? readFromFile(file->Stream, wanted, &count) : nullptr;
+  Shs_OpenFile *file = findFile(server, Shs_readWord(packet, OFFSET_ARG1));
+  const uint32_t wanted = Shs_readWord(packet, OFFSET_ARG2);
+  const std::vector<uint8_t> buffer = file != nullptr ? readFromFile(file->Stream, wanted) : std::vector<uint8_t>();
+  const uint32_t count = static_cast<uint32_t>(buffer.size());
 
-  startAnswer(packet, L1_PACKET_DATA_SIZE);
-  L1_Packet_setUINT32(packet, 0, count);
+  Shs_startMessage(packet, count, L1_PACKET_DATA_SIZE);
   if (count > 0) {
-    memcpy(packet->Data + OFFSET_ARG1, buffer, minOf(count, SHS_FIRST_ANSWER_BYTES));
+    memcpy(packet->Data + OFFSET_ARG1, buffer.data(), minOf(count, SHS_FIRST_ANSWER_BYTES));
   }
   if (sendAnswer(server, packet) == RC_OK) {
     for (uint64_t sent = SHS_FIRST_ANSWER_BYTES; sent < count; sent += L1_PACKET_DATA_SIZE) {
       const uint32_t chunk = minOf(count - static_cast<uint32_t>(sent), L1_PACKET_DATA_SIZE);
       startAnswer(packet, chunk);
-      memcpy(packet->Data, buffer + sent, chunk);
+      memcpy(packet->Data, buffer.data() + sent, chunk);
       if (sendAnswer(server, packet) != RC_OK) {
         break;
       }
     }
   }
-  free(buffer);
 }
 
 /* ---- Server -------------------------------------------------------------- */
@@ -445,7 +424,7 @@ void Shs_initServer(Shs_Server *server, L1_HubID stdioServerPort, FILE *consoleI
 
 void Shs_handleMessage(Shs_Server *server, L1_Packet *packet) {
   clearUnusedBytes(packet);
-  switch (readWord(packet, 0)) {
+  switch (Shs_readWord(packet, 0)) {
     case SHS_GET_CHAR: getChar(server, packet); break;
     case SHS_PUT_CHAR: putChar(server, packet); break;
     case SHS_PUT_INT32: putInt(server, packet); break;

@@ -1,8 +1,8 @@
 /* The trace dump's client side. */
 #include "hostservices/TraceHostClient.h"
 
-#include <string.h>
-
+#include "hostservices/HostClientTransport.h"
+#include "hostservices/HostMessage.h"
 #include "hostservices/HostProtocol.h"
 #include "kernel/L1_kernel_api.h"
 #include "kernel/L1_node_config.h"
@@ -25,65 +25,34 @@ static const uint32_t OFFSET_REPLY_SESSION = 5;
 /* Bytes of an accepted reply: the session identifier ends at byte 8. */
 static const uint32_t ACCEPTED_REPLY_SIZE = 9;
 
-/* The calling task's request packet. */
-static L1_Packet *requestPacket(void) { return L1_CurrentTaskCR->RequestPacket; }
-
-/* Clears the payload and writes the command word of a new message. */
-static void startMessage(L1_Packet *packet, uint32_t command, uint32_t dataSize) {
-  memset(packet->Data, 0, L1_PACKET_DATA_SIZE);
-  L1_Packet_setUINT32(packet, 0, command);
-  packet->DataSize = dataSize;
-}
-
-/* Sends the packet's message to the server; DataSize is 0 afterwards. */
-static L1_Status sendToServer(L1_HubID port, L1_Packet *packet) {
-  const L1_Status status = L1_buildAndInsertPacket(port, packet, L1_PORT_SEND, L1_INFINITE_TIMEOUT);
-  packet->DataSize = 0;
-  return status;
-}
-
-static uint32_t readWord(const L1_Packet *packet, uint32_t offset) {
-  uint32_t value = 0;
-  L1_Packet_getUINT32(packet, offset, &value);
-  return value;
-}
-
 /* Gives back the resource and enables tracing: the failure exit of the open. */
 static L1_Status failOpen(L1_HubID ThsPort, L1_Packet *packet) {
-  packet->DataSize = 0;
-  L1_buildAndInsertPacket(ThsPort + SHS_RESOURCE_OFFSET, packet, L1_RESOURCE_UNLOCK, L1_INFINITE_TIMEOUT);
-  packet->DataSize = 0;
+  Shs_unlockServer(ThsPort, packet);
   L1_Trace_enableTracing();
   return RC_FAIL;
 }
 
 L1_Status Ths_OpenSession_W(L1_HubID ThsPort, uint32_t *pSessionID, uint32_t nbrOfTraceLines) {
-  L1_Packet *packet = requestPacket();
+  L1_Packet *packet = Shs_requestPacket();
   packet->DataSize = 0;
-  if (pSessionID == nullptr ||
-      L1_buildAndInsertPacket(ThsPort + SHS_RESOURCE_OFFSET, packet, L1_RESOURCE_LOCK, L1_INFINITE_TIMEOUT) !=
-          RC_OK) {
+  if (pSessionID == nullptr || Shs_lockServer(ThsPort, packet) != RC_OK) {
     L1_Trace_enableTracing();
     return RC_FAIL;
   }
-  startMessage(packet, ThsOpenSession_Command, OPEN_SIZE);
+  Shs_startMessage(packet, ThsOpenSession_Command, OPEN_SIZE);
   L1_Packet_setUINT32(packet, OFFSET_NODE, L1_NODE_OF(L1_kernelTask()->TaskID));
   L1_Packet_setUINT32(packet, OFFSET_COUNT, nbrOfTraceLines);
   L1_Packet_setUINT32(packet, OFFSET_HIGH_HZ, L1_Trace_getHighCounterFrequency());
   L1_Packet_setUINT32(packet, OFFSET_LOW_HZ, L1_Trace_getLowCounterFrequency());
-  if (sendToServer(ThsPort, packet) != RC_OK) {
+  if (Shs_sendToServer(ThsPort, packet) != RC_OK) {
     return failOpen(ThsPort, packet);
   }
-  if (L1_buildAndInsertPacket(ThsPort + SHS_OUTPUT_PORT_OFFSET, packet, L1_PORT_RECEIVE, L1_INFINITE_TIMEOUT) !=
-          RC_OK ||
-      readWord(packet, 0) != ThsOpenSession_Reply || packet->Data[OFFSET_STATUS] != THS_STATUS_ACCEPTED ||
-      packet->DataSize < ACCEPTED_REPLY_SIZE) {
+  if (Shs_receiveAnswer(ThsPort, packet) != RC_OK || Shs_readWord(packet, 0) != ThsOpenSession_Reply ||
+      packet->Data[OFFSET_STATUS] != THS_STATUS_ACCEPTED || packet->DataSize < ACCEPTED_REPLY_SIZE) {
     return failOpen(ThsPort, packet);
   }
-  *pSessionID = readWord(packet, OFFSET_REPLY_SESSION);
-  packet->DataSize = 0;
-  L1_buildAndInsertPacket(ThsPort + SHS_RESOURCE_OFFSET, packet, L1_RESOURCE_UNLOCK, L1_INFINITE_TIMEOUT);
-  packet->DataSize = 0;
+  *pSessionID = Shs_readWord(packet, OFFSET_REPLY_SESSION);
+  Shs_unlockServer(ThsPort, packet);
   return RC_OK;
 }
 
@@ -95,17 +64,17 @@ L1_Status Ths_SendTraceData_W(L1_HubID ThsPort, uint32_t SessionID, uint32_t nbr
   if (traceBuffer == nullptr || ringSize == 0) {
     return RC_FAIL;
   }
-  L1_Packet *packet = requestPacket();
+  L1_Packet *packet = Shs_requestPacket();
   uint32_t index = first % ringSize;
   for (uint32_t i = 0; i < nbrOfTraceLines; ++i) {
     const L1_TraceEvent *element = &traceBuffer[index];
-    startMessage(packet, ThsTraceData_Command, DATA_SIZE);
+    Shs_startMessage(packet, ThsTraceData_Command, DATA_SIZE);
     L1_Packet_setUINT32(packet, OFFSET_SESSION, SessionID);
     L1_Packet_setUINT32(packet, OFFSET_PARAM0, element->param0);
     L1_Packet_setUINT32(packet, OFFSET_PARAM0 + 4, element->param1);
     L1_Packet_setUINT32(packet, OFFSET_PARAM0 + 8, element->param2);
     L1_Packet_setUINT32(packet, OFFSET_PARAM0 + 12, element->param3);
-    if (sendToServer(ThsPort, packet) != RC_OK) {
+    if (Shs_sendToServer(ThsPort, packet) != RC_OK) {
       return RC_FAIL;
     }
     index = (index + 1) % ringSize;
@@ -114,10 +83,10 @@ L1_Status Ths_SendTraceData_W(L1_HubID ThsPort, uint32_t SessionID, uint32_t nbr
 }
 
 L1_Status Ths_CloseSession_W(L1_HubID ThsPort, uint32_t SessionID) {
-  L1_Packet *packet = requestPacket();
-  startMessage(packet, ThsCloseSession_Command, CLOSE_SIZE);
+  L1_Packet *packet = Shs_requestPacket();
+  Shs_startMessage(packet, ThsCloseSession_Command, CLOSE_SIZE);
   L1_Packet_setUINT32(packet, OFFSET_SESSION, SessionID);
-  return sendToServer(ThsPort, packet);
+  return Shs_sendToServer(ThsPort, packet);
 }
 
 L1_Status DumpTraceBuffer_W(L1_HubID ServerInputPort) {

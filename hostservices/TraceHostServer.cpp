@@ -2,8 +2,9 @@
 #include "hostservices/TraceHostServer.h"
 
 #include <stdlib.h>
-#include <string.h>
 
+#include "hostservices/HostFiles.h"
+#include "hostservices/HostMessage.h"
 #include "hostservices/HostProtocol.h"
 #include "hostservices/TraceFileWriter.h"
 #include "kernel/L1_list_api.h"
@@ -23,13 +24,6 @@ static const uint32_t REPLY_REFUSED_SIZE = 5;
 
 /* Room for "Fennic_Node%u.trace" and "Fennic_Node%u.entities". */
 static const size_t FILE_NAME_SIZE = 256;
-
-/* Reads the big-endian word at offset. */
-static uint32_t readWord(const L1_Packet *packet, uint32_t offset) {
-  uint32_t value = 0;
-  L1_Packet_getUINT32(packet, offset, &value);
-  return value;
-}
 
 /* Allocates a session record and enters it in the table under the smallest
  * free identifier. RC_FAIL, nothing kept, when either cannot be had. */
@@ -76,13 +70,13 @@ static L1_Status allocateTraceBuffer(ThsClientSession *session, uint32_t count) 
 static L1_Status createTraceFile(ThsClientSession *session, FILE *console) {
   char name[FILE_NAME_SIZE];
   snprintf(name, sizeof name, "Fennic_Node%u.trace", static_cast<unsigned>(session->nodeId));
-  session->traceFileHandle = fopen(name, "wb");
+  session->traceFileHandle = Shs_openHostFile(name, "wb");
   if (session->traceFileHandle == nullptr) {
     return RC_FAIL;
   }
   Ths_writeDeclaration_xml(session->traceFileHandle, Ths_LineEnd);
   snprintf(name, sizeof name, "Fennic_Node%u.entities", static_cast<unsigned>(session->nodeId));
-  FILE *entities = fopen(name, "rb");
+  FILE *entities = Shs_openHostFile(name, "rb");
   if (entities != nullptr) {
     Ths_copyEntities(session->traceFileHandle, entities, console);
     fclose(entities);
@@ -92,15 +86,10 @@ static L1_Status createTraceFile(ThsClientSession *session, FILE *console) {
 
 /* Sends the open reply on packet. */
 static void sendOpenReply(L1_HubID ServerOutputPort, L1_Packet *packet, bool accepted, uint32_t sessionID) {
-  memset(packet->Data, 0, L1_PACKET_DATA_SIZE);
-  L1_Packet_setUINT32(packet, 0, ThsOpenSession_Reply);
+  Shs_startMessage(packet, ThsOpenSession_Reply, accepted ? REPLY_ACCEPTED_SIZE : REPLY_REFUSED_SIZE);
+  L1_Packet_setUINT8(packet, OFFSET_STATUS, accepted ? THS_STATUS_ACCEPTED : THS_STATUS_REFUSED);
   if (accepted) {
-    L1_Packet_setUINT8(packet, OFFSET_STATUS, THS_STATUS_ACCEPTED);
     L1_Packet_setUINT32(packet, OFFSET_REPLY_SESSION, sessionID);
-    packet->DataSize = REPLY_ACCEPTED_SIZE;
-  } else {
-    L1_Packet_setUINT8(packet, OFFSET_STATUS, THS_STATUS_REFUSED);
-    packet->DataSize = REPLY_REFUSED_SIZE;
   }
   L1_buildAndInsertPacket(ServerOutputPort, packet, L1_PORT_SEND, L1_INFINITE_TIMEOUT);
   packet->DataSize = 0;
@@ -114,10 +103,10 @@ L1_Status Ths_OpenSession(L1_IndexedList *ClientSessions, L1_HubID ServerOutputP
     sendOpenReply(ServerOutputPort, packet, false, 0);
     return RC_FAIL;
   }
-  session->nodeId = readWord(packet, OFFSET_NODE);
-  session->nbrOfTraceLines = readWord(packet, OFFSET_COUNT);
-  session->highCounterHz = readWord(packet, OFFSET_HIGH_HZ);
-  session->lowCounterHz = readWord(packet, OFFSET_LOW_HZ);
+  session->nodeId = Shs_readWord(packet, OFFSET_NODE);
+  session->nbrOfTraceLines = Shs_readWord(packet, OFFSET_COUNT);
+  session->highCounterHz = Shs_readWord(packet, OFFSET_HIGH_HZ);
+  session->lowCounterHz = Shs_readWord(packet, OFFSET_LOW_HZ);
   session->addedTracelines = 0;
   if (allocateTraceBuffer(session, session->nbrOfTraceLines) != RC_OK ||
       createTraceFile(session, console) != RC_OK) {
@@ -138,7 +127,7 @@ ThsClientSession *Ths_findClientSession(L1_IndexedList *List, uint32_t SessionID
 }
 
 L1_Status Ths_TraceData(L1_IndexedList *ClientSessions, const L1_Packet *packet, FILE *console) {
-  ThsClientSession *session = Ths_findClientSession(ClientSessions, readWord(packet, OFFSET_SESSION));
+  ThsClientSession *session = Ths_findClientSession(ClientSessions, Shs_readWord(packet, OFFSET_SESSION));
   if (session == nullptr) {
     return RC_OK;
   }
@@ -150,16 +139,16 @@ L1_Status Ths_TraceData(L1_IndexedList *ClientSessions, const L1_Packet *packet,
     return RC_FAIL;
   }
   L1_TraceEvent *element = &session->traceBuffer[session->addedTracelines];
-  element->param0 = readWord(packet, OFFSET_PARAM0);
-  element->param1 = readWord(packet, OFFSET_PARAM0 + 4);
-  element->param2 = readWord(packet, OFFSET_PARAM0 + 8);
-  element->param3 = readWord(packet, OFFSET_PARAM0 + 12);
+  element->param0 = Shs_readWord(packet, OFFSET_PARAM0);
+  element->param1 = Shs_readWord(packet, OFFSET_PARAM0 + 4);
+  element->param2 = Shs_readWord(packet, OFFSET_PARAM0 + 8);
+  element->param3 = Shs_readWord(packet, OFFSET_PARAM0 + 12);
   session->addedTracelines++;
   return RC_OK;
 }
 
 L1_Status Ths_CloseSession(L1_IndexedList *ClientSessions, const L1_Packet *packet) {
-  ThsClientSession *session = Ths_findClientSession(ClientSessions, readWord(packet, OFFSET_SESSION));
+  ThsClientSession *session = Ths_findClientSession(ClientSessions, Shs_readWord(packet, OFFSET_SESSION));
   if (session == nullptr) {
     return RC_FAIL;
   }

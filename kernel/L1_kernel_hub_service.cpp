@@ -22,20 +22,12 @@ L1_Hub *L1_hubOfID(L1_HubID id) {
   return &L1_LocalHubs[L1_INDEX_OF(id)];
 }
 
-static uint8_t serviceOf(const L1_Packet *packet) {
-  return (uint8_t)(packet->ServiceID & 0xFFu);
-}
-
-static uint32_t hubTypeOf(const L1_Packet *packet) {
-  return (uint32_t)(packet->ServiceID >> 8);
-}
-
 /* The hub a send or receive request may act on: a configured hub of this
  * node whose type is the one the request's high byte names. NULL otherwise,
  * so that a stray identifier never touches another hub's state. */
 static L1_Hub *findRequestedHub(const L1_Packet *packet) {
   L1_Hub *hub = L1_hubOfID(packet->DestinationPortID);
-  if (hub == NULL || (uint32_t)hub->HubType != hubTypeOf(packet)) {
+  if (hub == NULL || hub->HubType != L1_Packet_hubType(packet)) {
     return NULL;
   }
   return hub;
@@ -63,7 +55,7 @@ static L1_BOOL pairsThroughUpdate(const L1_Hub *hub) {
 /* Moves the sender's data to the receiver; the sender keeps none. The size
  * is bounded by the payload, whatever a packet from another node claims. */
 static void ExchangeData(L1_Packet *request, L1_Packet *waiting) {
-  L1_Packet *sender = serviceOf(request) == L1_SID_SEND_TO_HUB ? request : waiting;
+  L1_Packet *sender = L1_Packet_isSendToHub(request) ? request : waiting;
   L1_Packet *receiver = sender == request ? waiting : request;
   uint32_t size = sender->DataSize;
   if (size > L1_PACKET_DATA_SIZE) {
@@ -152,7 +144,7 @@ void L1_genericHubControl(L1_Packet *packet) {
     return;
   }
   if (hub->HubControlFunction != NULL) {
-    hub->HubControlFunction(hub, (L1_HubControlType)hubTypeOf(packet));
+    hub->HubControlFunction(hub, L1_Packet_controlCode(packet));
   }
   answer(packet, RC_OK);
 }

@@ -103,7 +103,7 @@ static void serve(L1_Packet *packet, L1_BOOL requesterIsLocal) {
     L1_Trace_write(SYNC_PACKET_RECEIVING, packet->RequestingTaskID, packet->SequenceNumber);
   }
   L1_Trace_write(L1_KERNEL_SERVICING_REQUEST, packet->ServiceID, packet->DestinationPortID);
-  uint8_t service = (uint8_t)(packet->ServiceID & 0xFFu);
+  uint8_t service = L1_Packet_service(packet);
   if (service < L1_NUMBER_OF_SERVICES) {
     serviceTable[service](packet);
   }

@@ -3,6 +3,8 @@
  * taken from and given back to the node-wide free store L1_FreeKeyList.
  */
 #include "kernel/L1_list_api.h"
+
+#include "kernel/L1_list_core.h"
 #include "kernel/L1_node_config.h"
 
 L1_KeyedList L1_FreeKeyList;
@@ -27,14 +29,11 @@ L1_Status L1_KeyedList_insertKeyWithPriority(L1_KeyedList *list, L1_Key key, L1_
   return RC_OK;
 }
 
+/* The link is the keyed element's first field, so a link is its element. */
 L1_KeyedListElement *L1_KeyedList_findKey(const L1_KeyedList *list, L1_Key key) {
-  for (L1_ListElement *e = list->SentinelElement.Next; e != NULL; e = e->Next) {
-    L1_KeyedListElement *keyed = (L1_KeyedListElement *)e;
-    if (keyed->Key == key) {
-      return keyed;
-    }
-  }
-  return NULL;
+  return (L1_KeyedListElement *)L1_Link_findFirst(&list->SentinelElement, [key](const L1_ListElement *link) {
+    return ((const L1_KeyedListElement *)link)->Key == key;
+  });
 }
 
 L1_Status L1_KeyedList_changeKeyPriority(L1_KeyedList *list, L1_Key key, L1_Priority newPriority) {

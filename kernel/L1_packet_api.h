@@ -12,6 +12,24 @@ extern uint16_t NodePacketCounter;
 /* Deferred kernel work waiting for a free kernel packet; kernel task only. */
 extern L1_List L1_PendingRequestsQueue;
 
+/* ---- Packet fields. */
+
+/* The service the packet asks for: the low byte of its ServiceID. */
+inline uint8_t L1_Packet_service(const L1_Packet *packet) { return L1_SERVICE_OF(packet->ServiceID); }
+/* The hub type a hub request is meant for: the high byte of its ServiceID. */
+inline L1_ServiceType L1_Packet_hubType(const L1_Packet *packet) {
+  return (L1_ServiceType)L1_QUALIFIER_OF(packet->ServiceID);
+}
+/* The control code of an L1_SID_IOCTL_HUB request: the same high byte. */
+inline L1_HubControlType L1_Packet_controlCode(const L1_Packet *packet) {
+  return (L1_HubControlType)L1_QUALIFIER_OF(packet->ServiceID);
+}
+/* Whether a hub request gives to its hub (semaphore signal, port send,
+ * resource unlock, pool deallocation) rather than takes from it. */
+inline L1_BOOL L1_Packet_isSendToHub(const L1_Packet *packet) {
+  return L1_Packet_service(packet) == L1_SID_SEND_TO_HUB ? L1_TRUE : L1_FALSE;
+}
+
 /* ---- Task side: called in the requesting task's thread. */
 
 /* Issues a request on the packet (which carries its requester's TaskID) and

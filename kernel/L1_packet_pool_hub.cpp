@@ -17,10 +17,6 @@ static L1_PacketPool_HubState *stateOf(L1_Hub *hub) {
   return (L1_PacketPool_HubState *)hub->HubState;
 }
 
-static L1_BOOL isDeallocation(const L1_Packet *packet) {
-  return (packet->ServiceID & 0xFFu) == L1_SID_SEND_TO_HUB ? L1_TRUE : L1_FALSE;
-}
-
 /* Whether candidate is a packet of this pool's array that is not free and in
  * no other list: only such a packet may be pushed back without corrupting a
  * list (a foreign pointer, or a packet given back twice, would). */
@@ -38,7 +34,7 @@ static L1_BOOL isReturnable(const L1_PacketPool_HubState *state, const L1_Packet
  * use, refused (RC_FAIL) otherwise. Allocation: served while a packet is free. */
 L1_BOOL PacketPoolSyncCondition(L1_Hub *hub, L1_Packet *packet) {
   L1_PacketPool_HubState *state = stateOf(hub);
-  if (isDeallocation(packet)) {
+  if (L1_Packet_isSendToHub(packet)) {
     if (packet->DataSize >= L1_POINTER_SIZE && isReturnable(state, (const L1_Packet *)L1_Packet_getPointer(packet))) {
       return L1_TRUE;
     }
@@ -55,7 +51,7 @@ L1_BOOL PacketPoolSyncCondition(L1_Hub *hub, L1_Packet *packet) {
  * first handed out); allocation pops the top packet into the answer. */
 void PacketPoolUpdate(L1_Hub *hub, L1_Packet *packet) {
   L1_PacketPool_HubState *state = stateOf(hub);
-  if (isDeallocation(packet)) {
+  if (L1_Packet_isSendToHub(packet)) {
     L1_Packet *returned = (L1_Packet *)L1_Packet_getPointer(packet);
     L1_enterCriticalSection();
     L1_List_putHeadElement(&state->PacketList, &returned->ListElement);

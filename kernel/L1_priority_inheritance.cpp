@@ -63,7 +63,7 @@ static const L1_ListElement *firstKeyOf(const L1_TaskControlRecord *task) {
  * answered from another node (destination = requester), may not wait, or is
  * no hub request. */
 static L1_BOOL L1_isTaskRequestPacketInAHubWaitingList(const L1_Packet *request) {
-  uint8_t service = (uint8_t)(request->ServiceID & 0xFFu);
+  uint8_t service = L1_Packet_service(request);
   if (request->DestinationPortID == request->RequestingTaskID || request->Timeout == L1_NO_WAIT) {
     return L1_FALSE;
   }

@@ -7,15 +7,10 @@
  */
 #include "kernel/L1_hub_api.h"
 
-/* Priority meaning "the owner has not been raised through this resource". */
-static const L1_Priority NOT_BOOSTED = 255;
+#include "kernel/L1_packet_api.h"
 
 static L1_Resource_HubState *stateOf(L1_Hub *hub) {
   return (L1_Resource_HubState *)hub->HubState;
-}
-
-static L1_BOOL isUnlock(const L1_Packet *packet) {
-  return (packet->ServiceID & 0xFFu) == L1_SID_SEND_TO_HUB ? L1_TRUE : L1_FALSE;
 }
 
 static L1_BOOL isHeldBy(const L1_Resource_HubState *state, L1_TaskID task) {
@@ -27,7 +22,7 @@ static L1_BOOL isHeldBy(const L1_Resource_HubState *state, L1_TaskID task) {
  * it (a task cannot lock twice), made to wait when another task holds it. */
 L1_BOOL ResourceSyncCondition(L1_Hub *hub, L1_Packet *packet) {
   L1_Resource_HubState *state = stateOf(hub);
-  if (isUnlock(packet)) {
+  if (L1_Packet_isSendToHub(packet)) {
     if (isHeldBy(state, packet->RequestingTaskID)) {
       packet->Status = RC_OK;
       return L1_TRUE;
@@ -47,11 +42,11 @@ L1_BOOL ResourceSyncCondition(L1_Hub *hub, L1_Packet *packet) {
 /* Unlock frees the resource; lock takes it for the requester, not yet raised. */
 void ResourceUpdate(L1_Hub *hub, L1_Packet *packet) {
   L1_Resource_HubState *state = stateOf(hub);
-  if (isUnlock(packet)) {
+  if (L1_Packet_isSendToHub(packet)) {
     state->Locked = L1_FALSE;
     return;
   }
   state->Locked = L1_TRUE;
   state->OwningTaskID = packet->RequestingTaskID;
-  state->OwnerBoostedToPriority = NOT_BOOSTED;
+  state->OwnerBoostedToPriority = L1_NOT_BOOSTED;
 }

@@ -129,7 +129,7 @@ static void waitTaskService(L1_Packet *packet) {
 }
 
 void L1_timerPacketService(L1_Packet *packet) {
-  if ((packet->ServiceID & 0xFFu) == L1_SID_WAIT_TASK) {
+  if (L1_Packet_service(packet) == L1_SID_WAIT_TASK) {
     waitTaskService(packet);
   } else {
     awakeTaskService(packet);

@@ -75,8 +75,13 @@ typedef enum L1_ServiceType_e : uint32_t {
   L1_MEMORYPOOL = 7
 } L1_ServiceType;
 
-/* Full 16-bit service identifiers the kernel compares exactly. */
+/* A full 16-bit service identifier, and its two bytes: the service (low) and
+ * the hub type or control code (high). */
 #define L1_SERVICE_ID(type, sid) ((uint16_t)(((uint32_t)(type) << 8) | (uint32_t)(sid)))
+#define L1_SERVICE_OF(serviceID) ((uint8_t)((uint32_t)(serviceID) & 0xFFu))
+#define L1_QUALIFIER_OF(serviceID) ((uint8_t)(((uint32_t)(serviceID) >> 8) & 0xFFu))
+
+/* Full 16-bit service identifiers the kernel compares exactly. */
 #define L1_SEMAPHORE_SIGNAL L1_SERVICE_ID(L1_SEMAPHORE, L1_SID_SEND_TO_HUB)        /* 0x0208 */
 #define L1_SEMAPHORE_TEST L1_SERVICE_ID(L1_SEMAPHORE, L1_SID_RECEIVE_FROM_HUB)     /* 0x0209 */
 #define L1_PORT_SEND L1_SERVICE_ID(L1_PORT, L1_SID_SEND_TO_HUB)                    /* 0x0308 */
@@ -203,11 +208,15 @@ typedef struct L1_Semaphore_HubState {
   uint16_t Count;
 } L1_Semaphore_HubState;
 
+/* OwnerBoostedToPriority of a resource whose owner has not been raised
+ * through it. */
+#define L1_NOT_BOOSTED ((L1_Priority)255)
+
 typedef struct L1_Resource_HubState {
   L1_BOOL Locked;
   L1_TaskID OwningTaskID;
   L1_Priority CeilingPriority;
-  L1_Priority OwnerBoostedToPriority;  /* 255: not raised */
+  L1_Priority OwnerBoostedToPriority;  /* L1_NOT_BOOSTED: not raised */
 } L1_Resource_HubState;
 
 typedef struct L1_PacketPool_HubState {

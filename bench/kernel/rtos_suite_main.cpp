@@ -14,11 +14,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "bench/kernel/futex_floor.h"
 #include "bench/kernel/rtos_suite.h"
 #include "kernel/L1_kernel_api.h"
+#include "nodes/common/L1_last_words.h"
 
 #define DEFAULT_RUNS 5u
 /* Enough runs for a median on a noisy machine; bounds the figures kept. */
@@ -39,24 +39,7 @@ uint32_t Suite_IntervalMs = DEFAULT_INTERVAL_MS;
 int Suite_ResultFd = -1;
 double Suite_FloorNs;
 
-static void writeAll(int fd, const char *text) {
-  size_t length = strlen(text);
-  while (length > 0) {
-    ssize_t written = write(fd, text, length);
-    if (written <= 0) {
-      return;
-    }
-    text += written;
-    length -= (size_t)written;
-  }
-}
-
-void Suite_fail(const char *what) {
-  writeAll(2, "fennic_bench_rtos: ");
-  writeAll(2, what);
-  writeAll(2, "\n");
-  _exit(SUITE_FAILURE_EXIT);
-}
+void Suite_fail(const char *what) { L1_exitWithLine(2, SUITE_FAILURE_EXIT, {"fennic_bench_rtos: ", what}); }
 
 static DWORD WINAPI watchRun(LPVOID parameter) {
   (void)parameter;

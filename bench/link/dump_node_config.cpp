@@ -1,19 +1,19 @@
 /*
  * The dump benchmark node's tables, laid out like Station2's host server
- * part: kernel, idle, server (64) and client (128); no link, the timer as
- * the only interrupt.
+ * part: kernel, idle, server (64) and client (128); no link (the linkless
+ * node's interrupt table and hooks).
  */
 #include "bench/link/dump_node.h"
 #include "hostservices/StdioHostServer.h"
 #include "kernel/L1_api.h"
 #include "nodes/common/L1_node_tables.h"
-#include "platforms/win32/driver/wtimer.h"
-#include "platforms/win32/kernel/L1_hal.h"
 
 #define PRIO_KERNEL 1
 #define PRIO_SERVER 64
 #define PRIO_CLIENT 128
 #define PRIO_IDLE 255
+/* The server lock's ceiling, as on Station2. */
+#define PRIO_SERVER_CEILING 32
 /* Node numbers the routing table covers: node 0 (unreachable) and this one. */
 #define DUMP_NODES 2u
 #define KERNEL_POOL_SIZE 2u
@@ -32,25 +32,21 @@ static L1_Packet PreallocatedPackets[DUMP_NUMBER_OF_TASKS] = {
 L1_Port L1_TaskInputPorts[DUMP_NUMBER_OF_TASKS];
 
 L1_TaskControlRecord L1_TaskControlBlock[DUMP_NUMBER_OF_TASKS] = {
-    L1_startedTask(DUMP_ID(DUMP_KERNEL), L1_KernelEntryPoint, NULL, PRIO_KERNEL, &L1_TaskInputPorts[0],
-                   &PreallocatedPackets[0]),
-    L1_startedTask(DUMP_ID(DUMP_IDLE), L1_idleTask, NULL, PRIO_IDLE, &L1_TaskInputPorts[1], &PreallocatedPackets[1]),
-    L1_startedTask(DUMP_ID(DUMP_SERVER), StdioHostServerEntryPoint,
-                   (L1_TaskArguments)(uintptr_t)DUMP_ID(DUMP_SERVER_INPUT), PRIO_SERVER, &L1_TaskInputPorts[2],
-                   &PreallocatedPackets[2]),
-    L1_startedTask(DUMP_ID(DUMP_CLIENT), dumpClient, NULL, PRIO_CLIENT, &L1_TaskInputPorts[3],
-                   &PreallocatedPackets[3]),
+    L1_startedTaskAt(DUMP_ID(DUMP_KERNEL), L1_KernelEntryPoint, NULL, PRIO_KERNEL, PreallocatedPackets),
+    L1_startedTaskAt(DUMP_ID(DUMP_IDLE), L1_idleTask, NULL, PRIO_IDLE, PreallocatedPackets),
+    L1_startedTaskAt(DUMP_ID(DUMP_SERVER), StdioHostServerEntryPoint,
+                     (L1_TaskArguments)(uintptr_t)DUMP_ID(DUMP_SERVER_INPUT), PRIO_SERVER, PreallocatedPackets),
+    L1_startedTaskAt(DUMP_ID(DUMP_CLIENT), dumpClient, NULL, PRIO_CLIENT, PreallocatedPackets),
 };
 
-static L1_Resource_HubState ServerLock_HubState = {L1_FALSE, 0, 32, 255};
-static L1_Packet KernelPacketPool_Data[KERNEL_POOL_SIZE];
-static L1_PacketPool_HubState KernelPacketPool_HubState = {KERNEL_POOL_SIZE, KernelPacketPool_Data, {}};
+static L1_Resource_HubState ServerLock_HubState = L1_freeResource(PRIO_SERVER_CEILING);
+static L1_PacketPoolTable<KERNEL_POOL_SIZE> KernelPacketPool;
 
 L1_Hub L1_LocalHubs[DUMP_NUMBER_OF_HUBS] = {
-    L1_hub(L1_PORT, NULL, LocalPortSyncCondition, NULL, NULL),
-    L1_hub(L1_PORT, NULL, LocalPortSyncCondition, NULL, NULL),
-    L1_hub(L1_RESOURCE, ResourceUpdate, ResourceSyncCondition, NULL, &ServerLock_HubState),
-    L1_hub(L1_PACKETPOOL, PacketPoolUpdate, PacketPoolSyncCondition, PacketPoolIoctl, &KernelPacketPool_HubState),
+    L1_portHub(),
+    L1_portHub(),
+    L1_resourceHub(&ServerLock_HubState),
+    L1_packetPoolHub(&KernelPacketPool.State),
 };
 
 /* No link and so no receive pool: an identifier naming no hub. */
@@ -65,10 +61,3 @@ const uint32_t L1_NumberOfUsedResources = USED_RESOURCES;
 
 L1_Trace_TraceBufferElement L1_Trace_TraceBuffer[TRACE_ELEMENTS];
 const int32_t L1_Trace_NumberOfTraceElements = TRACE_ELEMENTS;
-
-L1_Win32_IsrThread L1_Win32_IsrThreads[1] = {{Win32Timer_ISR, NULL, {}}};
-const uint32_t L1_Win32_NbrOfIsrs = 1;
-
-void L1_initLinkDriver(void) {}
-
-void L1_initializePlatformNodeSockets(void) {}

@@ -42,11 +42,11 @@ static L1_Packet PreallocatedPackets[STATION1_NUMBER_OF_TASKS] = {
 L1_Port L1_TaskInputPorts[STATION1_NUMBER_OF_TASKS];
 
 L1_TaskControlRecord L1_TaskControlBlock[STATION1_NUMBER_OF_TASKS] = {
-    L1_startedTask(TASK(0), L1_KernelEntryPoint, NULL, PRIO_KERNEL, &L1_TaskInputPorts[0], &PreallocatedPackets[0]),
-    L1_startedTask(TASK(1), L1_idleTask, NULL, PRIO_IDLE, &L1_TaskInputPorts[1], &PreallocatedPackets[1]),
-    L1_startedTask(TASK(2), win32SocketCom_EntryPoint, &Win32SocketDevice_winsocket_dev, PRIO_LINK_DRIVER,
-                   &L1_TaskInputPorts[2], &PreallocatedPackets[2]),
-    L1_startedTask(TASK(3), SemaphoreLoop1, NULL, PRIO_EXAMPLE, &L1_TaskInputPorts[3], &PreallocatedPackets[3]),
+    L1_startedTaskAt(TASK(0), L1_KernelEntryPoint, NULL, PRIO_KERNEL, PreallocatedPackets),
+    L1_startedTaskAt(TASK(1), L1_idleTask, NULL, PRIO_IDLE, PreallocatedPackets),
+    L1_startedTaskAt(TASK(2), win32SocketCom_EntryPoint, &Win32SocketDevice_winsocket_dev, PRIO_LINK_DRIVER,
+                     PreallocatedPackets),
+    L1_startedTaskAt(TASK(3), SemaphoreLoop1, NULL, PRIO_EXAMPLE, PreallocatedPackets),
 };
 
 /* ---- Hubs. */
@@ -58,9 +58,9 @@ static L1_Packet PacketPool_KernelPacketPool_Data[KERNEL_POOL_SIZE];
 static L1_PacketPool_HubState KernelPacketPool_HubState = {KERNEL_POOL_SIZE, PacketPool_KernelPacketPool_Data, {}};
 
 L1_Hub L1_LocalHubs[STATION1_NUMBER_OF_HUBS] = {
-    L1_hub(L1_SEMAPHORE, SemaphoreUpdate, SemaphoreSyncCondition, NULL, &Sema1_HubState),
-    L1_hub(L1_PACKETPOOL, PacketPoolUpdate, PacketPoolSyncCondition, PacketPoolIoctl, &RxPacketPool_HubState),
-    L1_hub(L1_PACKETPOOL, PacketPoolUpdate, PacketPoolSyncCondition, PacketPoolIoctl, &KernelPacketPool_HubState),
+    L1_semaphoreHub(&Sema1_HubState),
+    L1_packetPoolHub(&RxPacketPool_HubState),
+    L1_packetPoolHub(&KernelPacketPool_HubState),
 };
 
 const L1_HubID L1_RxPacketPoolID = 0x001;

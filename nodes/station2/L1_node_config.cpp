@@ -14,6 +14,8 @@
 #define PRIO_STDIO_SERVER 64
 #define PRIO_EXAMPLE 128
 #define PRIO_IDLE 255
+/* The server lock's ceiling: the most urgent priority its holder is raised to. */
+#define PRIO_SERVER_CEILING 32
 
 /* Node numbers the routing tables cover: node 0 and this node. */
 #define STATION2_NODES 2u
@@ -43,31 +45,31 @@ static L1_Packet PreallocatedPackets[STATION2_NUMBER_OF_TASKS] = {
 L1_Port L1_TaskInputPorts[STATION2_NUMBER_OF_TASKS];
 
 L1_TaskControlRecord L1_TaskControlBlock[STATION2_NUMBER_OF_TASKS] = {
-    L1_startedTask(TASK(0), L1_KernelEntryPoint, NULL, PRIO_KERNEL, &L1_TaskInputPorts[0], &PreallocatedPackets[0]),
-    L1_startedTask(TASK(1), L1_idleTask, NULL, PRIO_IDLE, &L1_TaskInputPorts[1], &PreallocatedPackets[1]),
-    L1_startedTask(TASK(2), win32SocketCom_EntryPoint, &Win32SocketDevice_winsocket_dev, PRIO_LINK_DRIVER,
-                   &L1_TaskInputPorts[2], &PreallocatedPackets[2]),
-    L1_startedTask(TASK(3), SemaphoreLoop2, NULL, PRIO_EXAMPLE, &L1_TaskInputPorts[3], &PreallocatedPackets[3]),
-    L1_startedTask(TASK(4), StdioHostServerEntryPoint, (L1_TaskArguments)(uintptr_t)STATION2_STDIO_SERVER_PORT,
-                   PRIO_STDIO_SERVER, &L1_TaskInputPorts[4], &PreallocatedPackets[4]),
+    L1_startedTaskAt(TASK(0), L1_KernelEntryPoint, NULL, PRIO_KERNEL, PreallocatedPackets),
+    L1_startedTaskAt(TASK(1), L1_idleTask, NULL, PRIO_IDLE, PreallocatedPackets),
+    L1_startedTaskAt(TASK(2), win32SocketCom_EntryPoint, &Win32SocketDevice_winsocket_dev, PRIO_LINK_DRIVER,
+                     PreallocatedPackets),
+    L1_startedTaskAt(TASK(3), SemaphoreLoop2, NULL, PRIO_EXAMPLE, PreallocatedPackets),
+    L1_startedTaskAt(TASK(4), StdioHostServerEntryPoint, (L1_TaskArguments)(uintptr_t)STATION2_STDIO_SERVER_PORT,
+                     PRIO_STDIO_SERVER, PreallocatedPackets),
 };
 
 /* ---- Hubs. */
 
 static L1_Semaphore_HubState Sema2_HubState = {0};
-static L1_Resource_HubState StdioHostServer2_Resource_HubState = {0, 0, 32, 255};
+static L1_Resource_HubState StdioHostServer2_Resource_HubState = L1_freeResource(PRIO_SERVER_CEILING);
 static L1_Packet PacketPool_RxPacketPool_Data[RX_POOL_SIZE];
 static L1_PacketPool_HubState RxPacketPool_HubState = {RX_POOL_SIZE, PacketPool_RxPacketPool_Data, {}};
 static L1_Packet PacketPool_KernelPacketPool_Data[KERNEL_POOL_SIZE];
 static L1_PacketPool_HubState KernelPacketPool_HubState = {KERNEL_POOL_SIZE, PacketPool_KernelPacketPool_Data, {}};
 
 L1_Hub L1_LocalHubs[STATION2_NUMBER_OF_HUBS] = {
-    L1_hub(L1_SEMAPHORE, SemaphoreUpdate, SemaphoreSyncCondition, NULL, &Sema2_HubState),
-    L1_hub(L1_PORT, NULL, LocalPortSyncCondition, NULL, NULL),
-    L1_hub(L1_PORT, NULL, LocalPortSyncCondition, NULL, NULL),
-    L1_hub(L1_RESOURCE, ResourceUpdate, ResourceSyncCondition, NULL, &StdioHostServer2_Resource_HubState),
-    L1_hub(L1_PACKETPOOL, PacketPoolUpdate, PacketPoolSyncCondition, PacketPoolIoctl, &RxPacketPool_HubState),
-    L1_hub(L1_PACKETPOOL, PacketPoolUpdate, PacketPoolSyncCondition, PacketPoolIoctl, &KernelPacketPool_HubState),
+    L1_semaphoreHub(&Sema2_HubState),
+    L1_portHub(),
+    L1_portHub(),
+    L1_resourceHub(&StdioHostServer2_Resource_HubState),
+    L1_packetPoolHub(&RxPacketPool_HubState),
+    L1_packetPoolHub(&KernelPacketPool_HubState),
 };
 
 const L1_HubID L1_RxPacketPoolID = 0x104;

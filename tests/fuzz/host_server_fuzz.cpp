@@ -13,7 +13,7 @@
  *
  * The server opens any file name a client sends: that is the service it
  * lends. Each run works in a scratch working directory, and the server's
- * opens refuse names with a directory part (fuzz_file_sandbox.h), so no
+ * opens refuse names with a directory part (fuzz_file_sandbox.cpp), so no
  * input can reach a file outside it.
  */
 #include <stddef.h>

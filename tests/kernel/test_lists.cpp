@@ -1,6 +1,9 @@
 /* The priority, keyed, timer and indexed lists. */
 #include <gtest/gtest.h>
 
+#include <ctype.h>
+
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,29 @@ struct InsertCase {
   const char *expected;
 };
 
+/* A failing case names itself and its insertions instead of a byte dump. */
+void PrintTo(const InsertCase &c, std::ostream *out) {
+  *out << '"' << c.what << "\": inserted";
+  for (const auto &insert : c.inserts) {
+    *out << ' ' << insert.first << '/' << static_cast<int>(insert.second);
+  }
+}
+
+/* The case's description as a test name: its words, capitalised and joined. */
+std::string testNameOf(const ::testing::TestParamInfo<InsertCase> &info) {
+  std::string name;
+  bool wordStart = true;
+  for (const char *c = info.param.what; *c != '\0'; ++c) {
+    if (!isalnum(static_cast<unsigned char>(*c))) {
+      wordStart = true;
+      continue;
+    }
+    name += wordStart ? static_cast<char>(toupper(static_cast<unsigned char>(*c))) : *c;
+    wordStart = false;
+  }
+  return name;
+}
+
 class ListInsertTest : public ::testing::TestWithParam<InsertCase> {};
 
 TEST_P(ListInsertTest, HeadOrderIsPriorityThenArrival) {
@@ -48,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InsertCase{"more urgent goes first", {{'a', 5}, {'b', 5}, {'c', 5}, {'d', 4}}, "dabc"},
                       InsertCase{"255 goes behind earlier 255s", {{'x', 255}, {'a', 5}, {'y', 255}, {'b', 0}}, "baxy"},
                       InsertCase{"middle insertion", {{'a', 1}, {'c', 9}, {'b', 5}}, "abc"}),
-    [](const ::testing::TestParamInfo<InsertCase> &info) { return "Case" + std::to_string(info.index); });
+    testNameOf);
 
 TEST(ListTest, EmptyListHeadIsNullAndUnchanged) {
   L1_List list{};

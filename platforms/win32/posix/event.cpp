@@ -23,30 +23,30 @@ HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
     EventObject* event = new (std::nothrow) EventObject();
     if (event == nullptr)
         return nullptr;
-    initObject(event, ObjectType::Event);
     event->manualReset = bManualReset != FALSE;
     event->signalled.store(bInitialState != FALSE ? 1 : 0);
-    return event;
+    HANDLE handle = openObjectHandle(event, ObjectType::Event);
+    if (handle == nullptr)
+        delete event;
+    return handle;
 }
 
 BOOL WINAPI SetEvent(HANDLE hEvent)
 {
-    EventObject* event = objectFromHandleAs<EventObject>(hEvent, ObjectType::Event);
-    if (event == nullptr)
-        return FALSE;
     // The waiter this signal releases may close the handle at once; the
     // reference keeps the object alive until the wake-up is done.
-    retainObject(event);
+    HandleReference<EventObject> event(hEvent, ObjectType::Event);
+    if (!event)
+        return FALSE;
     event->signalled.store(1);
-    wakeWaiters(event);
-    releaseObject(event);
+    wakeWaiters(event.get());
     return TRUE;
 }
 
 BOOL WINAPI ResetEvent(HANDLE hEvent)
 {
-    EventObject* event = objectFromHandleAs<EventObject>(hEvent, ObjectType::Event);
-    if (event == nullptr)
+    HandleReference<EventObject> event(hEvent, ObjectType::Event);
+    if (!event)
         return FALSE;
     event->signalled.store(0);
     return TRUE;

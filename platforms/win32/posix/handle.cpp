@@ -1,50 +1,46 @@
 #include "platforms/win32/posix/object.h"
 
+#include "platforms/win32/posix/handle_table.h"
+
 namespace win32posix {
 
-void initObject(Object* object, ObjectType type)
+HANDLE openObjectHandle(Object* object, ObjectType type)
 {
     object->type = type;
-    object->references.store(1, std::memory_order_relaxed);
+    return enterHandle(object);
 }
 
-Object* objectFromHandle(HANDLE handle)
+Object* acquireObject(HANDLE handle)
 {
-    if (handle == nullptr || handle == kCurrentProcessHandle)
-        return nullptr;
-    if (handle == kCurrentThreadHandle)
-        return static_cast<Object*>(currentThread()->object);
-    Object* object = static_cast<Object*>(handle);
-    switch (object->type) {
-    case ObjectType::Thread:
-    case ObjectType::Event:
-    case ObjectType::Mutex:
-    case ObjectType::Timer:
-        return object;
-    case ObjectType::Destroyed:
-        break;
+    if (handle == kCurrentThreadHandle) {
+        // The calling thread holds its own object's running reference.
+        Object* self = currentThread()->object;
+        if (self != nullptr)
+            retainObject(self);
+        return self;
     }
-    return nullptr;
+    return lookUpHandle(handle);
 }
 
-ThreadControl* threadControlFromHandle(HANDLE handle)
+ThreadReference::ThreadReference(HANDLE handle)
+    : thread_(handle == kCurrentThreadHandle ? nullptr : handle, ObjectType::Thread),
+      control_(handle == kCurrentThreadHandle ? currentThread() : thread_ ? thread_->control : nullptr)
 {
-    if (handle == kCurrentThreadHandle)
-        return currentThread();
-    ThreadObject* thread = objectFromHandleAs<ThreadObject>(handle, ObjectType::Thread);
-    return thread != nullptr ? thread->control : nullptr;
 }
 
 void retainObject(Object* object)
 {
-    object->references.fetch_add(1, std::memory_order_relaxed);
+    retainSlot(object->handleSlot);
 }
 
-static void destroyObject(Object* object)
+void releaseObject(Object* object)
 {
-    ObjectType type = object->type;
-    object->type = ObjectType::Destroyed;
-    switch (type) {
+    releaseSlot(object->handleSlot, object);
+}
+
+void destroyObject(Object* object)
+{
+    switch (object->type) {
     case ObjectType::Thread: {
         ThreadObject* thread = static_cast<ThreadObject*>(object);
         releaseThreadControl(thread->control);
@@ -60,15 +56,7 @@ static void destroyObject(Object* object)
     case ObjectType::Timer:
         delete static_cast<TimerObject*>(object);
         break;
-    case ObjectType::Destroyed:
-        break;
     }
-}
-
-void releaseObject(Object* object)
-{
-    if (object->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        destroyObject(object);
 }
 
 static void raiseWaiterSlotsUsed(Object* object, uint32_t used)
@@ -117,11 +105,7 @@ BOOL WINAPI CloseHandle(HANDLE hObject)
 {
     if (hObject == kCurrentProcessHandle || hObject == kCurrentThreadHandle)
         return TRUE;
-    Object* object = objectFromHandle(hObject);
-    if (object == nullptr)
-        return FALSE;
-    releaseObject(object);
-    return TRUE;
+    return closeHandleSlot(hObject) ? TRUE : FALSE;
 }
 
 HANDLE WINAPI GetCurrentProcess(void)

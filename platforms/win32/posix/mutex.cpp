@@ -26,26 +26,26 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR)
     MutexObject* mutex = new (std::nothrow) MutexObject();
     if (mutex == nullptr)
         return nullptr;
-    initObject(mutex, ObjectType::Mutex);
     if (bInitialOwner != FALSE) {
         mutex->owner.store(currentThread()->id);
         mutex->recursion = 1;
     }
-    return mutex;
+    HANDLE handle = openObjectHandle(mutex, ObjectType::Mutex);
+    if (handle == nullptr)
+        delete mutex;
+    return handle;
 }
 
 BOOL WINAPI ReleaseMutex(HANDLE hMutex)
 {
-    MutexObject* mutex = objectFromHandleAs<MutexObject>(hMutex, ObjectType::Mutex);
-    if (mutex == nullptr || mutex->owner.load(std::memory_order_relaxed) != currentThread()->id)
+    // The next owner may close the handle at once; the reference keeps the
+    // object alive until the wake-up is done.
+    HandleReference<MutexObject> mutex(hMutex, ObjectType::Mutex);
+    if (!mutex || mutex->owner.load(std::memory_order_relaxed) != currentThread()->id)
         return FALSE;
     if (--mutex->recursion != 0)
         return TRUE;
-    // The next owner may close the handle at once; the reference keeps the
-    // object alive until the wake-up is done.
-    retainObject(mutex);
     mutex->owner.store(0);
-    wakeWaiters(mutex);
-    releaseObject(mutex);
+    wakeWaiters(mutex.get());
     return TRUE;
 }

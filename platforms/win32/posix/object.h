@@ -1,6 +1,7 @@
 /*
- * Handles: every handle points to a small reference-counted object with a
- * type tag and the list of threads waiting on it.
+ * Objects behind handles: a small record with a type tag and the list of
+ * threads waiting on it, counted and reached through the handle table
+ * (handle_table.h).
  */
 #ifndef WIN32POSIX_OBJECT_H
 #define WIN32POSIX_OBJECT_H
@@ -10,7 +11,6 @@
 namespace win32posix {
 
 enum class ObjectType : uint32_t {
-    Destroyed = 0,
     Thread = 0x54485244,
     Event = 0x45564e54,
     Mutex = 0x4d555458,
@@ -23,7 +23,7 @@ constexpr uint32_t kMaxWaitersPerObject = 64;
 
 struct Object {
     ObjectType type;
-    std::atomic<uint32_t> references;
+    uint32_t handleSlot; // its slot in the handle table, which counts its references
     std::atomic<ThreadControl*> waiters[kMaxWaitersPerObject];
     std::atomic<uint32_t> waiterSlotsUsed; // slots at or above this were never used
 };
@@ -52,30 +52,68 @@ struct TimerObject : Object {
 const HANDLE kCurrentProcessHandle = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 const HANDLE kCurrentThreadHandle = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
 
-// Gives a new object its type and the creator's reference. Called by the
-// Create functions right after allocating it zero-filled.
-void initObject(Object* object, ObjectType type);
+// Gives a new object its type and enters it into the handle table with one
+// reference, its handle's. The handle, or null when the table is full (the
+// caller then deletes the object). Called by the Create functions right after
+// allocating it zero-filled.
+HANDLE openObjectHandle(Object* object, ObjectType type);
 
-// The object behind a handle, or null for a null or destroyed handle. The
+// The object behind a handle, with a reference taken that the caller gives
+// back with releaseObject; null for a null, closed or stale handle. The
 // current-thread pseudo handle gives the calling thread's object (null for
 // threads not made by CreateThread).
-Object* objectFromHandle(HANDLE handle);
+Object* acquireObject(HANDLE handle);
 
-// The object behind a handle when it has the given type, else null.
-template <typename T>
-T* objectFromHandleAs(HANDLE handle, ObjectType type)
-{
-    Object* object = objectFromHandle(handle);
-    return object != nullptr && object->type == type ? static_cast<T*>(object) : nullptr;
-}
-
-// The record of the thread behind a thread handle or the current-thread
-// pseudo handle, else null.
-ThreadControl* threadControlFromHandle(HANDLE handle);
-
-// Adds or drops a reference; the last drop destroys the object.
+// Adds or drops a reference; the caller holds one already. The last drop
+// destroys the object and frees its handle slot.
 void retainObject(Object* object);
 void releaseObject(Object* object);
+
+// Frees an object whose last reference is gone. Called by the handle table only.
+void destroyObject(Object* object);
+
+// The object behind a handle when it has T's type, held by a reference for as
+// long as this lives: another thread that closes the handle meanwhile cannot
+// free it under the caller. Empty otherwise.
+template <typename T>
+class HandleReference {
+public:
+    HandleReference(HANDLE handle, ObjectType type) : object_(acquireObject(handle))
+    {
+        if (object_ != nullptr && object_->type != type) {
+            releaseObject(object_);
+            object_ = nullptr;
+        }
+    }
+    HandleReference(const HandleReference&) = delete;
+    HandleReference& operator=(const HandleReference&) = delete;
+    ~HandleReference()
+    {
+        if (object_ != nullptr)
+            releaseObject(object_);
+    }
+
+    explicit operator bool() const { return object_ != nullptr; }
+    T* operator->() const { return static_cast<T*>(object_); }
+    T* get() const { return static_cast<T*>(object_); }
+
+private:
+    Object* object_;
+};
+
+// The record of the thread behind a thread handle or the current-thread
+// pseudo handle, with the thread's object held while this lives; null control
+// for any other handle.
+class ThreadReference {
+public:
+    explicit ThreadReference(HANDLE handle);
+
+    ThreadControl* control() const { return control_; }
+
+private:
+    HandleReference<ThreadObject> thread_;
+    ThreadControl* control_;
+};
 
 // Enters self into the object's waiters; returns its slot, or -1 when all
 // kMaxWaitersPerObject slots are taken. Called by the waiting thread.

@@ -154,7 +154,8 @@ using namespace win32posix;
 
 DWORD WINAPI SuspendThread(HANDLE hThread)
 {
-    ThreadControl* target = threadControlFromHandle(hThread);
+    ThreadReference thread(hThread);
+    ThreadControl* target = thread.control();
     if (target == nullptr)
         return kSuspendFailed;
     if (target == currentThread())
@@ -164,7 +165,8 @@ DWORD WINAPI SuspendThread(HANDLE hThread)
 
 DWORD WINAPI ResumeThread(HANDLE hThread)
 {
-    ThreadControl* target = threadControlFromHandle(hThread);
+    ThreadReference thread(hThread);
+    ThreadControl* target = thread.control();
     if (target == nullptr)
         return kSuspendFailed;
     uint32_t state = target->state.load();

@@ -108,29 +108,35 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_S
         releaseThreadControl(control);
         return nullptr;
     }
-    initObject(thread, ObjectType::Thread);
     thread->control = control;
     thread->start = lpStartAddress;
     thread->parameter = lpParameter;
+    HANDLE handle = openObjectHandle(thread, ObjectType::Thread);
+    if (handle == nullptr) {
+        releaseThreadControl(control);
+        delete thread;
+        return nullptr;
+    }
     control->object = thread;
     if ((dwCreationFlags & CREATE_SUSPENDED) != 0)
         control->state.store(1);
     // One reference for the handle, one for the running thread.
     retainObject(thread);
     if (!startPosixThread(thread, dwStackSize)) {
-        thread->references.store(1);
         releaseObject(thread);
+        CloseHandle(handle);
         return nullptr;
     }
     waitUntilThreadStarted(control);
     if (lpThreadId != nullptr)
         *lpThreadId = control->id;
-    return thread;
+    return handle;
 }
 
 BOOL WINAPI TerminateThread(HANDLE hThread, DWORD)
 {
-    ThreadControl* target = threadControlFromHandle(hThread);
+    ThreadReference thread(hThread);
+    ThreadControl* target = thread.control();
     if (target == nullptr)
         return FALSE;
     if (target == currentThread())

@@ -4,20 +4,49 @@
 
 namespace win32posix {
 
+// The objects of one wait, held by the references their lookups took until
+// the wait ends, also when the thread is terminated inside it.
+class WaitObjects {
+public:
+    WaitObjects() = default;
+    WaitObjects(const WaitObjects&) = delete;
+    WaitObjects& operator=(const WaitObjects&) = delete;
+
+    ~WaitObjects()
+    {
+        for (DWORD index = 0; index < count_; ++index)
+            releaseObject(objects_[index]);
+    }
+
+    // Looks up one more handle; false for one that names no object.
+    bool add(HANDLE handle)
+    {
+        Object* object = acquireObject(handle);
+        if (object == nullptr)
+            return false;
+        objects_[count_++] = object;
+        return true;
+    }
+
+    Object* const* objects() const { return objects_; }
+    DWORD count() const { return count_; }
+
+private:
+    Object* objects_[MAXIMUM_WAIT_OBJECTS];
+    DWORD count_ = 0;
+};
+
 // Enters the waiting thread into the waiters of every object of a wait and
 // takes it out again when the wait ends, also when the thread is terminated
-// inside it. The references it holds keep the objects alive meanwhile.
+// inside it. The caller's references keep the objects alive meanwhile.
 class WaitRegistration {
 public:
     WaitRegistration(Object* const* objects, DWORD count, ThreadControl* self) : objects_(objects)
     {
         for (; registered_ < count; ++registered_) {
-            retainObject(objects[registered_]);
             int slot = registerWaiter(objects[registered_], self);
-            if (slot < 0) {
-                releaseObject(objects[registered_]);
+            if (slot < 0)
                 return;
-            }
             slots_[registered_] = slot;
         }
         complete_ = true;
@@ -27,10 +56,8 @@ public:
 
     ~WaitRegistration()
     {
-        for (DWORD index = 0; index < registered_; ++index) {
+        for (DWORD index = 0; index < registered_; ++index)
             unregisterWaiter(objects_[index], slots_[index]);
-            releaseObject(objects_[index]);
-        }
     }
 
     // False when an object had no free waiter slot.
@@ -63,8 +90,6 @@ static bool tryAcquireObject(Object* object, ThreadControl* self, int64_t nowNs,
             *nextDueNs = std::min(*nextDueNs, due);
         return false;
     }
-    case ObjectType::Destroyed:
-        break;
     }
     return false;
 }
@@ -130,21 +155,17 @@ using namespace win32posix;
 
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds)
 {
-    Object* object = objectFromHandle(hHandle);
-    if (object == nullptr)
-        return WAIT_FAILED;
-    return waitForObjects(&object, 1, dwMilliseconds);
+    return WaitForMultipleObjects(1, &hHandle, FALSE, dwMilliseconds);
 }
 
 DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds)
 {
     if (bWaitAll != FALSE || nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || lpHandles == nullptr)
         return WAIT_FAILED;
-    Object* objects[MAXIMUM_WAIT_OBJECTS];
+    WaitObjects objects;
     for (DWORD index = 0; index < nCount; ++index) {
-        objects[index] = objectFromHandle(lpHandles[index]);
-        if (objects[index] == nullptr)
+        if (!objects.add(lpHandles[index]))
             return WAIT_FAILED;
     }
-    return waitForObjects(objects, nCount, dwMilliseconds);
+    return waitForObjects(objects.objects(), objects.count(), dwMilliseconds);
 }

@@ -56,32 +56,32 @@ HANDLE WINAPI CreateWaitableTimerA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, LPC
     TimerObject* timer = new (std::nothrow) TimerObject();
     if (timer == nullptr)
         return nullptr;
-    initObject(timer, ObjectType::Timer);
     timer->manualReset = bManualReset != FALSE;
-    return timer;
+    HANDLE handle = openObjectHandle(timer, ObjectType::Timer);
+    if (handle == nullptr)
+        delete timer;
+    return handle;
 }
 
 BOOL WINAPI SetWaitableTimer(HANDLE hTimer, const LARGE_INTEGER* lpDueTime, LONG lPeriod,
                              PTIMERAPCROUTINE pfnCompletionRoutine, LPVOID, BOOL)
 {
-    TimerObject* timer = objectFromHandleAs<TimerObject>(hTimer, ObjectType::Timer);
-    if (timer == nullptr || lpDueTime == nullptr || lPeriod != 0 || pfnCompletionRoutine != nullptr)
-        return FALSE;
     // A thread already waiting sleeps until the old due time: wake it so that
     // it takes the new one. A due time already past releases it, and it may
     // close the handle at once: the reference keeps the object alive until
     // the wake-up is done.
-    retainObject(timer);
+    HandleReference<TimerObject> timer(hTimer, ObjectType::Timer);
+    if (!timer || lpDueTime == nullptr || lPeriod != 0 || pfnCompletionRoutine != nullptr)
+        return FALSE;
     timer->dueNs.store(monotonicDueTime(lpDueTime->QuadPart));
-    wakeWaiters(timer);
-    releaseObject(timer);
+    wakeWaiters(timer.get());
     return TRUE;
 }
 
 BOOL WINAPI CancelWaitableTimer(HANDLE hTimer)
 {
-    TimerObject* timer = objectFromHandleAs<TimerObject>(hTimer, ObjectType::Timer);
-    if (timer == nullptr)
+    HandleReference<TimerObject> timer(hTimer, ObjectType::Timer);
+    if (!timer)
         return FALSE;
     timer->dueNs.store(0);
     return TRUE;

@@ -1,44 +1,17 @@
 #include "tests/scenarios/common/scenario_harness.h"
 
-#include <unistd.h>
-
-#include <cstring>
-
 #include "kernel/L1_kernel_api.h"
+#include "nodes/common/L1_last_words.h"
 #include "platforms/win32/L1_win32_api.h"
 
 static const char *scenarioName = "scenario";
 static DWORD watchdogLimitMs;
 
-static void writeAll(int fd, const char *text) {
-  size_t length = strlen(text);
-  while (length > 0) {
-    ssize_t written = write(fd, text, length);
-    if (written <= 0) {
-      return;
-    }
-    text += written;
-    length -= (size_t)written;
-  }
-}
+void scenarioPrint(const char *text) { L1_writeAll(1, {text}); }
 
-void scenarioPrint(const char *text) { writeAll(1, text); }
+void scenarioPass(const char *verdict) { L1_exitWithLine(1, 0, {scenarioName, ": ", verdict}); }
 
-void scenarioPass(const char *verdict) {
-  writeAll(1, scenarioName);
-  writeAll(1, ": ");
-  writeAll(1, verdict);
-  writeAll(1, "\n");
-  _exit(0);
-}
-
-void scenarioFail(const char *what) {
-  writeAll(2, scenarioName);
-  writeAll(2, ": FAILED: ");
-  writeAll(2, what);
-  writeAll(2, "\n");
-  _exit(1);
-}
+void scenarioFail(const char *what) { L1_exitWithLine(2, 1, {scenarioName, ": FAILED: ", what}); }
 
 static DWORD WINAPI watchNode(LPVOID parameter) {
   (void)parameter;
