@@ -58,8 +58,8 @@ public:
     void setCurrentItem(TracerItem *tracerItem, int category, int data1, int data2);
 
     // The application shell (viewer/shell): receiver, main window, the files
-    // named on the command line, settings broadcast and help.
-    bool start(QApplication *application);
+    // named on the command line (traceFiles), settings broadcast and help.
+    bool start(QApplication *application, const QStringList &traceFiles = {});
     TraceFileReceiver *receiver() const { return m_receiver.data(); }
     TracerWindow *window() const { return m_window.data(); }
     int recentNodesMaxCount() const { return m_recentNodesMaxCount; }

@@ -23,7 +23,7 @@ int readLimit(QSettings &settings, const char *key)
 
 }
 
-bool Tracer::start(QApplication *application)
+bool Tracer::start(QApplication *application, const QStringList &traceFiles)
 {
     if (!application)
         return false;
@@ -34,9 +34,8 @@ bool Tracer::start(QApplication *application)
     m_window = QSharedPointer<TracerWindow>::create();
     m_window->show();
 
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    for (const QString &argument : arguments)
-        m_window->openAndView(QFileInfo(argument).absoluteFilePath(), FROM_CMDLINE);
+    for (const QString &traceFile : traceFiles)
+        m_window->openAndView(QFileInfo(traceFile).absoluteFilePath(), FROM_CMDLINE);
     return true;
 }
 
