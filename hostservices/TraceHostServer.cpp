@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "hostservices/EntitiesFile.h"
 #include "hostservices/HostProtocol.h"
 #include "hostservices/TraceFileWriter.h"
 #include "kernel/L1_list_api.h"
@@ -21,7 +22,7 @@ static const uint32_t OFFSET_REPLY_SESSION = 5;
 static const uint32_t REPLY_ACCEPTED_SIZE = 9;
 static const uint32_t REPLY_REFUSED_SIZE = 5;
 
-/* Room for "Fennic_Node%u.trace" and "Fennic_Node%u.entities". */
+/* Room for "Fennic_Node%u.trace". */
 static const size_t FILE_NAME_SIZE = 256;
 
 /* Reads the big-endian word at offset. */
@@ -81,8 +82,7 @@ static L1_Status createTraceFile(ThsClientSession *session, FILE *console) {
     return RC_FAIL;
   }
   Ths_writeDeclaration_xml(session->traceFileHandle, Ths_LineEnd);
-  snprintf(name, sizeof name, "Fennic_Node%u.entities", static_cast<unsigned>(session->nodeId));
-  FILE *entities = fopen(name, "rb");
+  FILE *entities = Ths_openEntitiesFile(session->nodeId);
   if (entities != nullptr) {
     Ths_copyEntities(session->traceFileHandle, entities, console);
     fclose(entities);
