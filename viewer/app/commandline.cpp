@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -184,14 +185,13 @@ QString CommandLine::helpText() const
     const QList<HelpLine> general{
         {QStringLiteral("-h, --help"), QStringLiteral("Show this help and end.")},
         {QStringLiteral("-v, --version"), QStringLiteral("Show the version and end.")},
-        {QStringLiteral("--"), QStringLiteral("End of the options: what follows are trace files, even when named like an option.")},
+        {QStringLiteral("--"),
+         QStringLiteral("End of the options: what follows are trace files, even when named like an option.")},
     };
 
     qsizetype column = 0;
-    for (const QList<HelpLine> *lines : std::initializer_list<const QList<HelpLine> *>{&commands, &commandOptions, &general}) {
-        for (const HelpLine &line : *lines)
-            column = std::max(column, line.left.size() + HelpColumnGap);
-    }
+    for (const HelpLine &line : commands + commandOptions + general)
+        column = std::max(column, line.left.size() + HelpColumnGap);
 
     return usage + QLatin1Char('\n') + about
            + helpSection(QStringLiteral("Commands"), commands, column)

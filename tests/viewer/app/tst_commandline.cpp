@@ -23,13 +23,18 @@ const QByteArray UsageHint = "Try 'Tessary --help' for more information.\n";
 // seen apart from Tessary's own table.
 CommandLine sampleCommandLine()
 {
-    return CommandLine({{QStringLiteral("export"), QStringLiteral("OUT"), QStringLiteral("Export."), {}, false, nullptr},
-                        {QStringLiteral("snapshot"), QStringLiteral("OUT.png"), QStringLiteral("Snapshot."),
-                         {QStringLiteral("log"), QStringLiteral("size")}, true, nullptr},
-                        {QStringLiteral("print"), QStringLiteral("OUT"), QStringLiteral("Print."),
-                         {QStringLiteral("size")}, false, nullptr}},
-                       {{QStringLiteral("log"), QString(), QStringLiteral("Log.")},
-                        {QStringLiteral("size"), QStringLiteral("WxH"), QStringLiteral("Size.")}});
+    const QList<Command> commands{
+        {QStringLiteral("export"), QStringLiteral("OUT"), QStringLiteral("Export."), {}, false, nullptr},
+        {QStringLiteral("snapshot"), QStringLiteral("OUT.png"), QStringLiteral("Snapshot."),
+         {QStringLiteral("log"), QStringLiteral("size")}, true, nullptr},
+        {QStringLiteral("print"), QStringLiteral("OUT"), QStringLiteral("Print."), {QStringLiteral("size")}, false,
+         nullptr},
+    };
+    const QList<CommandOption> options{
+        {QStringLiteral("log"), QString(), QStringLiteral("Log.")},
+        {QStringLiteral("size"), QStringLiteral("WxH"), QStringLiteral("Size.")},
+    };
+    return CommandLine(commands, options);
 }
 
 // "name=value" for every option given, in name order.
@@ -151,7 +156,8 @@ void TestCommandLine::parse()
     const Invocation &invocation = result.invocation;
     QCOMPARE(invocation.command ? invocation.command->name : QString(), command);
     if (invocation.command)
-        QVERIFY(invocation.command >= &commandLine.commands().first() && invocation.command <= &commandLine.commands().last());
+        QVERIFY(invocation.command >= &commandLine.commands().first()
+                && invocation.command <= &commandLine.commands().last());
     QCOMPARE(invocation.output, output);
     QCOMPARE(optionTexts(invocation.options), options);
     QCOMPARE(invocation.traces, traces);

@@ -52,7 +52,8 @@ QByteArray externalEntity(const QString &secretPath, const QByteArray &use)
     const QByteArray url = QUrl::fromLocalFile(secretPath).toEncoded();
     const QByteArray head = "<?xml version=\"1.0\"?>\n<!DOCTYPE node [\n";
     if (use == "parameter")
-        return head + "<!ENTITY % x SYSTEM \"" + url + "\">\n%x;\n]>\n<node id=\"1\" name=\"n\"><tasks/><hubs/></node>\n";
+        return head + "<!ENTITY % x SYSTEM \"" + url + "\">\n%x;\n]>\n"
+               + "<node id=\"1\" name=\"n\"><tasks/><hubs/></node>\n";
     const QByteArray entity = "<!ENTITY x SYSTEM \"" + url + "\">\n]>\n";
     if (use == "attribute")
         return head + entity + "<node id=\"1\" name=\"&x;\"><tasks/><hubs/></node>\n";
@@ -83,6 +84,8 @@ private:
 
 void TestHostileInput::hostileFilesThroughTheExport_data()
 {
+    // kind: what the path names; content: the file's text, or for an
+    // external entity where the document uses it.
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("exitCode");
@@ -91,10 +94,10 @@ void TestHostileInput::hostileFilesThroughTheExport_data()
     QTest::newRow("entity expansion") << "file" << entityExpansion() << 1
                                       << "limit on input amplification factor (from DTD and entities) breached\nLine: ";
     QTest::newRow("external entity in an attribute")
-        << "file" << QByteArray("attribute") << 1 << "reference to external entity in attribute\nLine: 5, column: ";
+        << "external" << QByteArray("attribute") << 1 << "reference to external entity in attribute\nLine: 5, column: ";
     // Not read, so it adds nothing: the rest of the document loads.
-    QTest::newRow("external entity in the content") << "file" << QByteArray("content") << 0 << "";
-    QTest::newRow("external parameter entity") << "file" << QByteArray("parameter") << 0 << "";
+    QTest::newRow("external entity in the content") << "external" << QByteArray("content") << 0 << "";
+    QTest::newRow("external parameter entity") << "external" << QByteArray("parameter") << 0 << "";
     QTest::newRow("FIFO without a writer") << "fifo" << QByteArray() << 1 << "Tracefile 'hostile.trace' is empty.";
     QTest::newRow("directory") << "directory" << QByteArray() << 1 << "Can't open tracefile 'hostile.trace'.";
     QTest::newRow("endless device") << "device" << QByteArray() << 1 << "Tracefile 'zero' is empty.";
@@ -117,9 +120,10 @@ void TestHostileInput::hostileFilesThroughTheExport()
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("hostile.trace")));
     } else if (kind == QLatin1String("device")) {
         path = QStringLiteral("/dev/zero");
+    } else if (kind == QLatin1String("external")) {
+        TraceFiles::write(dir, QStringLiteral("hostile.trace"), externalEntity(secretPath, content));
     } else {
-        const bool external = content == "attribute" || content == "content" || content == "parameter";
-        TraceFiles::write(dir, QStringLiteral("hostile.trace"), external ? externalEntity(secretPath, content) : content);
+        TraceFiles::write(dir, QStringLiteral("hostile.trace"), content);
     }
 
     // The program ends by itself (it neither hangs on the FIFO nor reads the
