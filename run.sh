@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the demo.
+# Installs what the demo needs, builds its programs, and runs it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build=${FENNIC_BUILD_DIR:-$root/build}
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" --demo
 exec "$root/scripts/demo.sh" "$build" "$@"

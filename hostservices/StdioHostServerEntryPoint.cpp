@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "hostservices/EntitiesFile.h"
 #include "hostservices/StdioHostServer.h"
 #include "kernel/L1_kernel_api.h"
 #include "platforms/win32/L1_win32_api.h"
@@ -21,10 +22,33 @@ static void markConsole(void) {
   SetConsoleTitleA(title);
 }
 
+/* Tells the trace host server where this program lies, for the entities
+ * files that come with it. Without a path it looks in the working directory
+ * only. */
+static void locateProgram(void) {
+  static char directory[THS_ENTITIES_PATH_SIZE];
+  const DWORD length = GetModuleFileNameA(NULL, directory, static_cast<DWORD>(sizeof directory));
+  if (length == 0 || length >= sizeof directory) {
+    return;
+  }
+  /* Windows separates with either slash. */
+  char *end = strrchr(directory, '/');
+  char *backslash = strrchr(directory, '\\');
+  if (backslash != NULL && (end == NULL || backslash > end)) {
+    end = backslash;
+  }
+  if (end == NULL) {
+    return;
+  }
+  *end = '\0';
+  Ths_setProgramDirectory(directory);
+}
+
 void StdioHostServerEntryPoint(L1_TaskArguments arguments) {
   /* One server per node: its state lives as long as the task. */
   static Shs_Server server;
   markConsole();
+  locateProgram();
   Shs_initServer(&server, static_cast<L1_HubID>(reinterpret_cast<uintptr_t>(arguments)), stdin, stdout);
   Shs_serveForever(&server, L1_CurrentTaskCR->RequestPacket);
 }

@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include "hostservices/EntitiesFile.h"
 #include "hostservices/HostFiles.h"
 #include "hostservices/HostMessage.h"
 #include "hostservices/HostProtocol.h"
@@ -22,7 +23,7 @@ static const uint32_t OFFSET_REPLY_SESSION = 5;
 static const uint32_t REPLY_ACCEPTED_SIZE = 9;
 static const uint32_t REPLY_REFUSED_SIZE = 5;
 
-/* Room for "Fennic_Node%u.trace" and "Fennic_Node%u.entities". */
+/* Room for "Fennic_Node%u.trace". */
 static const size_t FILE_NAME_SIZE = 256;
 
 /* Allocates a session record and enters it in the table under the smallest
@@ -75,8 +76,7 @@ static L1_Status createTraceFile(ThsClientSession *session, FILE *console) {
     return RC_FAIL;
   }
   Ths_writeDeclaration_xml(session->traceFileHandle, Ths_LineEnd);
-  snprintf(name, sizeof name, "Fennic_Node%u.entities", static_cast<unsigned>(session->nodeId));
-  FILE *entities = Shs_openHostFile(name, "rb");
+  FILE *entities = Ths_openEntitiesFile(session->nodeId);
   if (entities != nullptr) {
     Ths_copyEntities(session->traceFileHandle, entities, console);
     fclose(entities);

@@ -6,7 +6,9 @@
 # Usage: demo.sh BUILD_DIR [--headless] [--workdir DIR] [--timeout SECONDS]
 #   --headless  never start the viewer; save a snapshot of its view instead
 #               (also chosen when there is no display)
-#   The link port is 3000, or FENNIC_LINK_PORT when set.
+# The link port is FENNIC_LINK_PORT when set; the demo stops before starting
+# anything when that port is in use. Otherwise it is 3000 (or
+# FENNIC_DEMO_DEFAULT_PORT), and a free port when that one is in use.
 set -uo pipefail
 
 build=${1:?usage: demo.sh BUILD_DIR [--headless] [--workdir DIR] [--timeout SECONDS]}
@@ -39,8 +41,54 @@ for program in "$station1" "$station2"; do
   fi
 done
 
+# Whether a program could listen on 127.0.0.1:PORT now, as Station1 binds it.
+port_is_free() {
+  python3 - "$1" <<'EOF'
+import socket, sys
+with socket.socket() as s:
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    try:
+        s.bind(("127.0.0.1", int(sys.argv[1])))
+    except OSError:
+        sys.exit(1)
+EOF
+}
+
+# A port nobody uses right now, chosen by the system.
+any_free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# The port the user chose must be free: say so before starting anything.
+default_port=${FENNIC_DEMO_DEFAULT_PORT:-3000}
+user_port=${FENNIC_LINK_PORT:-}
+if [ -n "$user_port" ]; then
+  if ! [[ "$user_port" =~ ^[0-9]+$ ]] || [ "$user_port" -lt 1 ] || [ "$user_port" -gt 65535 ]; then
+    echo "demo: FENNIC_LINK_PORT=$user_port is not a TCP port number (1 to 65535)" >&2
+    exit 2
+  fi
+  if ! port_is_free "$user_port"; then
+    echo "demo: port $user_port, set by FENNIC_LINK_PORT, is in use by another program;" \
+      "set FENNIC_LINK_PORT to a free port, or unset it and the demo chooses one" >&2
+    exit 1
+  fi
+  port=$user_port
+elif port_is_free "$default_port"; then
+  port=$default_port
+else
+  port=$(any_free_port)
+  echo "Port $default_port is in use by another program; the nodes link on port $port instead."
+fi
+
 mkdir -p "$workdir"
 workdir=$(cd "$workdir" && pwd)
+# Two demos in one directory would overwrite each other's files. The lock
+# ends with this script: the programs it starts do not inherit it.
+exec 9>"$workdir/.demo.lock"
+if ! flock -n 9; then
+  echo "demo: another demo runs in $workdir; give this one its own with --workdir DIR" >&2
+  exit 1
+fi
 rm -f "$workdir"/Fennic_Node*.trace "$workdir"/*.log
 cp "$build"/nodes/station2/Fennic_Node*.entities "$workdir"/
 
@@ -67,17 +115,47 @@ complete() {
   [ -f "$1" ] && tail -n 1 "$1" | grep -q '^</node>'
 }
 
+# Starts Station1 on $port and waits until it listens. A port the demo chose
+# can be taken between the check and Station1's bind (another demo starting
+# at the same moment): then it tries again on another free port.
+start_station1() {
+  local attempt
+  for attempt in 1 2 3; do
+    : >station1.log
+    FENNIC_LINK_PORT=$port "$station1" </dev/null >station1.log 2>&1 9>&- &
+    station1_pid=$!
+    pids=("$station1_pid")
+    until grep -q "ready to accept a connection" station1.log; do
+      if ! kill -0 "$station1_pid" 2>/dev/null; then
+        wait "$station1_pid"
+        pids=()
+        if [ -z "$user_port" ] && grep -q "failed to bind" station1.log; then
+          port=$(any_free_port)
+          echo "Port taken meanwhile; the nodes link on port $port instead."
+          continue 2
+        fi
+        return 1
+      fi
+      sleep 0.05
+    done
+    return 0
+  done
+  return 1
+}
+
 cd "$workdir"
-echo "Running Station1 (node 0) and Station2 (node 1) in $workdir"
-"$station1" </dev/null >station1.log 2>&1 &
-pids+=($!)
-station1_pid=$!
+echo "Running Station1 (node 0) and Station2 (node 1) in $workdir, linked on port $port"
+if ! start_station1; then
+  echo "demo: Station1 did not start:" >&2
+  tail -n 20 station1.log >&2
+  exit 1
+fi
 # Station2 reads a key from its console after its dump; keep its input open
 # and silent so that it waits there instead of seeing the end of input.
 mkfifo station2.keyboard 2>/dev/null || true
-sleep infinity >station2.keyboard &
+sleep infinity >station2.keyboard 9>&- &
 keyboard=$!
-"$station2" <station2.keyboard >station2.log 2>station2.err.log &
+FENNIC_LINK_PORT=$port "$station2" <station2.keyboard >station2.log 2>station2.err.log 9>&- &
 pids+=($!)
 station2_pid=$!
 
@@ -135,7 +213,7 @@ if [ ! -x "$viewer" ]; then
 fi
 if [ $headless -eq 0 ]; then
   echo "Opening them in Tessary."
-  "$viewer" "$workdir/Fennic_Node0.trace" "$workdir/Fennic_Node1.trace" >/dev/null 2>&1 &
+  "$viewer" "$workdir/Fennic_Node0.trace" "$workdir/Fennic_Node1.trace" >/dev/null 2>&1 9>&- &
   disown
 elif "$viewer" --snapshot "$workdir/two_nodes.png" "$workdir/Fennic_Node0.trace" "$workdir/Fennic_Node1.trace" \
     >/dev/null 2>&1; then

@@ -1,9 +1,11 @@
 /* The trace dump against the trace host server, through the fake kernel. */
 #include <string.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "hostservices/EntitiesFile.h"
 #include "hostservices/TraceHostClient.h"
 #include "hostservices/TraceHostServer.h"
 #include "kernel/L1_list_api.h"
@@ -205,6 +207,50 @@ TEST_F(TraceHost, SecondDumpRewritesTheFile) {
   EXPECT_EQ(DumpTraceBuffer_W(P), RC_OK);
   fake::drain();
   EXPECT_EQ(eventParams(readFile("Fennic_Node1.trace")), (std::vector<uint32_t>{0, 1}));
+}
+
+TEST_F(TraceHost, EntitiesComeFromTheWorkingDirectoryElseBesideElseBelowTheProgram) {
+  /* A program in prog/bin, installed with its data in prog/share/fennic (the
+   * test is built with THS_INSTALLED_ENTITIES_DIR "../share/fennic"). Each
+   * place holds a file that names the node after the place. */
+  const std::filesystem::path working = std::filesystem::current_path();
+  const std::filesystem::path program = working / "prog" / "bin";
+  const std::filesystem::path installed = working / "prog" / "share" / "fennic";
+  struct Case {
+    bool inWorking, beside, inInstalled;
+    const char *found;
+  };
+  for (const Case &c : {Case{true, true, true, "working"}, Case{false, true, true, "beside"},
+                        Case{false, false, true, "installed"}, Case{false, false, false, nullptr}}) {
+    SCOPED_TRACE(c.found ? c.found : "none");
+    std::filesystem::remove_all(working / "prog");
+    std::filesystem::remove(working / "Fennic_Node1.entities");
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(installed);
+    const struct {
+      bool present;
+      std::filesystem::path directory;
+      const char *name;
+    } places[] = {{c.inWorking, working, "working"}, {c.beside, program, "beside"},
+                  {c.inInstalled, installed, "installed"}};
+    for (const auto &place : places) {
+      if (place.present) {
+        writeFile((place.directory / "Fennic_Node1.entities").string(),
+                  std::string("<node id=\"1\" name=\"") + place.name + "\">\n<tasks/><hubs/>\n");
+      }
+    }
+    const std::string programDirectory = program.string();
+    Ths_setProgramDirectory(programDirectory.c_str());
+    EXPECT_EQ(DumpTraceBuffer_W(P), RC_OK);
+    fake::drain();
+    Ths_setProgramDirectory(nullptr);
+    const std::string file = readFile("Fennic_Node1.trace");
+    if (c.found) {
+      EXPECT_NE(file.find(std::string("<node id=\"1\" name=\"") + c.found + "\">"), std::string::npos) << file;
+    } else {
+      EXPECT_EQ(file.find("<node"), std::string::npos) << file;
+    }
+  }
 }
 
 }  // namespace

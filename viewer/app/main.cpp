@@ -1,71 +1,98 @@
-#include "exportaxis.h"
-#include "snapshotcommand.h"
-#include "traceexport.h"
+#include "commands.h"
 #include "tracefilereceiver.h"
 #include "tracer.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
-#include <cstring>
+#include <vector>
 
 namespace {
 
-bool isExport(int argc, char **argv)
+QStringList programArguments(int argc, char **argv)
 {
-    return argc > 1 && std::strcmp(argv[1], "--export") == 0;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
 }
 
-bool isSnapshot(int argc, char **argv)
+// An argc/argv pair that lives as long as the QApplication made from it.
+class ArgumentVector
 {
-    return argc > 1 && std::strcmp(argv[1], "--snapshot") == 0;
-}
+public:
+    ArgumentVector(const char *program, const QStringList &arguments)
+    {
+        m_bytes.emplace_back(program);
+        for (const QString &argument : arguments)
+            m_bytes.push_back(argument.toLocal8Bit());
+        for (QByteArray &bytes : m_bytes)
+            m_pointers.push_back(bytes.data());
+        m_pointers.push_back(nullptr);
+        m_count = int(m_bytes.size());
+    }
 
-int runExport(const QStringList &arguments)
+    int &count() { return m_count; }
+    char **values() { return m_pointers.data(); }
+
+private:
+    std::vector<QByteArray> m_bytes;
+    std::vector<char *> m_pointers;
+    int m_count = 0;
+};
+
+// Hands the first trace to a running Tessary; true when it took it.
+bool forwardFirstTrace(const char *program, const QStringList &traces)
 {
-    if (arguments.size() < 3) {
-        std::fputs("Usage: Tessary --export OUT TRACE...\n", stderr);
-        return 2;
-    }
-    const QString outName = arguments.at(2);
-    QFile out;
-    const bool opened = outName == QLatin1String("-") ? out.open(stdout, QIODevice::WriteOnly)
-                                                      : (out.setFileName(outName), out.open(QIODevice::WriteOnly));
-    if (!opened) {
-        std::fprintf(stderr, "Can't write '%s'.\n", qPrintable(outName));
-        return 1;
-    }
-    QFile errorOutput;
-    errorOutput.open(stderr, QIODevice::WriteOnly);
-
-    Tracer tracer;
-    return TraceExport::run(tracer, arguments.mid(3), out, errorOutput, &chartAxisForExport) ? 0 : 1;
+    if (traces.isEmpty())
+        return false;
+    ArgumentVector forwarded(program, {traces.first()});
+    return TraceFileReceiver::forwardToRunningInstance(forwarded.count(), forwarded.values());
 }
 
 }
 
 int main(int argc, char **argv)
 {
-    // Exporting and snapshots need no display.
-    if (isExport(argc, argv) || isSnapshot(argc, argv))
+    const CommandLine commandLine = tessaryCommandLine();
+    const CommandLine::Result parsed = commandLine.parse(programArguments(argc, argv));
+    switch (parsed.outcome) {
+    case CommandLine::Outcome::ShowHelp:
+        std::fputs(qPrintable(commandLine.helpText()), stdout);
+        return 0;
+    case CommandLine::Outcome::ShowVersion:
+        std::fputs(qPrintable(CommandLine::versionText()), stdout);
+        return 0;
+    case CommandLine::Outcome::Error:
+        std::fputs(qPrintable(CommandLine::errorText(parsed.error)), stderr);
+        return CommandLine::UsageErrorExitCode;
+    case CommandLine::Outcome::Run:
+        break;
+    }
+    const Invocation &invocation = parsed.invocation;
+
+    // The commands need no display.
+    if (invocation.command)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QApplication application(argc, argv);
+    // Qt sees its own options only: trace names never reach its parsing.
+    ArgumentVector qtArguments(argv[0], invocation.qtArguments);
+    QApplication application(qtArguments.count(), qtArguments.values());
     QApplication::setOrganizationName(QStringLiteral("Valdane"));
     QApplication::setApplicationName(QStringLiteral("Tessary"));
+    QApplication::setApplicationVersion(QStringLiteral(TESSARY_VERSION));
+    // Ties the windows to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessary"));
 
-    if (isExport(argc, argv))
-        return runExport(QApplication::arguments());
-    if (isSnapshot(argc, argv))
-        return runSnapshotCommand(QApplication::arguments());
+    if (invocation.command)
+        return invocation.command->run(invocation);
 
-    if (TraceFileReceiver::forwardToRunningInstance(argc, argv))
+    if (forwardFirstTrace(argv[0], invocation.traces))
         return 0;
 
     Tracer tracer;
-    if (!tracer.start(&application))
+    if (!tracer.start(&application, invocation.traces))
         return 1;
     return QApplication::exec();
 }

@@ -24,12 +24,18 @@ HelpLauncher::~HelpLauncher()
 
 QString HelpLauncher::collectionPath(const QString &programDirectory)
 {
-    const QString installed = programDirectory + QLatin1String("/../targets/share/doc/Fennic.qhc");
-    if (QFileInfo::exists(installed))
-        return installed;
-    const QString beside = programDirectory + QLatin1String("/Fennic.qhc");
-    if (QFileInfo::exists(beside))
-        return beside;
+    // The targets layout, then the data directory of an installation (its
+    // path from bin/ is fixed when the program is configured), then the
+    // build tree, which puts the collection beside the program.
+    const QString candidates[] = {
+        programDirectory + QLatin1String("/../targets/share/doc/Fennic.qhc"),
+        programDirectory + QLatin1String("/" TESSARY_HELP_FROM_PROGRAM "/Fennic.qhc"),
+        programDirectory + QLatin1String("/Fennic.qhc"),
+    };
+    for (const QString &candidate : candidates) {
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
     return QString();
 }
 

@@ -21,8 +21,8 @@ public:
     explicit HelpLauncher(const QString &programDirectory, const QString &program = QString());
     ~HelpLauncher();
 
-    // The collection beside an installed or a built program; empty when
-    // neither exists.
+    // The collection of an installed or a built program, found from the
+    // program's directory; empty when there is none.
     static QString collectionPath(const QString &programDirectory);
     static QString assistantProgram();
 

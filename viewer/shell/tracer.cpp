@@ -59,7 +59,7 @@ void Tracer::setCurrentItem(TracerItem *tracerItem, int category, int data1, int
     emit curTracerItem_Changed(tracerItem, category, data1, data2);
 }
 
-bool Tracer::start(QApplication *application)
+bool Tracer::start(QApplication *application, const QStringList &traceFiles)
 {
     if (!application)
         return false;
@@ -70,9 +70,8 @@ bool Tracer::start(QApplication *application)
     m_window = QSharedPointer<TracerWindow>::create(*this);
     m_window->show();
 
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    for (const QString &argument : arguments)
-        m_window->openAndView(QFileInfo(argument).absoluteFilePath(), FROM_CMDLINE);
+    for (const QString &traceFile : traceFiles)
+        m_window->openAndView(QFileInfo(traceFile).absoluteFilePath(), FROM_CMDLINE);
     return true;
 }
 

@@ -175,6 +175,16 @@ static L1_BOOL failServer(SOCKET listener, const char *message) {
   return L1_FALSE;
 }
 
+/* Follows "failed to bind": nearly always another program holds the port
+ * (another node, a second run of the same application). Says which port and
+ * how to choose another. */
+static void explainBindFailure(const Win32SocketConnection *connection) {
+  fprintf(stderr,
+          "win32SocketCom_initServer: port %u on %s is in use by another program or not allowed; "
+          "set %s to another port, the same for both nodes\n",
+          static_cast<unsigned>(connection->portNumber), connection->host, WIN32SOCKETCOM_PORT_VARIABLE);
+}
+
 L1_BOOL win32SocketCom_initServer(Win32SocketDevice *device, Win32SocketConnection *win32SocketConnection) {
   (void)device;
   fprintf(stderr, "win32SocketCom_initServer: called!\n");
@@ -204,7 +214,10 @@ L1_BOOL win32SocketCom_initServer(Win32SocketDevice *device, Win32SocketConnecti
   }
   win32SocketCom_allowPortReuse(listener);
   if (bind(listener, reinterpret_cast<const struct sockaddr *>(&address), sizeof address) != 0) {
-    return failServer(listener, "win32SocketCom_initServer: failed to bind\n");
+    fprintf(stderr, "win32SocketCom_initServer: failed to bind\n");
+    explainBindFailure(win32SocketConnection);
+    closesocket(listener);
+    return L1_FALSE;
   }
   fprintf(stderr, "win32SocketCom_initServer: bound socket\n");
   if (!enableNoDelay(listener)) {

@@ -68,6 +68,9 @@
  *  - SetConsoleTitleA writes the terminal's title sequence when standard
  *    output is a terminal and does nothing otherwise; GetConsoleTitleA gives
  *    an empty text.
+ *  - GetModuleFileNameA knows only the program itself (a null module): it
+ *    gives the path of the running executable, cut to the buffer and zero
+ *    terminated, as Win32 does (a cut path returns nSize).
  *  - Sockets are the system's BSD sockets; SOCKET is a file descriptor.
  *    WSAStartup and WSACleanup do nothing, WSAGetLastError returns errno and
  *    closesocket closes the descriptor.
@@ -92,6 +95,7 @@
 #define WINAPI
 
 typedef void* HANDLE;
+typedef void* HMODULE;
 typedef int BOOL;
 typedef unsigned char BYTE;
 typedef uint16_t WORD;
@@ -195,6 +199,7 @@ BOOL WINAPI SetProcessAffinityMask(HANDLE hProcess, DWORD_PTR dwProcessAffinityM
 void WINAPI Sleep(DWORD dwMilliseconds);
 DWORD WINAPI GetConsoleTitleA(LPSTR lpConsoleTitle, DWORD nSize);
 BOOL WINAPI SetConsoleTitleA(LPCSTR lpConsoleTitle);
+DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 
 /* Windows sockets. */
 int WINAPI WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData);

@@ -40,11 +40,17 @@ void TestHelp::collectionPath_data()
     QTest::addColumn<bool>("installed");
     QTest::addColumn<bool>("beside");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("inDataDirectory");
 
-    QTest::newRow("none") << false << false << "";
-    QTest::newRow("beside the program only") << false << true << "bin/Fennic.qhc";
-    QTest::newRow("installed only") << true << false << "bin/../targets/share/doc/Fennic.qhc";
-    QTest::newRow("both: the installed one") << true << true << "bin/../targets/share/doc/Fennic.qhc";
+    QTest::newRow("none") << false << false << "" << false;
+    QTest::newRow("beside the program only") << false << true << "bin/Fennic.qhc" << false;
+    QTest::newRow("installed only") << true << false << "bin/../targets/share/doc/Fennic.qhc" << false;
+    QTest::newRow("both: the installed one") << true << true << "bin/../targets/share/doc/Fennic.qhc" << false;
+    QTest::newRow("data directory only") << false << false << "bin/../share/tessary/Fennic.qhc" << true;
+    QTest::newRow("data directory and beside: the data directory")
+        << false << true << "bin/../share/tessary/Fennic.qhc" << true;
+    QTest::newRow("targets layout before the data directory")
+        << true << false << "bin/../targets/share/doc/Fennic.qhc" << true;
 }
 
 void TestHelp::collectionPath()
@@ -52,11 +58,14 @@ void TestHelp::collectionPath()
     QFETCH(bool, installed);
     QFETCH(bool, beside);
     QFETCH(QString, expected);
+    QFETCH(bool, inDataDirectory);
 
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath(QStringLiteral("bin")));
     if (installed)
         touch(dir.filePath(QStringLiteral("targets/share/doc/Fennic.qhc")));
+    if (inDataDirectory)
+        touch(dir.filePath(QStringLiteral("share/tessary/Fennic.qhc")));
     if (beside)
         touch(dir.filePath(QStringLiteral("bin/Fennic.qhc")));
     QCOMPARE(HelpLauncher::collectionPath(dir.filePath(QStringLiteral("bin"))),

@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""The programs as a user gets them, outside the build tree: installed with
+`cmake --install` into an empty directory, or packed by `cpack -G DEB` and
+unpacked with `dpkg-deb -x`. Either way the installation holds what it
+should and no path of the build tree; the installed nodes link on a free port
+in an empty working directory and write complete trace files with their
+entities; the installed Tessary reads them headless; the desktop finds
+Tessary as the program for trace files.
+
+Usage: installed_test.py install|deb BUILD_DIR
+"""
+import glob
+import os
+import re
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import unittest
+
+# The helper modules sit in the source tree: leave no compiled copies there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "faults"))
+
+from fennic_nodes import START_LIMIT_S, free_port, wait_until
+
+MODE, BUILD_DIR = sys.argv[1], os.path.realpath(sys.argv[2])
+
+# Generous limits for single program runs; each ends in about a second.
+RUN_LIMIT_S = 120
+# The example loop with its dumps takes a few seconds.
+NODES_LIMIT_S = 120
+
+TRACE_TYPE = "application/x-fennic-trace"
+
+EXPECTED_FILES = {
+    "bin/Station1",
+    "bin/Station2",
+    "bin/Tessary",
+    "share/fennic/Fennic_Node0.entities",
+    "share/fennic/Fennic_Node1.entities",
+    "share/tessary/Fennic.qhc",
+    "share/tessary/Fennic.qch",
+    "share/applications/tessary.desktop",
+    "share/mime/packages/fennic-trace.xml",
+    "share/icons/hicolor/scalable/apps/tessary.svg",
+    "share/icons/hicolor/48x48/apps/tessary.png",
+    "share/icons/hicolor/128x128/apps/tessary.png",
+}
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, capture_output=True, timeout=RUN_LIMIT_S, **kwargs)
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def install(root):
+    """Installs the build into root/usr; returns that prefix."""
+    prefix = os.path.join(root, "usr")
+    result = run(["cmake", "--install", BUILD_DIR, "--prefix", prefix])
+    check(result.returncode == 0, result.stderr.decode())
+    return prefix
+
+
+def build_and_unpack_package(root):
+    """Builds the Debian package into a directory of its own, checks its
+    control fields and unpacks it into root; returns root/usr."""
+    packages = os.path.join(root, "package")
+    result = run(["cpack", "-G", "DEB", "-B", packages, "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake")],
+                 cwd=BUILD_DIR)
+    check(result.returncode == 0, result.stdout.decode() + result.stderr.decode())
+    debs = glob.glob(os.path.join(packages, "*.deb"))
+    check(len(debs) == 1, debs)
+    fields = {}
+    for field in ("Package", "Depends", "Recommends"):
+        fields[field] = run(["dpkg-deb", "-f", debs[0], field]).stdout.decode().strip()
+    check(fields["Package"] == "fennic", fields)
+    # dpkg-shlibdeps found the libraries the programs link; the platform
+    # plugins, which Qt loads at run time, come by name.
+    depends = [d.strip().split(" ")[0] for d in fields["Depends"].split(",")]
+    for needed in ("libc6", "libqt6widgets6", "libqt6core6", "libexpat1", "qt6-qpa-plugins"):
+        check(needed in depends, "%s not in Depends: %s" % (needed, fields["Depends"]))
+    check("assistant-qt6" in fields["Recommends"], fields)
+    unpacked = os.path.join(root, "unpacked")
+    result = run(["dpkg-deb", "-x", debs[0], unpacked])
+    check(result.returncode == 0, result.stderr.decode())
+    return os.path.join(unpacked, "usr")
+
+
+def headless_environment(sandbox, **variables):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env.update(XDG_CONFIG_HOME=os.path.join(sandbox, "config"), XDG_RUNTIME_DIR=sandbox)
+    env.update(variables)
+    return env
+
+
+class Installed(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="fennic-installed-")
+        os.chmod(cls.root, 0o700)   # it is also the programs' runtime directory
+        cls.prefix = build_and_unpack_package(cls.root) if MODE == "deb" else install(cls.root)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+    def program(self, name):
+        return os.path.join(self.prefix, "bin", name)
+
+    def installed_files(self):
+        files = set()
+        for directory, _, names in os.walk(self.prefix):
+            for name in names:
+                files.add(os.path.relpath(os.path.join(directory, name), self.prefix))
+        return files
+
+    def test_holds_what_it_should_and_no_build_path(self):
+        self.assertEqual(self.installed_files(), EXPECTED_FILES)
+        for name in EXPECTED_FILES:
+            with open(os.path.join(self.prefix, name), "rb") as f:
+                self.assertNotIn(BUILD_DIR.encode(), f.read(), name)
+        for name in ("Station1", "Station2", "Tessary"):
+            dynamic = run(["readelf", "-d", self.program(name)]).stdout.decode()
+            self.assertNotIn("RPATH", dynamic, name)
+            self.assertNotIn("RUNPATH", dynamic, name)
+
+    def test_manual_names_its_pages_relative_to_itself(self):
+        # The help viewer opens the collection where it is installed; it
+        # must find the pages there too, not in the build tree.
+        connection = sqlite3.connect("file:%s?mode=ro" % os.path.join(self.prefix, "share/tessary/Fennic.qhc"),
+                                     uri=True)
+        try:
+            paths = [row[0] for row in connection.execute("SELECT FilePath FROM NamespaceTable")]
+        finally:
+            connection.close()
+        self.assertEqual(paths, ["Fennic.qch"])
+
+    def test_tessary_answers_help_and_version(self):
+        env = headless_environment(self.root)
+        version = run([self.program("Tessary"), "--version"], env=env)
+        self.assertEqual((version.returncode, version.stdout), (0, b"Tessary 3.5.3.2\n"))
+        usage = run([self.program("Tessary"), "--help"], env=env)
+        self.assertEqual(usage.returncode, 0)
+        self.assertIn(b"--export OUT", usage.stdout)
+
+    def test_nodes_write_traces_that_tessary_reads(self):
+        # An empty working directory: the entities come from the installation.
+        workdir = tempfile.mkdtemp(dir=self.root)
+        env = dict(os.environ, FENNIC_LINK_PORT=str(free_port()))
+        logs = {name: open(os.path.join(self.root, name + ".log"), "wb") for name in ("Station1", "Station2")}
+        station1 = subprocess.Popen([self.program("Station1")], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
+                                    stdout=logs["Station1"], stderr=subprocess.STDOUT)
+        station2 = subprocess.Popen([self.program("Station2")], cwd=workdir, env=env, stdin=subprocess.PIPE,
+                                    stdout=logs["Station2"], stderr=subprocess.STDOUT)
+        traces = [os.path.join(workdir, "Fennic_Node%d.trace" % node) for node in (0, 1)]
+
+        def complete(path):
+            if not os.path.exists(path):
+                return False
+            with open(path, "rb") as f:
+                return f.read().rstrip().endswith(b"</node>")
+
+        try:
+            # Station2 dumps first, then waits for a key before it serves
+            # Station1's dump.
+            self.assertTrue(wait_until(lambda: complete(traces[1]), NODES_LIMIT_S), self.logs())
+            station2.stdin.write(b"\n")
+            station2.stdin.flush()
+            self.assertTrue(wait_until(lambda: complete(traces[0]), NODES_LIMIT_S), self.logs())
+        finally:
+            for process in (station1, station2):
+                process.kill()
+                process.wait()
+            station2.stdin.close()
+            for log in logs.values():
+                log.close()
+        for node, name in ((0, "Station1"), (1, "Station2")):
+            with open(traces[node], "rb") as f:
+                self.assertIn(b'<node id="%d" name="%s">' % (node, name.encode()), f.read())
+
+        env = headless_environment(self.root)
+        exported = run([self.program("Tessary"), "--export", "-"] + traces, env=env, cwd=workdir)
+        self.assertEqual(exported.returncode, 0, exported.stderr.decode())
+        self.assertIn(b'"title":"[0] Station1"', exported.stdout)
+        self.assertIn(b'"title":"[1] Station2"', exported.stdout)
+        snapshot = os.path.join(workdir, "two_nodes.png")
+        drawn = run([self.program("Tessary"), "--snapshot", snapshot] + traces, env=env, cwd=workdir)
+        self.assertEqual(drawn.returncode, 0, drawn.stderr.decode())
+        with open(snapshot, "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
+    def logs(self):
+        text = ""
+        for name in ("Station1", "Station2"):
+            with open(os.path.join(self.root, name + ".log"), "rb") as f:
+                text += "%s:\n%s\n" % (name, f.read().decode(errors="replace"))
+        return text
+
+    def test_desktop_opens_trace_files_with_tessary(self):
+        desktop = os.path.join(self.prefix, "share/applications/tessary.desktop")
+        validation = run(["desktop-file-validate", desktop])
+        self.assertEqual(validation.returncode, 0, validation.stdout.decode() + validation.stderr.decode())
+
+        # What the system's package triggers do on installation, on a copy.
+        share = os.path.join(tempfile.mkdtemp(dir=self.root), "share")
+        shutil.copytree(os.path.join(self.prefix, "share"), share)
+        for command in (["update-mime-database", os.path.join(share, "mime")],
+                        ["update-desktop-database", os.path.join(share, "applications")]):
+            result = run(command)
+            self.assertEqual(result.returncode, 0, result.stderr.decode())
+        with open(os.path.join(share, "mime", "XMLnamespaces")) as f:
+            self.assertIn(" node %s" % TRACE_TYPE, f.read())
+
+        # A file manager (GIO here) sees the file's type by its name and
+        # offers Tessary, found on the search path, first for it.
+        empty = tempfile.mkdtemp(dir=self.root)
+        env = dict(os.environ, XDG_DATA_DIRS="%s:/usr/share" % share, XDG_DATA_HOME=empty, XDG_CONFIG_HOME=empty,
+                   XDG_CONFIG_DIRS=empty, PATH="%s:%s" % (os.path.join(self.prefix, "bin"), os.environ["PATH"]))
+        trace = os.path.join(empty, "Fennic_Node1.trace")
+        shutil.copy(os.path.join(self.prefix, "share/fennic/Fennic_Node1.entities"), trace)
+        info = run(["gio", "info", "-a", "standard::content-type", trace], env=env).stdout.decode()
+        self.assertIn("standard::content-type: %s" % TRACE_TYPE, info)
+        handlers = run(["gio", "mime", TRACE_TYPE], env=env).stdout.decode()
+        self.assertRegex(handlers, r"Default application for .%s.: tessary\.desktop" % re.escape(TRACE_TYPE))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
