@@ -44,23 +44,69 @@ struct ParseContext
 {
     Node::XmlNodeHandler *handler;
     XML_Parser parser;
+    qint64 elements = 0;   // start tags seen so far
     bool refused = false;
+    bool tooLong = false;   // refused for a name or value beyond MaxTokenBytes
     qint64 line = 0;
     qint64 column = 0;
 };
 
+// A trace's names and values are short; anything far longer is no trace and
+// would only cost memory. Refused beyond this many bytes.
+constexpr qsizetype MaxTokenBytes = 64 * 1024;
+
+bool longerThan(const char *text, qsizetype bound)
+{
+    return qsizetype(::strnlen(text, std::size_t(bound) + 1)) > bound;
+}
+
+// Whether the element's name or any attribute name or value exceeds the
+// bound. Measured only where it matters: an event (nearly every element of a
+// file) can only hold one when its whole tag does.
+bool holdsOverlongToken(const ParseContext &context, QByteArrayView name, const XML_Char *elementName,
+                        const XML_Char **atts)
+{
+    if (name == "event" && XML_GetCurrentByteCount(context.parser) <= MaxTokenBytes)
+        return false;
+    if (longerThan(elementName, MaxTokenBytes))
+        return true;
+    for (const XML_Char **text = atts; *text; ++text) {
+        if (longerThan(*text, MaxTokenBytes))
+            return true;
+    }
+    return false;
+}
+
+void stopAtElement(ParseContext &context)
+{
+    context.refused = true;
+    context.line = qint64(XML_GetCurrentLineNumber(context.parser));
+    context.column = qint64(XML_GetCurrentColumnNumber(context.parser)) + 1;
+    XML_StopParser(context.parser, XML_FALSE);
+}
+
 void XMLCALL onStartElement(void *userData, const XML_Char *name, const XML_Char **atts)
 {
     auto *context = static_cast<ParseContext *>(userData);
-    if (context->handler->startElement(QByteArrayView(name), Node::XmlAttributes(atts)))
+    ++context->elements;
+    const QByteArrayView localName(name);
+    if (holdsOverlongToken(*context, localName, name, atts)) {
+        context->tooLong = true;
+        stopAtElement(*context);
         return;
-    context->refused = true;
-    context->line = qint64(XML_GetCurrentLineNumber(context->parser));
-    context->column = qint64(XML_GetCurrentColumnNumber(context->parser)) + 1;
-    XML_StopParser(context->parser, XML_FALSE);
+    }
+    if (!context->handler->startElement(localName, Node::XmlAttributes(atts)))
+        stopAtElement(*context);
 }
 
+// The file is handed to the parser in blocks of this size. Expat scans a
+// token that is still incomplete at the end of a block again from its start
+// when the next block arrives, so a block that completes no element makes
+// the next one BlockGrowth times as large: a long token is then scanned about
+// BlockGrowth / (BlockGrowth - 1) times in all, not once per block.
 constexpr int ReadBlockSize = 1 << 17;
+constexpr int BlockGrowth = 4;
+constexpr int MaxReadBlockSize = 1 << 30;
 
 }
 
@@ -291,6 +337,11 @@ void Node::XmlNodeErrorHandler::fatalError(const XmlParseError &error)
         + QString::number(error.column);
 }
 
+QString Node::XmlNodeErrorHandler::unreadable(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Tracefile '%1' can't be read: %2").arg(fileName, reason);
+}
+
 Node::Node(const QString &path, Project *project, int source, const LoadContext &context)
     : TracerItem(NODE), m_context(context), m_project(project), m_source(source)
 {
@@ -346,22 +397,36 @@ void Node::parse(QFile &file, const QString &path)
     XML_SetStartElementHandler(parser.get(), &onStartElement);
 
     XmlNodeErrorHandler errorHandler;
+    int blockSize = ReadBlockSize;
     for (;;) {
-        void *buffer = XML_GetBuffer(parser.get(), ReadBlockSize);
-        const qint64 read = buffer ? file.read(static_cast<char *>(buffer), ReadBlockSize) : -1;
+        void *buffer = XML_GetBuffer(parser.get(), blockSize);
+        const qint64 read = buffer ? file.read(static_cast<char *>(buffer), blockSize) : -1;
         if (read < 0)
             throw QStringLiteral("Tracefile '%1' is empty or corrupted.").arg(path);
         const bool last = read == 0;
+        const qint64 elementsBefore = context.elements;
         if (XML_ParseBuffer(parser.get(), int(read), last) != XML_STATUS_OK) {
+            if (context.tooLong) {
+                errorHandler.fatalError({XmlNodeErrorHandler::unreadable(
+                                             m_fileName, QStringLiteral("a name or value is longer than %1 bytes")
+                                                             .arg(MaxTokenBytes)),
+                                         context.line, context.column});
+            }
             if (context.refused)
                 errorHandler.fatalError({handler.errorString(), context.line, context.column});
-            errorHandler.fatalError({QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser.get()))),
-                                     qint64(XML_GetCurrentLineNumber(parser.get())),
-                                     qint64(XML_GetCurrentColumnNumber(parser.get())) + 1});
+            errorHandler.fatalError(
+                {XmlNodeErrorHandler::unreadable(m_fileName,
+                                                 QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser.get())))),
+                 qint64(XML_GetCurrentLineNumber(parser.get())),
+                 qint64(XML_GetCurrentColumnNumber(parser.get())) + 1});
         }
         if (last)
-            return;
+            break;
+        blockSize = context.elements == elementsBefore ? std::min(blockSize * BlockGrowth, MaxReadBlockSize) : ReadBlockSize;
     }
+    if (!handler.sawTraceContent())
+        throw QStringLiteral("Tracefile '%1' is not a trace: it has neither a <node> nor a <trace> element.")
+            .arg(m_fileName);
 }
 
 QString Node::title() const

@@ -97,6 +97,9 @@ public:
         explicit XmlNodeHandler(Node *node) : m_node(node) {}
         bool startElement(QByteArrayView localName, const XmlAttributes &atts);
         const QString &errorString() const { return m_errorString; }
+        // Whether the document had a <node> or a <trace> element: any other
+        // well-formed XML is not a trace.
+        bool sawTraceContent() const { return m_nodeSeen || m_traceSeen; }
 
     private:
         // The id and name of a <task>, <hub> or <service>.
@@ -142,6 +145,9 @@ public:
     public:
         // Ends the parse: throws the message with its line and column.
         [[noreturn]] void fatalError(const XmlParseError &error);
+        // The message for a file the parser cannot read: the file and the
+        // parser's reason.
+        static QString unreadable(const QString &fileName, const QString &reason);
     };
 
     using TaskMap = QMap<qint32, QSharedPointer<Task>>;

@@ -91,10 +91,13 @@ void TestHostileInput::hostileFilesThroughTheExport_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("error");   // the start of the one reason given; empty: loaded
 
-    QTest::newRow("entity expansion") << "file" << entityExpansion() << 1
-                                      << "limit on input amplification factor (from DTD and entities) breached\nLine: ";
+    const QString unreadable = QStringLiteral("Tracefile 'hostile.trace' can't be read: ");
+    QTest::newRow("entity expansion")
+        << "file" << entityExpansion() << 1
+        << unreadable + "limit on input amplification factor (from DTD and entities) breached\nLine: ";
     QTest::newRow("external entity in an attribute")
-        << "external" << QByteArray("attribute") << 1 << "reference to external entity in attribute\nLine: 5, column: ";
+        << "external" << QByteArray("attribute") << 1
+        << unreadable + "reference to external entity in attribute\nLine: 5, column: ";
     // Not read, so it adds nothing: the rest of the document loads.
     QTest::newRow("external entity in the content") << "external" << QByteArray("content") << 0 << "";
     QTest::newRow("external parameter entity") << "external" << QByteArray("parameter") << 0 << "";

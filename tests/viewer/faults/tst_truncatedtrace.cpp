@@ -219,8 +219,9 @@ void TestTruncatedTrace::openCut(const QString &fileName, const QByteArray &cont
         if (truncated.isEmpty()) {
             QCOMPARE(message, QStringLiteral("Tracefile '%1' is empty.").arg(fileName));
         } else {
-            // The reader's reason and the place where the text runs out.
-            static const QRegularExpression place(QStringLiteral("^\\S.*\nLine: (\\d+), column: (\\d+)$"));
+            // The file, the reader's reason and the place where the text runs out.
+            const QRegularExpression place(QStringLiteral("^Tracefile '%1' can't be read: \\S.*\nLine: (\\d+), column: (\\d+)$")
+                                               .arg(QRegularExpression::escape(fileName)));
             const QRegularExpressionMatch match = place.match(message);
             QVERIFY2(match.hasMatch(), qPrintable(message));
             const qsizetype lastLine = truncated.count('\n') + 1;

@@ -64,6 +64,7 @@ private slots:
 
     void refusedElements_data();
     void refusedElements();
+    void longestNamesAndValuesLoad();
     void unreadableFile();
     void fixturesLoad();
     void declarations();
@@ -136,14 +137,34 @@ void TestNodeLoading::refusedElements_data()
     QTest::newRow("event with empty param2")
         << decl + trace + "    <event type=\"0\" lowCounter=\"0\" highCounter=\"1\" param1=\"0x1\" param2=\"\"/>"
         << "Attribute 'param2' is not found in the <event> tag." + stop;
+    // What the parser cannot read names the file.
+    const QString unreadable = QStringLiteral("Tracefile 't.trace' can't be read: ");
     QTest::newRow("mismatched end tag") << decl + node + "    </nodes>"
-                                        << QStringLiteral("mismatched tag\nLine: 3, column: 7");
+                                        << unreadable + "mismatched tag\nLine: 3, column: 7";
     QTest::newRow("missing end of document") << decl + node + "    <tasks>"
-                                             << QStringLiteral("no element found\nLine: 3, column: 12");
-    QTest::newRow("only blanks") << QByteArray("   \n")
-                                 << QStringLiteral("no element found\nLine: 2, column: 1");
-    QTest::newRow("text before root") << QByteArray("hello")
-                                      << QStringLiteral("syntax error\nLine: 1, column: 1");
+                                             << unreadable + "no element found\nLine: 3, column: 12";
+    QTest::newRow("unclosed token") << decl + node + "    <tasks><task id=\"1"
+                                    << unreadable + "unclosed token\nLine: 3, column: 12";
+    QTest::newRow("only blanks") << QByteArray("   \n") << unreadable + "no element found\nLine: 2, column: 1";
+    QTest::newRow("text before root") << QByteArray("hello") << unreadable + "syntax error\nLine: 1, column: 1";
+
+    // Well-formed, but without anything of a trace.
+    QTest::newRow("XML that is not a trace")
+        << decl + "<html><body><p id=\"1\">text</p></body></html>\n"
+        << QStringLiteral("Tracefile 't.trace' is not a trace: it has neither a <node> nor a <trace> element.");
+
+    // Names and values are bounded, wherever they stand; the place named is
+    // the start of the element.
+    const QByteArray megabyte(1 << 20, 'x');
+    const QString tooLong = unreadable + "a name or value is longer than 65536 bytes\nLine: 3, column: 5";
+    QTest::newRow("1 MB node name") << decl + "\n    <node id=\"1\" name=\"" + megabyte + "\">" << tooLong;
+    QTest::newRow("1 MB task name") << decl + "<node id=\"1\"><tasks>\n    <task id=\"1\" name=\"" + megabyte + "\"/>"
+                                    << tooLong;
+    QTest::newRow("1 MB event parameter") << decl + trace + ev + " comment=\"" + megabyte + "\"/>" << tooLong;
+    QTest::newRow("1 MB element name") << decl + node + "    <" + megabyte + "/>" << tooLong;
+    QTest::newRow("1 MB attribute name") << decl + node + "    <task " + megabyte + "=\"1\"/>" << tooLong;
+    QTest::newRow("value one byte over the bound")
+        << decl + node + "    <comment text=\"" + QByteArray(65537, 'x') + "\"/>" << tooLong;
 }
 
 void TestNodeLoading::refusedElements()
@@ -151,6 +172,15 @@ void TestNodeLoading::refusedElements()
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
     QCOMPARE(loadError(content), message);
+}
+
+void TestNodeLoading::longestNamesAndValuesLoad()
+{
+    const QByteArray name(65536, 'n');
+    const auto loaded = load(decl + "<node id=\"1\" name=\"" + name + "\"><tasks><task id=\"2\" name=\"" + name
+                             + "\"/></tasks><comment text=\"" + QByteArray(65536, 'c') + "\"/></node>\n");
+    QCOMPARE(loaded->node->name().size(), 65536);
+    QCOMPARE(loaded->node->tasks().value(2)->name().size(), 65536);
 }
 
 void TestNodeLoading::unreadableFile()

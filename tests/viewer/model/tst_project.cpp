@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -98,6 +99,15 @@ void TestProject::openFailures_data()
         << "broken" << "<trace> tag is not found. Parsing has been stopped.\nLine: 1, column: 14" << 0 << 0;
     QTest::newRow("parse failure in a known directory")
         << "broken-known" << "<trace> tag is not found. Parsing has been stopped.\nLine: 1, column: 14" << 1 << 1;
+    QTest::newRow("XML error in a new directory")
+        << "unclosed" << "Tracefile 'b.trace' can't be read: unclosed token\nLine: 1, column: 14" << 0 << 0;
+    const QString notATrace =
+        QStringLiteral("Tracefile 'b.trace' is not a trace: it has neither a <node> nor a <trace> element.");
+    QTest::newRow("not a trace, in a new directory") << "other-xml" << notATrace << 0 << 0;
+    QTest::newRow("not a trace, in a known directory") << "other-xml-known" << notATrace << 1 << 1;
+    QTest::newRow("overlong value in a new directory")
+        << "overlong" << "Tracefile 'b.trace' can't be read: a name or value is longer than 65536 bytes\nLine: 1, column: 1"
+        << 0 << 0;
 }
 
 void TestProject::openFailures()
@@ -110,17 +120,21 @@ void TestProject::openFailures()
     QTemporaryDir dir;
     const QString a = TraceFiles::write(dir, QStringLiteral("a.trace"), nodeFile(1));
     const QString b = dir.filePath(QStringLiteral("b.trace"));
-    const QByteArray broken = "<node id=\"5\"><event type=\"0\"/></node>";
+    const QMap<QString, QByteArray> contents{
+        {QStringLiteral("empty"), QByteArray()},
+        {QStringLiteral("duplicate"), nodeFile(1)},
+        {QStringLiteral("broken"), "<node id=\"5\"><event type=\"0\"/></node>"},
+        {QStringLiteral("unclosed"), "<node id=\"5\"><event type=\"0"},
+        {QStringLiteral("other-xml"), "<?xml version=\"1.0\"?>\n<list><item id=\"1\" name=\"a\"/></list>\n"},
+        {QStringLiteral("overlong"), "<node id=\"5\" name=\"" + QByteArray(1 << 20, 'x') + "\"></node>"},
+    };
     QString target = b;
-    if (setup == QLatin1String("empty"))
-        TraceFiles::write(dir, QStringLiteral("b.trace"), QByteArray());
-    else if (setup == QLatin1String("twice"))
+    const QString kind = setup.endsWith(QLatin1String("-known")) ? setup.chopped(6) : setup;
+    if (setup == QLatin1String("twice"))
         target = a;
-    else if (setup == QLatin1String("duplicate"))
-        TraceFiles::write(dir, QStringLiteral("b.trace"), nodeFile(1));
-    else if (setup.startsWith(QLatin1String("broken")))
-        TraceFiles::write(dir, QStringLiteral("b.trace"), broken);
-    if (setup == QLatin1String("twice") || setup == QLatin1String("duplicate") || setup == QLatin1String("broken-known"))
+    else if (contents.contains(kind))
+        TraceFiles::write(dir, QStringLiteral("b.trace"), contents.value(kind));
+    if (setup == QLatin1String("twice") || setup == QLatin1String("duplicate") || setup.endsWith(QLatin1String("-known")))
         QCOMPARE(open(a), QString());
 
     QCOMPARE(open(target), message);
