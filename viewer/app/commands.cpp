@@ -13,6 +13,17 @@ namespace {
 
 const QString StandardOutputName = QStringLiteral("-");
 
+// Hands the rest of the output on. A failure to write it, at any point, is
+// told with the output's name.
+bool finishOutput(QFile &out, bool written, const QString &name)
+{
+    out.close();
+    if (written && out.error() == QFileDevice::NoError)
+        return true;
+    std::fprintf(stderr, "Can't write '%s'.\n", qPrintable(name));
+    return false;
+}
+
 int runExport(const Invocation &invocation)
 {
     QFile out;
@@ -27,7 +38,9 @@ int runExport(const Invocation &invocation)
     errorOutput.open(stderr, QIODevice::WriteOnly);
 
     Workspace workspace;
-    return TraceExport::run(workspace, invocation.traces, out, errorOutput, &chartAxisForExport) ? 0 : 1;
+    const TraceExport::Outcome outcome =
+        TraceExport::run(workspace, invocation.traces, out, errorOutput, &chartAxisForExport);
+    return finishOutput(out, outcome.written, invocation.output) && outcome.allOpened ? 0 : 1;
 }
 
 // The snapshot reads its own argument list, where anything starting with "-"

@@ -46,6 +46,7 @@ public:
     const QMap<QString, QSharedPointer<Project>> &projects() const { return m_projects; }
 
     void setMessageSink(MessageSink sink);
+    const MessageSink &messageSink() const { return m_messageSink; }
 
 protected:
     // Closes every project, and with them their nodes.

@@ -1,5 +1,6 @@
 #include "tracefiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,7 +17,24 @@ class TestExportCommand : public QObject
 private slots:
     void commandLine_data();
     void commandLine();
+    void documentOfVersion1Unchanged();
+    void unwritableOutput();
 };
+
+namespace {
+
+QProcessEnvironment sandboxEnvironment(const QTemporaryDir &dir)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    return environment;
+}
+
+}
 
 void TestExportCommand::commandLine_data()
 {
@@ -44,13 +62,7 @@ void TestExportCommand::commandLine()
 
     QProcess process;
     process.setWorkingDirectory(dir.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(sandboxEnvironment(dir));
     process.start(QStringLiteral(TESSARY_EXECUTABLE), arguments);
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -70,6 +82,69 @@ void TestExportCommand::commandLine()
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(root.value("projects").toArray().size(), 1);
     QCOMPARE(root.value("errors").toArray().size(), withAbsent ? 1 : 0);
+}
+
+// The document is written as it is made, not built as a tree first; what
+// the earlier version held stays the same to the byte: the fixtures' export
+// of version 1 (a file opened, one missing, the other opened) is the new
+// document without the timing statistics. And the whole new document is
+// exactly what a document tree would write for it, keys in order.
+void TestExportCommand::documentOfVersion1Unchanged()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"Fennic_Node0.trace", "Fennic_Node1.trace"})
+        QVERIFY(QFile::copy(TraceFiles::fixture(QLatin1String(name)), dir.filePath(QLatin1String(name))));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.setProcessEnvironment(sandboxEnvironment(dir));
+    process.start(QStringLiteral(TESSARY_EXECUTABLE),
+                  {QStringLiteral("--export"), QStringLiteral("-"), QStringLiteral("Fennic_Node1.trace"),
+                   QStringLiteral("absent.trace"), QStringLiteral("Fennic_Node0.trace")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray output = process.readAllStandardOutput();
+
+    QJsonParseError error;
+    QJsonObject root = QJsonDocument::fromJson(output, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(output, QJsonDocument(root).toJson(QJsonDocument::Compact) + '\n');
+
+    QJsonArray projects = root.value("projects").toArray();
+    QJsonObject project = projects.at(0).toObject();
+    QJsonArray nodes = project.value("nodes").toArray();
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        QJsonObject node = nodes.at(i).toObject();
+        QVERIFY(node.contains("timing"));
+        node.remove("timing");
+        nodes.replace(i, node);
+    }
+    project.insert("nodes", nodes);
+    projects.replace(0, project);
+    root.insert("projects", projects);
+    QCOMPARE(root.value("version").toInt(), 2);
+    root.insert("version", 1);
+
+    QFile golden(TraceFiles::fixture(QStringLiteral("export_version1.json")));
+    QVERIFY(golden.open(QIODevice::ReadOnly));
+    const QByteArray expected = golden.readAll().replace("@FIXTURES@", QDir(dir.path()).absolutePath().toUtf8());
+    QCOMPARE(QJsonDocument(root).toJson(QJsonDocument::Compact) + '\n', expected);
+}
+
+// A full disk: the export says so and fails, although every file opened.
+void TestExportCommand::unwritableOutput()
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    QTemporaryDir dir;
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.setProcessEnvironment(sandboxEnvironment(dir));
+    process.start(QStringLiteral(TESSARY_EXECUTABLE),
+                  {QStringLiteral("--export"), QStringLiteral("/dev/full"),
+                   TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace"))});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(process.readAllStandardError().contains("Can't write '/dev/full'."));
 }
 
 QTEST_MAIN(TestExportCommand)
