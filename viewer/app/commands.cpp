@@ -2,6 +2,7 @@
 
 #include "exportaxis.h"
 #include "snapshotcommand.h"
+#include "traceeventexport.h"
 #include "traceexport.h"
 #include "workspace.h"
 
@@ -24,7 +25,13 @@ bool finishOutput(QFile &out, bool written, const QString &name)
     return false;
 }
 
-int runExport(const Invocation &invocation)
+// An export: opens the output (a file, or standard output for "-"), runs the
+// export with the traces and the chart's clock alignment, and gives the exit
+// code.
+using ExportFunction = TraceExport::Outcome (*)(Workspace &workspace, const QStringList &traces, QIODevice &out,
+                                                 QIODevice &errorOutput, const TraceExport::AxisFunction &axis);
+
+int runExportTo(const Invocation &invocation, ExportFunction exportFunction)
 {
     QFile out;
     const bool opened = invocation.output == StandardOutputName
@@ -39,8 +46,18 @@ int runExport(const Invocation &invocation)
 
     Workspace workspace;
     const TraceExport::Outcome outcome =
-        TraceExport::run(workspace, invocation.traces, out, errorOutput, &chartAxisForExport);
+        exportFunction(workspace, invocation.traces, out, errorOutput, &chartAxisForExport);
     return finishOutput(out, outcome.written, invocation.output) && outcome.allOpened ? 0 : 1;
+}
+
+int runExport(const Invocation &invocation)
+{
+    return runExportTo(invocation, &TraceExport::run);
+}
+
+int runTraceEventExport(const Invocation &invocation)
+{
+    return runExportTo(invocation, &TraceEventExport::run);
 }
 
 // The snapshot reads its own argument list, where anything starting with "-"
@@ -77,6 +94,11 @@ CommandLine tessaryCommandLine()
         {QStringLiteral("export"), QStringLiteral("OUT"),
          QStringLiteral("Write everything loaded from the traces as one JSON document to OUT (- for standard output)."),
          {}, false, &runExport},
+        {QStringLiteral("export-chrome"), QStringLiteral("OUT.json"),
+         QStringLiteral("Write the traces in the Trace Event format to OUT.json (- for standard output): a process "
+                        "per node, a thread per task and hub, run slices, hub requests, markers, and flows for the "
+                        "packets between nodes, the nodes' clocks lined up."),
+         {}, true, &runTraceEventExport},
         {QStringLiteral("snapshot"), QStringLiteral("OUT.png"),
          QStringLiteral("Render the node view of the traces, one view per directory, into a PNG image."),
          {QStringLiteral("log"), QStringLiteral("internal-header"), QStringLiteral("size")}, true, &runSnapshot},

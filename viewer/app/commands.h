@@ -2,6 +2,6 @@
 
 #include "commandline.h"
 
-// Tessary's commands (--export, --snapshot) and the options they take: the
-// one place that lists them.
+// Tessary's commands (--export, --export-chrome, --export-csv, --snapshot)
+// and the options they take: the one place that lists them.
 CommandLine tessaryCommandLine();

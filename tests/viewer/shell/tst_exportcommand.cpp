@@ -1,3 +1,4 @@
+#include "traceeventrules.h"
 #include "tracefiles.h"
 
 #include <QDir>
@@ -5,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +21,7 @@ private slots:
     void commandLine();
     void documentOfVersion1Unchanged();
     void unwritableOutput();
+    void traceEventFormat();
 };
 
 namespace {
@@ -145,6 +148,39 @@ void TestExportCommand::unwritableOutput()
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(process.readAllStandardError().contains("Can't write '/dev/full'."));
+}
+
+// The fixtures' nodes side by side as the chart lines them up (Station1
+// 120 µs later), with a flow for the request and one for its answer.
+void TestExportCommand::traceEventFormat()
+{
+    QTemporaryDir dir;
+    const QString outPath = dir.filePath(QStringLiteral("out.json"));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.setProcessEnvironment(sandboxEnvironment(dir));
+    process.start(QStringLiteral(TESSARY_EXECUTABLE),
+                  {QStringLiteral("--export-chrome"), outPath, TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace")),
+                   TraceFiles::fixture(QStringLiteral("Fennic_Node0.trace"))});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QFile file(outPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonArray events = QJsonDocument::fromJson(file.readAll()).object().value("traceEvents").toArray();
+    QCOMPARE(TraceEventRules::violations(events), QStringList());
+
+    QMap<qint64, qint64> firstSlice;   // pid -> ts of its first complete event
+    int flowEnds = 0;
+    for (const QJsonValue &value : events) {
+        const QJsonObject event = value.toObject();
+        if (event.value("ph") != QLatin1String("X"))
+            continue;
+        if (!firstSlice.contains(event.value("pid").toInteger()))
+            firstSlice.insert(event.value("pid").toInteger(), event.value("ts").toInteger());
+        flowEnds += event.contains("bind_id") ? 1 : 0;
+    }
+    QCOMPARE(firstSlice, (QMap<qint64, qint64>{{0, 120}, {1, 0}}));
+    QCOMPARE(flowEnds, 4);
 }
 
 QTEST_MAIN(TestExportCommand)

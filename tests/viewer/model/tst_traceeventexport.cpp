@@ -1,0 +1,344 @@
+#include "node.h"
+#include "timingstats.h"
+#include "traceeventexport.h"
+#include "traceeventrules.h"
+#include "tracefiles.h"
+#include "tracegen.h"
+#include "workspace.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using TraceFiles::eventLine;
+
+namespace {
+
+// Times are µs (highCounterHz 1 MHz); task and hub identifiers are
+// (node << 8) | index.
+QByteArray sw(quint32 t, quint32 task)
+{
+    return eventLine(0, t, 1, task);
+}
+QByteArray packet(int type, quint32 t, quint32 requester, quint32 sequence)
+{
+    return eventLine(type, t, requester, sequence);
+}
+
+struct Loaded
+{
+    QTemporaryDir dir;
+    Workspace workspace;   // what the nodes are read with: outlives them
+    std::vector<std::unique_ptr<Node>> nodes;
+
+    Node &add(const QString &path)
+    {
+        nodes.push_back(std::make_unique<Node>(path, nullptr, Workspace::FROM_CMDLINE, workspace.loadContext()));
+        return *nodes.back();
+    }
+    Node &add(int nodeId, const QByteArray &name, const QByteArray &events)
+    {
+        return add(TraceFiles::write(dir, QStringLiteral("Fennic_Node%1.trace").arg(nodeId),
+                                     TraceFiles::document(events, TraceFiles::standardEntities(nodeId, name))));
+    }
+};
+
+QJsonArray exportGroups(const QList<TraceEventExport::NodeGroup> &groups)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    if (!TraceEventExport::write(out, groups))
+        qFatal("export failed");
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(out.data(), &error);
+    if (error.error != QJsonParseError::NoError)
+        qFatal("not JSON: %s", qPrintable(error.errorString()));
+    return document.object().value("traceEvents").toArray();
+}
+
+QList<QJsonObject> eventsOf(const QJsonArray &events, const QString &phase)
+{
+    QList<QJsonObject> found;
+    for (const QJsonValue &value : events) {
+        if (value.toObject().value("ph").toString() == phase)
+            found.append(value.toObject());
+    }
+    return found;
+}
+
+// "pid/tid name" of every thread, in the order of their sort index.
+QStringList threadNames(const QJsonArray &events, qint64 pid)
+{
+    QMap<qint64, QString> names;
+    QMap<qint64, qint64> order;
+    for (const QJsonObject &event : eventsOf(events, "M")) {
+        if (event.value("pid").toInteger() != pid)
+            continue;
+        const qint64 tid = event.value("tid").toInteger();
+        if (event.value("name") == QLatin1String("thread_name"))
+            names[tid] = event.value("args").toObject().value("name").toString();
+        else if (event.value("name") == QLatin1String("thread_sort_index"))
+            order[event.value("args").toObject().value("sort_index").toInteger()] = tid;
+    }
+    QStringList listed;
+    for (qint64 tid : std::as_const(order))
+        listed << QStringLiteral("%1 %2").arg(tid).arg(names.value(tid));
+    return listed;
+}
+
+// "tid:ts+dur" of the complete events on the threads of tasks (below 1000).
+QStringList taskSlices(const QJsonArray &events, qint64 pid)
+{
+    QStringList slices;
+    for (const QJsonObject &event : eventsOf(events, "X")) {
+        if (event.value("pid").toInteger() == pid && event.value("tid").toInteger() < 1000
+            && !event.contains("bind_id")) {
+            slices << QStringLiteral("%1:%2+%3")
+                          .arg(event.value("tid").toInteger())
+                          .arg(event.value("ts").toInteger())
+                          .arg(event.value("dur").toInteger());
+        }
+    }
+    return slices;
+}
+
+// Every flow as "pid@ts -> pid@ts", from its flow_out end to its flow_in end.
+QSet<QString> flows(const QJsonArray &events)
+{
+    QMap<QString, QString> out;
+    QMap<QString, QString> in;
+    for (const QJsonObject &event : eventsOf(events, "X")) {
+        if (!event.contains("bind_id"))
+            continue;
+        const QString end = QStringLiteral("%1@%2").arg(event.value("pid").toInteger()).arg(event.value("ts").toInteger());
+        (event.value("flow_out").toBool() ? out : in)[event.value("bind_id").toString()] = end;
+    }
+    QSet<QString> joined;
+    for (auto it = out.cbegin(); it != out.cend(); ++it)
+        joined << it.value() + QStringLiteral(" -> ") + in.value(it.key());
+    return joined;
+}
+
+// Station2 (node 1) and Station1 (node 0) of the fixtures.
+std::unique_ptr<Loaded> fixtures()
+{
+    auto loaded = std::make_unique<Loaded>();
+    loaded->add(TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace")));
+    loaded->add(TraceFiles::fixture(QStringLiteral("Fennic_Node0.trace")));
+    return loaded;
+}
+
+// Node 1's tasks 2 and 3 wait on hub 3 at the same time (110-300 and
+// 160-400); task 2 waits once more later (500-520).
+QByteArray overlappingWaits()
+{
+    const quint32 test = 0x209;
+    const quint32 hub = 0x103;
+    return sw(100, 0x102) + eventLine(1, 110, test, hub) + sw(120, 0x100) + eventLine(2, 125, test, hub)
+         + eventLine(-2, 130, test, hub) + sw(140, 0x103) + eventLine(1, 160, test, hub) + sw(170, 0x100)
+         + eventLine(2, 175, test, hub) + eventLine(-2, 180, test, hub) + sw(190, 0x101) + sw(280, 0x100)
+         + sw(290, 0x102) + eventLine(-1, 300, test, hub) + sw(340, 0x100) + sw(390, 0x103)
+         + eventLine(-1, 400, test, hub) + sw(450, 0x102) + eventLine(1, 500, test, hub) + sw(505, 0x100)
+         + eventLine(2, 506, test, hub) + eventLine(-2, 507, test, hub) + sw(510, 0x102)
+         + eventLine(-1, 520, test, hub) + sw(600, 0x101);
+}
+
+}
+
+class TestTraceEventExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void slicesMarkersAndHubRequests();
+    void flowsJoinTheEndsOfEachPacket_data();
+    void flowsJoinTheEndsOfEachPacket();
+    void overlappingRequestsGetThreadsOfTheirOwn();
+    void generatedPairFollowsTheRules();
+    void offsetsAreShiftedTogether();
+    void processIdsStayDistinct();
+};
+
+// The fixtures, Station1 placed 500 µs later; times worked out by hand on
+// each node's axis (µs from its first event).
+void TestTraceEventExport::slicesMarkersAndHubRequests()
+{
+    const auto loaded = fixtures();
+    const Node &station2 = *loaded->nodes[0];
+    const Node &station1 = *loaded->nodes[1];
+    const QJsonArray events = exportGroups({{{&station2, 0}, {&station1, 500}}});
+    QCOMPARE(TraceEventRules::violations(events), QStringList());
+
+    QStringList processes;
+    for (const QJsonObject &event : eventsOf(events, "M")) {
+        if (event.value("name") == QLatin1String("process_name"))
+            processes << QStringLiteral("%1 %2").arg(event.value("pid").toInteger()).arg(
+                event.value("args").toObject().value("name").toString());
+    }
+    QCOMPARE(processes, (QStringList{"1 [1] Station2", "0 [0] Station1"}));
+    QCOMPARE(threadNames(events, 1),
+             (QStringList{"0 [0] Kernel Task", "1 [1] Idle Task", "2 [2] SemaphoreLoop2", "1000 [0] Sema2"}));
+
+    // Station2: task 2 0-100, the kernel 100-200, idle 200-800, the kernel
+    // 800-830, task 2 830-860, the kernel 860-900, task 2 900-910 (cut).
+    QCOMPARE(taskSlices(events, 1), (QStringList{"2:0+100", "0:100+100", "1:200+600", "0:800+30", "2:830+30",
+                                                 "0:860+40", "2:900+10"}));
+    // Station1, 500 µs on: idle 0-350, the kernel 350-390, task 2 at 390.
+    QCOMPARE(taskSlices(events, 0), (QStringList{"1:500+350", "0:850+40", "2:890+0"}));
+
+    const QList<QJsonObject> slices = eventsOf(events, "X");
+    QCOMPARE(slices.first().value("name").toString(), QStringLiteral("SemaphoreLoop2"));
+    QCOMPARE(slices.first().value("args").toObject(), (QJsonObject{{"firstEvent", 1}, {"lastEvent", 2}}));
+    QCOMPARE(slices.at(6).value("args").toObject().value("cut").toString(), QStringLiteral("at end"));
+
+    // The marker task 2 set while the kernel ran.
+    const QList<QJsonObject> markers = eventsOf(events, "i");
+    QCOMPARE(markers.size(), 1);
+    QCOMPARE(markers.first().value("name").toString(), QStringLiteral("marker 7"));
+    QCOMPARE(markers.first().value("tid").toInteger(), 0);
+    QCOMPARE(markers.first().value("ts").toInteger(), 890);
+    QCOMPARE(markers.first().value("args").toObject().value("value").toInteger(), 42);
+    QCOMPARE(markers.first().value("args").toObject().value("task").toString(), QStringLiteral("[2] SemaphoreLoop2"));
+
+    // Each hub's requests on its own node's thread, on the requester's clock.
+    QStringList hubRequests;
+    for (const QJsonObject &event : slices) {
+        if (event.value("tid").toInteger() >= 1000) {
+            hubRequests << QStringLiteral("%1/%2 %3 %4+%5 %6")
+                               .arg(event.value("pid").toInteger())
+                               .arg(event.value("tid").toInteger())
+                               .arg(event.value("name").toString())
+                               .arg(event.value("ts").toInteger())
+                               .arg(event.value("dur").toInteger())
+                               .arg(event.value("args").toObject().value("task").toString());
+        }
+    }
+    QCOMPARE(hubRequests, (QStringList{"1/1000 L1_SID_SEND_TO_HUB 850+60 [2] SemaphoreLoop2",
+                                       "0/1000 L1_SID_RECEIVE_FROM_HUB 50+790 [2] SemaphoreLoop2"}));
+}
+
+void TestTraceEventExport::flowsJoinTheEndsOfEachPacket_data()
+{
+    QTest::addColumn<QByteArray>("first");    // node 1
+    QTest::addColumn<QByteArray>("second");   // node 0
+    QTest::addColumn<QByteArray>("third");    // node 2; empty: no third node
+    QTest::addColumn<QStringList>("expected");   // the flows
+
+    // Node 1's task 2 asks node 0, which answers; both files start at 100.
+    const QByteArray send = sw(100, 0x102) + packet(4, 200, 0x102, 5) + packet(-4, 400, 0x102, 5);
+    const QByteArray serve = sw(100, 0x001) + packet(6, 250, 0x102, 5) + packet(-6, 350, 0x102, 5);
+    QTest::newRow("request and answer") << send << serve << QByteArray()
+                                        << QStringList{"1@100 -> 0@150", "0@250 -> 1@300"};
+    // The 16-bit sequence number comes round again: each packet pairs with
+    // the nearest of its kind.
+    QTest::newRow("sequence number used again")
+        << send + packet(4, 100000, 0x102, 5) + packet(-4, 100300, 0x102, 5)
+        << serve + packet(6, 100100, 0x102, 5) + packet(-6, 100200, 0x102, 5) << QByteArray()
+        << QStringList{"1@100 -> 0@150", "0@250 -> 1@300", "1@99900 -> 0@100000", "0@100100 -> 1@100200"};
+    // Node 0's trace begins after the first exchange: its ends have no
+    // partner and get no flow.
+    QTest::newRow("an end outside the other trace")
+        << send + packet(4, 100000, 0x102, 5) + packet(-4, 100300, 0x102, 5)
+        << sw(100, 0x001) + packet(6, 100100, 0x102, 5) + packet(-6, 100200, 0x102, 5) << QByteArray()
+        << QStringList{"1@99900 -> 0@100000", "0@100100 -> 1@100200"};
+    // Node 1 asks node 2 through node 0, which raises the hop count each
+    // time it passes the packet on: four links, four flows.
+    QTest::newRow("routed through a third node")
+        << sw(100, 0x102) + packet(4, 130, 0x102, 5) + packet(-4, 620, 0x102, 0x20005)
+        << sw(100, 0x001) + packet(5, 200, 0x102, 0x10005) + packet(-5, 500, 0x102, 0x20005)
+        << sw(100, 0x201) + packet(6, 300, 0x102, 0x10005) + packet(-6, 330, 0x102, 0x10005)
+        << QStringList{"1@30 -> 0@100", "0@100 -> 2@200", "2@230 -> 0@400", "0@400 -> 1@520"};
+}
+
+void TestTraceEventExport::flowsJoinTheEndsOfEachPacket()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QByteArray, third);
+    Loaded loaded;
+    TraceEventExport::NodeGroup group{{&loaded.add(1, "A", first), 0}, {&loaded.add(0, "B", second), 0}};
+    if (!third.isEmpty())
+        group.append({&loaded.add(2, "C", third), 0});
+    const QJsonArray events = exportGroups({group});
+    QCOMPARE(TraceEventRules::violations(events), QStringList());
+    QFETCH(QStringList, expected);
+    QCOMPARE(flows(events), QSet<QString>(expected.begin(), expected.end()));
+}
+
+void TestTraceEventExport::overlappingRequestsGetThreadsOfTheirOwn()
+{
+    Loaded loaded;
+    const QJsonArray events = exportGroups({{{&loaded.add(1, "N", overlappingWaits()), 0}}});
+    QCOMPARE(TraceEventRules::violations(events), QStringList());
+    QCOMPARE(threadNames(events, 1).mid(4),
+             (QStringList{"1000 [3] Sema2", "1001 [3] Sema2 (2)"}));
+    QStringList requests;
+    for (const QJsonObject &event : eventsOf(events, "X")) {
+        if (event.value("tid").toInteger() >= 1000)
+            requests << QStringLiteral("%1:%2+%3")
+                            .arg(event.value("tid").toInteger())
+                            .arg(event.value("ts").toInteger())
+                            .arg(event.value("dur").toInteger());
+    }
+    // Relative to the first event at 100 µs.
+    QCOMPARE(requests, (QStringList{"1000:10+190", "1001:60+240", "1000:400+20"}));
+}
+
+// A realistic pair: requests between the nodes in both directions, with the
+// offset the chart would compute. Every packet that went out and came back
+// within both traces is one flow there and one back.
+void TestTraceEventExport::generatedPairFollowsTheRules()
+{
+    Loaded loaded;
+    const TraceGen::Result written = TraceGen::writeNodePair(loaded.dir.path().toStdString(), 3000);
+    QVERIFY2(written.error.empty(), written.error.c_str());
+    const Node &node0 = loaded.add(loaded.dir.filePath(QStringLiteral("Fennic_Node0.trace")));
+    const Node &node1 = loaded.add(loaded.dir.filePath(QStringLiteral("Fennic_Node1.trace")));
+    const QJsonArray events = exportGroups({{{&node0, 0}, {&node1, 250}}});
+    QCOMPARE(TraceEventRules::violations(events), QStringList());
+
+    qint64 sent = 0;
+    for (const Node *node : {&node0, &node1}) {
+        for (const NodeEvent &event : node->events())
+            sent += event.type == 4 ? 1 : 0;
+    }
+    QCOMPARE(flows(events).size(), 2 * sent);
+
+    // Every run slice of each node is there, and no more.
+    for (const Node *node : {&node0, &node1})
+        QCOMPARE(taskSlices(events, node->id()).size(), qsizetype(node->timingStats().timeline().slices().size()));
+}
+
+// Offsets below zero move the whole group up; the distances stay.
+void TestTraceEventExport::offsetsAreShiftedTogether()
+{
+    const auto loaded = fixtures();
+    const QJsonArray events = exportGroups({{{loaded->nodes[0].get(), -300}, {loaded->nodes[1].get(), 200}}});
+    QCOMPARE(taskSlices(events, 1).first(), QStringLiteral("2:0+100"));
+    QCOMPARE(taskSlices(events, 0).first(), QStringLiteral("1:500+350"));
+}
+
+// The same node in two projects: two processes.
+void TestTraceEventExport::processIdsStayDistinct()
+{
+    const auto loaded = fixtures();
+    const QJsonArray events = exportGroups({{{loaded->nodes[0].get(), 0}}, {{loaded->nodes[0].get(), 0}}});
+    QCOMPARE(TraceEventRules::violations(events), QStringList());
+    QSet<qint64> pids;
+    for (const QJsonObject &event : eventsOf(events, "M")) {
+        if (event.value("name") == QLatin1String("process_name"))
+            pids << event.value("pid").toInteger();
+    }
+    QCOMPARE(pids, (QSet<qint64>{1, 2}));
+}
+
+QTEST_MAIN(TestTraceEventExport)
+#include "tst_traceeventexport.moc"

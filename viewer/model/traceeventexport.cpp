@@ -1,0 +1,593 @@
+#include "traceeventexport.h"
+
+#include "jsonwriter.h"
+#include "node.h"
+#include "openedtraces.h"
+#include "timingstats.h"
+#include "traceclock.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace {
+
+// Hub threads are numbered after the tasks', from here or from the task id
+// after the highest, whichever is larger: task ids are one byte in events.
+constexpr qint32 FirstHubThread = 1000;
+
+QString taskLabel(const Task &task)
+{
+    return (task.id() >= 0 ? QLatin1Char('[') + QString::number(task.id()) + QLatin1String("] ")
+                           : QStringLiteral("[?] "))
+        + task.name();
+}
+
+// One packet as it leaves or reaches a node: a flow begins at the one and
+// ends at the other. A routing node's event is both.
+struct Endpoint
+{
+    quint32 key = 0;      // (source node << 16) | sequence number, as the packet index keys it
+    quint16 hop = 0;      // the hop count of the packet on the link between the two ends
+    quint8 answer = 0;    // 0: the request on its way; 1: the answer on its way back
+    quint8 sends = 0;     // 1: the packet leaves here; 0: it arrives
+    qint32 node = 0;      // index of the node in its group
+    qint32 event = 0;
+    qint64 time = 0;      // µs, offset applied
+    qint32 flow = 0;      // 0: no partner found
+};
+
+// The link a packet event belongs to (see Endpoint): a packet leaves with
+// the hop count it records and arrives with the count it had when sent,
+// which a routing node has raised by one before recording it.
+void addEndpoints(std::vector<Endpoint> &endpoints, qint32 node, qint32 index, const NodeEvent &event, qint64 time)
+{
+    Endpoint endpoint;
+    endpoint.key = (quint32(event.argument3) << 16) | (quint32(event.argument2) & 0xFFFF);
+    endpoint.node = node;
+    endpoint.event = index;
+    endpoint.time = time;
+    const quint16 hop = quint16(quint32(event.argument2) >> 16);
+    endpoint.answer = event.type < 0 ? 1 : 0;
+    auto add = [&endpoints, &endpoint](bool sends, quint16 linkHop) {
+        endpoint.sends = sends ? 1 : 0;
+        endpoint.hop = linkHop;
+        endpoints.push_back(endpoint);
+    };
+    switch (event.type) {
+    case EventType::PacketSending:
+    case EventType::PacketReceivingNotification:
+        add(true, hop);
+        break;
+    case EventType::PacketReceiving:
+    case EventType::PacketSendingNotification:
+        add(false, hop);
+        break;
+    case EventType::PacketRouting:
+    case EventType::PacketRoutingNotification:
+        add(false, quint16(hop - 1));
+        add(true, hop);
+        break;
+    default:
+        break;
+    }
+}
+
+auto linkOf(const Endpoint &e)
+{
+    return std::make_tuple(e.key, e.answer, e.hop);
+}
+
+// The index in [first, last) (sorted by time) of the endpoint nearest in
+// time to t, the earlier of two equally near.
+std::size_t nearest(const std::vector<Endpoint> &endpoints, std::size_t first, std::size_t last, qint64 t)
+{
+    const auto at = std::lower_bound(endpoints.begin() + qsizetype(first), endpoints.begin() + qsizetype(last), t,
+                                     [](const Endpoint &e, qint64 time) { return e.time < time; });
+    std::size_t index = std::size_t(at - endpoints.begin());
+    if (index == last || (index > first && t - endpoints[index - 1].time <= endpoints[index].time - t))
+        --index;
+    return index;
+}
+
+// Pairs each packet's departure with its arrival on another node: among the
+// events of one link (same key, direction and hop), a departure and an
+// arrival that are each other's nearest in time. A sequence number comes
+// round again only after 65,536 further packets of its node, so the same
+// packet is always the nearest; an end whose partner lies outside the
+// traces stays unpaired. Gives each pair the next flow id.
+void pairEndpoints(std::vector<Endpoint> &endpoints, qint32 &lastFlow)
+{
+    std::sort(endpoints.begin(), endpoints.end(), [](const Endpoint &a, const Endpoint &b) {
+        return std::tie(a.key, a.answer, a.hop, a.sends, a.time) < std::tie(b.key, b.answer, b.hop, b.sends, b.time);
+    });
+    for (std::size_t begin = 0; begin < endpoints.size();) {
+        std::size_t end = begin;
+        while (end < endpoints.size() && linkOf(endpoints[end]) == linkOf(endpoints[begin]))
+            ++end;
+        std::size_t senders = begin;
+        while (senders < end && !endpoints[senders].sends)
+            ++senders;
+        if (senders != begin && senders != end) {
+            for (std::size_t s = senders; s < end; ++s) {
+                const std::size_t r = nearest(endpoints, begin, senders, endpoints[s].time);
+                if (nearest(endpoints, senders, end, endpoints[r].time) == s
+                    && endpoints[r].node != endpoints[s].node) {
+                    endpoints[s].flow = endpoints[r].flow = ++lastFlow;
+                }
+            }
+        }
+        begin = end;
+    }
+}
+
+// A request a hub serves, on the requesting node's clock plus its offset.
+struct HubRequest
+{
+    qint64 begin = 0;
+    qint64 end = 0;
+    qint32 node = 0;      // the requesting node, index in its group
+    qint32 request = 0;   // index into that node's TimingStats::requests()
+    qint32 lane = 0;      // the hub's thread it goes to, 0 the first
+};
+
+// The hub a request goes to, by its node's id and its own.
+using HubKey = std::pair<qint32, qint32>;
+
+struct HubThreads
+{
+    QString name;           // the first lane's thread name
+    std::vector<HubRequest> requests;
+    qint32 lanes = 1;
+    qint32 firstTid = 0;
+};
+
+// Lays the requests, sorted by begin, into the fewest lanes in which none
+// overlaps another: each goes to the first lane free at its begin.
+qint32 assignLanes(std::vector<HubRequest> &requests)
+{
+    std::sort(requests.begin(), requests.end(), [](const HubRequest &a, const HubRequest &b) {
+        return std::tie(a.begin, a.end) < std::tie(b.begin, b.end);
+    });
+    std::vector<qint64> laneEnds;
+    for (HubRequest &request : requests) {
+        const auto free = std::find_if(laneEnds.begin(), laneEnds.end(),
+                                       [&request](qint64 laneEnd) { return laneEnd <= request.begin; });
+        request.lane = qint32(free - laneEnds.begin());
+        if (free == laneEnds.end())
+            laneEnds.push_back(request.end);
+        else
+            *free = request.end;
+    }
+    return std::max<qint32>(1, qint32(laneEnds.size()));
+}
+
+// One node as a process of the trace.
+struct Process
+{
+    const Node *node = nullptr;
+    qint64 offset = 0;
+    qint32 pid = 0;
+    std::map<qint32, qint32> taskThreads;   // task id -> tid
+    std::map<qint32, QByteArray> taskNames;   // task id -> the quoted task name
+    std::map<HubKey, HubThreads> hubs;      // this node's hubs first, by key
+};
+
+class TraceEventWriter
+{
+public:
+    explicit TraceEventWriter(StreamWriter &out) : m_json(out)
+    {
+        m_json.beginObject();
+        m_json.key(QLatin1StringView("traceEvents"));
+        m_json.beginArray();
+    }
+
+    void writeGroup(const TraceEventExport::NodeGroup &group);
+
+    bool finish()
+    {
+        m_json.endArray();
+        m_json.endObject();
+        m_json.out().put('\n');
+        return m_json.out().flush();
+    }
+
+private:
+    qint32 allocatePid(qint32 nodeId);
+    void collectHubRequests(std::vector<Process> &processes);
+    void numberThreads(Process &process);
+    void writeMetadata(const Process &process, qint32 sortIndex);
+    void writeMetadataEvent(const char *name, qint32 pid, qint32 tid, QLatin1StringView argKey, const QString &text);
+    void writeSortIndex(const char *name, qint32 pid, qint32 tid, qint32 index);
+    void writeSlices(const Process &process);
+    void writeEventPass(const Process &process, qint32 nodeIndex, std::vector<Endpoint> &endpoints);
+    void writeMarker(const Process &process, qint32 index, const NodeEvent &event, qint64 time, qint32 runningTask);
+    void writeHubRequests(const std::vector<Process> &processes, const Process &process);
+    void writeEndpoint(const Process &process, const Endpoint &endpoint);
+    void beginEvent(const char *phase, QByteArrayView quotedName, qint32 pid, qint32 tid, qint64 ts);
+
+    JsonWriter m_json;
+    std::set<qint32> m_usedPids;
+    qint32 m_processes = 0;
+    qint32 m_lastFlow = 0;
+};
+
+qint32 TraceEventWriter::allocatePid(qint32 nodeId)
+{
+    qint32 pid = nodeId;
+    if (m_usedPids.count(pid))
+        pid = std::max(0, *m_usedPids.rbegin() + 1);
+    m_usedPids.insert(pid);
+    return pid;
+}
+
+void TraceEventWriter::beginEvent(const char *phase, QByteArrayView quotedName, qint32 pid, qint32 tid, qint64 ts)
+{
+    m_json.beginObject();
+    m_json.key(QLatin1StringView("ph"));
+    m_json.string(QLatin1StringView(phase));
+    m_json.key(QLatin1StringView("name"));
+    m_json.raw(quotedName);
+    m_json.key(QLatin1StringView("pid"));
+    m_json.integer(pid);
+    m_json.key(QLatin1StringView("tid"));
+    m_json.integer(tid);
+    m_json.key(QLatin1StringView("ts"));
+    m_json.integer(ts);
+}
+
+void TraceEventWriter::writeGroup(const TraceEventExport::NodeGroup &group)
+{
+    qint64 smallest = 0;
+    for (qsizetype i = 0; i < group.size(); ++i)
+        smallest = i == 0 ? group.at(i).offset : std::min(smallest, group.at(i).offset);
+
+    std::vector<Process> processes;
+    for (const TraceEventExport::NodeClock &clock : group) {
+        Process process;
+        process.node = clock.node;
+        process.offset = clock.offset - smallest;
+        process.pid = allocatePid(clock.node->id());
+        for (const QSharedPointer<Task> &task : clock.node->tasks())
+            process.taskNames.emplace(task->id(), JsonWriter::escapedString(task->name()));
+        for (const QSharedPointer<Hub> &hub : clock.node->hubs()) {
+            process.hubs[{clock.node->id(), hub->id()}].name =
+                QLatin1Char('[') + QString::number(hub->id()) + QLatin1String("] ") + hub->name();
+        }
+        processes.push_back(std::move(process));
+    }
+    collectHubRequests(processes);
+
+    std::vector<Endpoint> endpoints;
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        Process &process = processes[i];
+        numberThreads(process);
+        writeMetadata(process, m_processes++);
+        writeSlices(process);
+        writeEventPass(process, qint32(i), endpoints);
+        writeHubRequests(processes, process);
+    }
+    pairEndpoints(endpoints, m_lastFlow);
+    for (const Endpoint &endpoint : endpoints) {
+        if (endpoint.flow)
+            writeEndpoint(processes[std::size_t(endpoint.node)], endpoint);
+    }
+}
+
+// Every request for a hub, on the thread of the hub's node when that node
+// is in the group, else on a thread of the requesting node's own.
+void TraceEventWriter::collectHubRequests(std::vector<Process> &processes)
+{
+    std::map<qint32, std::size_t> byNodeId;
+    for (std::size_t i = 0; i < processes.size(); ++i)
+        byNodeId.emplace(processes[i].node->id(), i);
+
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        const Node &node = *processes[i].node;
+        const ServiceTable services(node.services());
+        const std::vector<ServiceRequest> &requests = node.timingStats().requests();
+        for (std::size_t r = 0; r < requests.size(); ++r) {
+            const RequestKind &kind = requests[r].kind;
+            if (!services.targetsHub(kind.service))
+                continue;
+            const auto home = byNodeId.find(kind.targetNode);
+            Process &owner = processes[home == byNodeId.end() ? i : home->second];
+            HubThreads &hub = owner.hubs[{kind.targetNode, kind.target}];
+            if (hub.name.isEmpty()) {
+                hub.name = home != byNodeId.end() ? QStringLiteral("[%1] hub").arg(kind.target)
+                                                  : QStringLiteral("[%1] hub of node %2").arg(kind.target).arg(kind.targetNode);
+            }
+            const qint64 offset = processes[i].offset;
+            hub.requests.push_back({requests[r].begin + offset, requests[r].end + offset, qint32(i), qint32(r), 0});
+        }
+    }
+    for (Process &process : processes) {
+        for (auto &[key, hub] : process.hubs)
+            hub.lanes = assignLanes(hub.requests);
+    }
+}
+
+// Tasks keep their id as thread id; hub lanes follow, the node's own hubs
+// first (the map's order: its id, then the other nodes').
+void TraceEventWriter::numberThreads(Process &process)
+{
+    qint32 next = FirstHubThread;
+    for (const auto &[id, name] : process.taskNames) {
+        process.taskThreads.emplace(id, id);
+        next = std::max(next, id + 1);
+    }
+    const qint32 ownId = process.node->id();
+    std::vector<HubThreads *> ordered;
+    for (auto &[key, hub] : process.hubs) {
+        if (key.first == ownId)
+            ordered.push_back(&hub);
+    }
+    for (auto &[key, hub] : process.hubs) {
+        if (key.first != ownId)
+            ordered.push_back(&hub);
+    }
+    for (HubThreads *hub : ordered) {
+        hub->firstTid = next;
+        next += hub->lanes;
+    }
+}
+
+void TraceEventWriter::writeMetadataEvent(const char *name, qint32 pid, qint32 tid, QLatin1StringView argKey,
+                                          const QString &text)
+{
+    m_json.beginObject();
+    m_json.key(QLatin1StringView("ph"));
+    m_json.string(QLatin1StringView("M"));
+    m_json.key(QLatin1StringView("name"));
+    m_json.string(QLatin1StringView(name));
+    m_json.key(QLatin1StringView("pid"));
+    m_json.integer(pid);
+    if (tid >= 0) {
+        m_json.key(QLatin1StringView("tid"));
+        m_json.integer(tid);
+    }
+    m_json.key(QLatin1StringView("args"));
+    m_json.beginObject();
+    m_json.key(argKey);
+    m_json.string(text);
+    m_json.endObject();
+    m_json.endObject();
+}
+
+void TraceEventWriter::writeSortIndex(const char *name, qint32 pid, qint32 tid, qint32 index)
+{
+    m_json.beginObject();
+    m_json.key(QLatin1StringView("ph"));
+    m_json.string(QLatin1StringView("M"));
+    m_json.key(QLatin1StringView("name"));
+    m_json.string(QLatin1StringView(name));
+    m_json.key(QLatin1StringView("pid"));
+    m_json.integer(pid);
+    if (tid >= 0) {
+        m_json.key(QLatin1StringView("tid"));
+        m_json.integer(tid);
+    }
+    m_json.key(QLatin1StringView("args"));
+    m_json.beginObject();
+    m_json.key(QLatin1StringView("sort_index"));
+    m_json.integer(index);
+    m_json.endObject();
+    m_json.endObject();
+}
+
+void TraceEventWriter::writeMetadata(const Process &process, qint32 sortIndex)
+{
+    const Node &node = *process.node;
+    const QLatin1StringView name("name");
+    writeMetadataEvent("process_name", process.pid, -1, name, node.title());
+    writeSortIndex("process_sort_index", process.pid, -1, sortIndex);
+    qint32 threadIndex = 0;
+    for (const auto &[id, tid] : process.taskThreads) {
+        writeMetadataEvent("thread_name", process.pid, tid, name, taskLabel(*node.tasks().value(id)));
+        writeSortIndex("thread_sort_index", process.pid, tid, threadIndex++);
+    }
+    std::vector<const HubThreads *> hubs;
+    for (const auto &[key, hub] : process.hubs)
+        hubs.push_back(&hub);
+    std::sort(hubs.begin(), hubs.end(), [](const HubThreads *a, const HubThreads *b) { return a->firstTid < b->firstTid; });
+    for (const HubThreads *hub : hubs) {
+        for (qint32 lane = 0; lane < hub->lanes; ++lane) {
+            const QString laneName = lane == 0 ? hub->name : hub->name + QStringLiteral(" (%1)").arg(lane + 1);
+            writeMetadataEvent("thread_name", process.pid, hub->firstTid + lane, name, laneName);
+            writeSortIndex("thread_sort_index", process.pid, hub->firstTid + lane, threadIndex++);
+        }
+    }
+}
+
+void TraceEventWriter::writeSlices(const Process &process)
+{
+    const RunTimeline &timeline = process.node->timingStats().timeline();
+    for (const RunSlice &slice : timeline.slices()) {
+        // The loader lists every task that runs.
+        const auto name = process.taskNames.find(slice.task);
+        if (name == process.taskNames.end())
+            continue;
+        beginEvent("X", name->second, process.pid, process.taskThreads.at(slice.task), slice.begin + process.offset);
+        m_json.key(QLatin1StringView("dur"));
+        m_json.integer(slice.length());
+        m_json.key(QLatin1StringView("args"));
+        m_json.beginObject();
+        // Numbered as the event list numbers them.
+        m_json.key(QLatin1StringView("firstEvent"));
+        m_json.integer(slice.firstEvent + 1);
+        m_json.key(QLatin1StringView("lastEvent"));
+        m_json.integer(slice.lastEvent + 1);
+        if (!slice.isWhole()) {
+            m_json.key(QLatin1StringView("cut"));
+            m_json.string(slice.cut == RunSlice::CutAtStart ? QLatin1StringView("at start")
+                          : slice.cut == RunSlice::CutAtEnd ? QLatin1StringView("at end")
+                                                            : QLatin1StringView("at start and end"));
+        }
+        m_json.endObject();
+        m_json.endObject();
+        if (!m_json.out().ok())
+            return;
+    }
+}
+
+// Markers are written as they come; packet events are kept for pairing.
+void TraceEventWriter::writeEventPass(const Process &process, qint32 nodeIndex, std::vector<Endpoint> &endpoints)
+{
+    struct Visitor
+    {
+        TraceEventWriter &writer;
+        const Process &process;
+        qint32 nodeIndex;
+        std::vector<Endpoint> &endpoints;
+        qint32 runningTask = 0;   // as the loader shows it before the first switch
+
+        void onEvent(qint32 index, const NodeEvent &event, TraceTime time)
+        {
+            if (event.type == EventType::TaskSwitch)
+                runningTask = event.argument2;
+            else if (EventType::isMarker(event.type))
+                writer.writeMarker(process, index, event, time + process.offset, runningTask);
+            else if (EventType::isPacket(event.type))
+                addEndpoints(endpoints, nodeIndex, index, event, time + process.offset);
+        }
+    };
+    Visitor visitor{*this, process, nodeIndex, endpoints};
+    forEachTimedEvent(process.node->events(), visitor);
+}
+
+void TraceEventWriter::writeMarker(const Process &process, qint32 index, const NodeEvent &event, qint64 time,
+                                   qint32 runningTask)
+{
+    const auto thread = process.taskThreads.find(runningTask);
+    if (thread == process.taskThreads.end())
+        return;
+    const bool user = event.type == EventType::UserMarker;
+    const QByteArray name = user ? "\"marker " + QByteArray::number(event.argument1) + '"' : "\"sync marker\"";
+    beginEvent("i", name, process.pid, thread->second, time);
+    m_json.key(QLatin1StringView("s"));
+    m_json.string(QLatin1StringView("t"));
+    m_json.key(QLatin1StringView("args"));
+    m_json.beginObject();
+    m_json.key(QLatin1StringView("event"));
+    m_json.integer(index + 1);
+    if (user) {
+        m_json.key(QLatin1StringView("value"));
+        m_json.integer(event.argument2);
+        m_json.key(QLatin1StringView("task"));
+        const auto task = process.node->tasks().constFind(event.argument4);
+        m_json.string(task != process.node->tasks().cend() ? taskLabel(**task) : QString::number(event.argument4));
+    }
+    m_json.endObject();
+    m_json.endObject();
+}
+
+void TraceEventWriter::writeHubRequests(const std::vector<Process> &processes, const Process &process)
+{
+    static const char *const Outcomes[] = {"answered", "timed out", "open", "begun before the trace"};
+    for (const auto &[key, hub] : process.hubs) {
+        for (const HubRequest &request : hub.requests) {
+            const Process &requester = processes[std::size_t(request.node)];
+            const Node &node = *requester.node;
+            const ServiceRequest &served = node.timingStats().requests()[std::size_t(request.request)];
+            const QString service = node.services().value(qint16(served.kind.service)).name;
+            beginEvent("X", JsonWriter::escapedString(service), process.pid, hub.firstTid + request.lane,
+                       request.begin);
+            m_json.key(QLatin1StringView("dur"));
+            m_json.integer(request.end - request.begin);
+            m_json.key(QLatin1StringView("args"));
+            m_json.beginObject();
+            m_json.key(QLatin1StringView("node"));
+            m_json.string(node.title());
+            m_json.key(QLatin1StringView("task"));
+            const auto task = node.tasks().constFind(served.kind.task);
+            m_json.string(task != node.tasks().cend() ? taskLabel(**task) : QString::number(served.kind.task));
+            m_json.key(QLatin1StringView("outcome"));
+            m_json.string(QLatin1StringView(Outcomes[served.outcome]));
+            if (served.requestEvent >= 0) {
+                m_json.key(QLatin1StringView("requestEvent"));
+                m_json.integer(served.requestEvent + 1);
+            }
+            if (served.completionEvent >= 0) {
+                m_json.key(QLatin1StringView("completionEvent"));
+                m_json.integer(served.completionEvent + 1);
+            }
+            m_json.endObject();
+            m_json.endObject();
+        }
+        if (!m_json.out().ok())
+            return;
+    }
+}
+
+// A zero-length event at the packet event, inside the running task's slice,
+// carrying the flow's end.
+void TraceEventWriter::writeEndpoint(const Process &process, const Endpoint &endpoint)
+{
+    const Node &node = *process.node;
+    const NodeEvent &event = node.events()[std::size_t(endpoint.event)];
+    const auto thread = process.taskThreads.find(event.argument4);
+    if (thread == process.taskThreads.end())
+        return;
+    beginEvent("X", JsonWriter::escapedString(node.catalog().sysEventInfo(event.type).name), process.pid,
+               thread->second, endpoint.time);
+    m_json.key(QLatin1StringView("dur"));
+    m_json.integer(0);
+    m_json.key(QLatin1StringView("bind_id"));
+    m_json.string(QStringLiteral("0x%1").arg(endpoint.flow, 0, 16));
+    m_json.key(QLatin1StringView(endpoint.sends ? "flow_out" : "flow_in"));
+    m_json.boolean(true);
+    m_json.key(QLatin1StringView("args"));
+    m_json.beginObject();
+    m_json.key(QLatin1StringView("event"));
+    m_json.integer(endpoint.event + 1);
+    m_json.key(QLatin1StringView("sequence"));
+    m_json.integer(endpoint.key & 0xFFFF);
+    m_json.key(QLatin1StringView("hop"));
+    m_json.integer(quint32(event.argument2) >> 16);
+    m_json.key(QLatin1StringView("requester"));
+    m_json.string(QStringLiteral("task %1 of node %2").arg(event.argument1).arg(event.argument3));
+    m_json.endObject();
+    m_json.endObject();
+}
+
+}
+
+namespace TraceEventExport {
+
+bool write(QIODevice &out, const QList<NodeGroup> &groups)
+{
+    StreamWriter stream(out);
+    TraceEventWriter writer(stream);
+    for (const NodeGroup &group : groups)
+        writer.writeGroup(group);
+    return writer.finish();
+}
+
+QList<NodeGroup> projectGroups(const QList<Project *> &projects, const QList<Node *> &openingOrder,
+                               const TraceExport::AxisFunction &axis)
+{
+    QList<NodeGroup> groups;
+    for (const Project *project : projects) {
+        const QList<Node *> nodes = nodesInOpeningOrder(*project, openingOrder);
+        const TraceExport::ProjectAxis alignment = axis ? axis(nodes) : TraceExport::ProjectAxis();
+        NodeGroup group;
+        for (const Node *node : nodes)
+            group.append({node, alignment.offsetOf(node)});
+        groups.append(group);
+    }
+    return groups;
+}
+
+TraceExport::Outcome run(Workspace &workspace, const QStringList &traces, QIODevice &out, QIODevice &errorOutput,
+                         const TraceExport::AxisFunction &axis)
+{
+    const OpenedTraces opened(workspace, traces, errorOutput);
+    const bool written = write(out, projectGroups(opened.projects(), opened.nodes(), axis));
+    return {opened.allOpened(), written};
+}
+
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "traceexport.h"
+
+#include <QList>
+#include <QStringList>
+#include <QtGlobal>
+
+class Node;
+class QIODevice;
+class Workspace;
+
+// The nodes written as a trace in the Trace Event format (the JSON that
+// common trace viewers open), streamed like the JSON export:
+// - one process per node ("[id] name"), one thread per task and per hub of
+//   the node, sorted by id (tasks first);
+// - a complete event ("X") for each run slice of each task, on the task's
+//   thread, and for each request a hub serves, on the hub's thread; requests
+//   that overlap in time go to further threads of the hub, so that the
+//   events of one thread never overlap without nesting;
+// - an instant event for each marker, on the thread of the running task;
+// - for every packet between two nodes of one project a flow from a small
+//   complete event in the sending slice to one in the receiving slice, a
+//   fresh id for each;
+// - times in µs on each node's own axis plus its clock offset, so that the
+//   nodes of a project line up as the chart shows them.
+// The manual's page on exports lists every field.
+namespace TraceEventExport {
+
+// A node of the export and the offset (µs) added to its times.
+struct NodeClock
+{
+    const Node *node = nullptr;
+    qint64 offset = 0;
+};
+
+// The nodes of one project: only between them do packets become flows.
+using NodeGroup = QList<NodeClock>;
+
+// Writes the groups' nodes, each group's offsets shifted together so that
+// none is negative. A node's process id is its node id, unless an earlier
+// group used it already; then it is the next free number. Returns whether
+// every write succeeded.
+bool write(QIODevice &out, const QList<NodeGroup> &groups);
+
+// The groups of the projects opened by a command line, each node offset as
+// the axis function lines it up (none: all offsets 0).
+QList<NodeGroup> projectGroups(const QList<Project *> &projects, const QList<Node *> &openingOrder,
+                               const TraceExport::AxisFunction &axis);
+
+// Opens every trace as the command line does and writes the trace of all
+// nodes to out. Failure messages go to errorOutput, one line each.
+TraceExport::Outcome run(Workspace &workspace, const QStringList &traces, QIODevice &out, QIODevice &errorOutput,
+                         const TraceExport::AxisFunction &axis = {});
+
+}
