@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "eventlistcsv.h"
 #include "exportaxis.h"
 #include "snapshotcommand.h"
 #include "traceeventexport.h"
@@ -60,6 +61,11 @@ int runTraceEventExport(const Invocation &invocation)
     return runExportTo(invocation, &TraceEventExport::run);
 }
 
+int runCsvExport(const Invocation &invocation)
+{
+    return runExportTo(invocation, &EventListCsv::run);
+}
+
 // The snapshot reads its own argument list, where anything starting with "-"
 // is an option: a trace named like one goes as "./NAME", the same file.
 QString asPlainPath(const QString &trace)
@@ -99,6 +105,10 @@ CommandLine tessaryCommandLine()
                         "per node, a thread per task and hub, run slices, hub requests, markers, and flows for the "
                         "packets between nodes, the nodes' clocks lined up."),
          {}, true, &runTraceEventExport},
+        {QStringLiteral("export-csv"), QStringLiteral("OUT.csv"),
+         QStringLiteral("Write the event list of every node as CSV to OUT.csv (- for standard output): a header "
+                        "row, then one row per event, the node first, each cell as the event list shows it."),
+         {}, true, &runCsvExport},
         {QStringLiteral("snapshot"), QStringLiteral("OUT.png"),
          QStringLiteral("Render the node view of the traces, one view per directory, into a PNG image."),
          {QStringLiteral("log"), QStringLiteral("internal-header"), QStringLiteral("size")}, true, &runSnapshot},

@@ -1,3 +1,4 @@
+#include "csvtext.h"
 #include "traceeventrules.h"
 #include "tracefiles.h"
 
@@ -22,6 +23,7 @@ private slots:
     void documentOfVersion1Unchanged();
     void unwritableOutput();
     void traceEventFormat();
+    void eventListsAsCsv();
 };
 
 namespace {
@@ -181,6 +183,27 @@ void TestExportCommand::traceEventFormat()
     }
     QCOMPARE(firstSlice, (QMap<qint64, qint64>{{0, 120}, {1, 0}}));
     QCOMPARE(flowEnds, 4);
+}
+
+// Every node's list under one header, in the order the files were named.
+void TestExportCommand::eventListsAsCsv()
+{
+    QTemporaryDir dir;
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.setProcessEnvironment(sandboxEnvironment(dir));
+    process.start(QStringLiteral(TESSARY_EXECUTABLE),
+                  {QStringLiteral("--export-csv"), QStringLiteral("-"),
+                   TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace")),
+                   TraceFiles::fixture(QStringLiteral("Fennic_Node0.trace"))});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    const CsvText::Table table = CsvText::parse(process.readAllStandardOutput());
+    QCOMPARE(table.error, QString());
+    QCOMPARE(table.rows.size(), 1 + 18 + 7);
+    QCOMPARE(table.rows.at(0).first(), QStringLiteral("Node"));
+    QCOMPARE(table.rows.at(18).mid(0, 2), (QStringList{"[1] Station2", "18"}));
+    QCOMPARE(table.rows.at(19).mid(0, 4), (QStringList{"[0] Station1", "1", "50", "L1_TASK_SWITCH"}));
 }
 
 QTEST_MAIN(TestExportCommand)

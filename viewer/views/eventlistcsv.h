@@ -1,0 +1,28 @@
+#pragma once
+
+#include "traceexport.h"
+
+#include <QStringList>
+
+class QAbstractItemModel;
+class QIODevice;
+class Workspace;
+
+// Event lists as CSV: a header row ("Node" and the list's column titles),
+// then one row per event the list shows, the node's title first and each
+// cell as the list shows it (see CsvExport::cellText: the type and service
+// names for the cells that show icons).
+namespace EventListCsv {
+
+// The rows of one node's list as its model shows them (with whatever
+// filter stands in front of it). Returns whether every write succeeded.
+bool write(QIODevice &out, const QAbstractItemModel &list, const QString &nodeTitle);
+
+// Opens every trace as the command line does and writes the whole event
+// list of every node, in the order opened, under one header row. Failure
+// messages go to errorOutput, one line each. The axis is not used: the
+// list shows each node's own time stamps.
+TraceExport::Outcome run(Workspace &workspace, const QStringList &traces, QIODevice &out, QIODevice &errorOutput,
+                         const TraceExport::AxisFunction &axis = {});
+
+}
