@@ -1,0 +1,100 @@
+#include "loadgraph.h"
+
+#include "plotgeometry.h"
+#include "runtimeline.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+
+const QColor LoadColour(0xd0, 0x80, 0x40);
+
+}
+
+LoadGraph::LoadGraph(QWidget *parent) : QWidget(parent)
+{
+    setMinimumHeight(MinimumHeight);
+}
+
+QSize LoadGraph::sizeHint() const
+{
+    return {480, 120};
+}
+
+void LoadGraph::setTimeline(const RunTimeline *timeline)
+{
+    m_timeline = timeline;
+    rebuild();
+}
+
+void LoadGraph::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    rebuild();
+}
+
+void LoadGraph::rebuild()
+{
+    m_profile.clear();
+    const QRect plot = PlotGeometry::plotArea(rect());
+    if (m_timeline && plot.width() > 0)
+        m_profile = m_timeline->loadProfile(0, m_timeline->traceEnd(), std::max(1, plot.width() / BucketWidth));
+    update();
+}
+
+bool LoadGraph::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    auto *help = static_cast<QHelpEvent *>(event);
+    const QRect plot = PlotGeometry::plotArea(rect());
+    const int bucket = PlotGeometry::bucketAt(int(m_profile.size()), plot, help->pos().x());
+    if (bucket < 0 || !m_timeline) {
+        QToolTip::hideText();
+        return true;
+    }
+    // The buckets' edges as loadProfile takes them: rounded down.
+    const TraceTime end = m_timeline->traceEnd();
+    const auto edge = [&](int b) { return end * b / TraceTime(m_profile.size()); };
+    QToolTip::showText(help->globalPos(),
+                       QStringLiteral("%1 to %2 µs: load %3%")
+                           .arg(edge(bucket))
+                           .arg(edge(bucket + 1))
+                           .arg(m_profile[std::size_t(bucket)] * 100.0, 0, 'f', 1),
+                       this);
+    return true;
+}
+
+void LoadGraph::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    const QRect plot = PlotGeometry::plotArea(rect());
+    const int buckets = int(m_profile.size());
+    for (int bucket = 0; bucket < buckets; ++bucket) {
+        const int left = plot.left() + int(qint64(plot.width()) * bucket / buckets);
+        const int right = plot.left() + int(qint64(plot.width()) * (bucket + 1) / buckets);
+        const int height = PlotGeometry::loadHeight(m_profile[std::size_t(bucket)], plot);
+        painter.fillRect(QRect(left, plot.bottom() + 1 - height, std::max(1, right - left), height), LoadColour);
+    }
+
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+    painter.drawLine(plot.bottomLeft(), plot.topLeft());
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int labelWidth = PlotGeometry::LeftMargin - 4;
+    painter.drawText(QRect(0, plot.top() - metrics.height() / 2, labelWidth, metrics.height()),
+                     Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("100%"));
+    painter.drawText(QRect(0, plot.bottom() - metrics.height() / 2, labelWidth, metrics.height()),
+                     Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0%"));
+    painter.drawText(QRect(plot.left(), 0, plot.width(), PlotGeometry::TopMargin), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Processor load (time outside the idle task)"));
+    if (m_timeline) {
+        painter.drawText(QRect(plot.left(), plot.bottom() + 3, plot.width(), metrics.height()), Qt::AlignLeft,
+                         QStringLiteral("0"));
+        painter.drawText(QRect(plot.left(), plot.bottom() + 3, plot.width(), metrics.height()), Qt::AlignRight,
+                         QStringLiteral("%1 µs").arg(m_timeline->traceEnd()));
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+#include <vector>
+
+class RunTimeline;
+
+// A node's processor load over its whole trace: the share of time outside
+// the idle task in equal parts of the trace, one bar per few pixels. The
+// tool tip tells a part's time range and load.
+class LoadGraph : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit LoadGraph(QWidget *parent = nullptr);
+
+    // Precondition: the timeline outlives the graph, or is replaced first.
+    void setTimeline(const RunTimeline *timeline);
+    const std::vector<double> &profile() const { return m_profile; }
+
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Pixels per bucket: fine enough to show bursts, coarse enough to read.
+    static constexpr int BucketWidth = 3;
+    static constexpr int MinimumHeight = 90;
+
+    void rebuild();
+
+    const RunTimeline *m_timeline = nullptr;
+    std::vector<double> m_profile;
+};
