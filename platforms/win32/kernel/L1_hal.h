@@ -79,6 +79,11 @@ void L1_Win32_initializeContextOfISR(void);
 DWORD WINAPI L1_Win32_schedulerThreadProc(LPVOID parameter);
 /* Gives the processor to task; scheduler thread only. */
 void L1_Win32_switchToThread(L1_TaskControlRecord *task);
+/* The task to run after the outermost interrupt exit: the kernel task, unless
+ * the running task is on its way to it by itself (L1_ScheduleRequest). Sets
+ * L1_ScheduleRequest for the kernel task when it keeps the processor. Caller
+ * holds L1_criticalSection. */
+L1_TaskControlRecord *L1_Win32_chooseTaskAfterIsr(void);
 
 /* Reports an operating-system failure that leaves the node unable to go on
  * (message: one line naming what failed) and ends the process with

@@ -43,6 +43,10 @@
  *    run); a target stopped inside a noexcept function cannot be ended that
  *    way, and locks held by the code it was stopped in stay held.
  *    TerminateThread does not wait for the end: wait on the thread handle.
+ *  - SetThreadPriorityBoost(thread, TRUE) keeps the thread, once woken, from
+ *    preempting the thread that woke it: it runs under SCHED_BATCH, whose
+ *    threads the fair scheduler never lets preempt on wake-up; FALSE restores
+ *    SCHED_OTHER. Threads the target creates inherit its setting.
  *  - Threads not created by CreateThread get a thread record the first time
  *    they call into the layer. At most kMaxThreads (see thread_control.h)
  *    threads use the layer at the same time.
@@ -167,6 +171,7 @@ DWORD WINAPI ResumeThread(HANDLE hThread);
 BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode);
 HANDLE WINAPI GetCurrentThread(void);
 DWORD WINAPI GetCurrentThreadId(void);
+BOOL WINAPI SetThreadPriorityBoost(HANDLE hThread, BOOL bDisablePriorityBoost);
 HANDLE WINAPI GetCurrentProcess(void);
 BOOL WINAPI CloseHandle(HANDLE hObject);
 

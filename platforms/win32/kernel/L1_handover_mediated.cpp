@@ -1,0 +1,145 @@
+/*
+ * The mediated hand-over, the reference behaviour (FENNIC_MEDIATED_HANDOVER):
+ * every hand-over passes through the scheduler thread. A task that gives the
+ * processor away sets its SuspendEvent and waits; the scheduler thread gives
+ * the processor to the task named by TaskCR2Resume. Interrupts are served by
+ * the same thread (L1_hal_isr.cpp). Protocol: L1_hal.h.
+ */
+#include "kernel/L1_kernel_api.h"
+#include "kernel/L1_node_config.h"
+#include "kernel/L1_platform_api.h"
+#include "platforms/win32/kernel/L1_hal.h"
+
+L1_TaskControlRecord *TaskCR2Resume;
+
+/* Called by L1_Reschedule holding L1_criticalSection once; returns holding it
+ * when TaskCR2Preempt has been handed the processor again. */
+void L1_switchContext(L1_TaskControlRecord *TaskCR2Preempt, L1_TaskControlRecord *TaskCR2Restore) {
+  L1_TaskContext *context = TaskCR2Preempt->Context;
+  TaskCR2Resume = TaskCR2Restore;
+  L1_CurrentTaskCR->Context->State = TASK_STATE_SUSPENDED;
+  SetEvent(context->SuspendEvent);
+  L1_Win32_LeaveCriticalSection(L1_criticalSection);
+  if (WaitForSingleObject(context->ResumeEvent, INFINITE) != WAIT_OBJECT_0) {
+    L1_Win32_failNode("a task cannot wait for its hand-over");
+  }
+  TaskCR2Resume = NULL;
+  context->State = TASK_STATE_RUNNING;
+  L1_Win32_EnterCriticalSection(L1_criticalSection);
+}
+
+void L1_Win32_switchToThread(L1_TaskControlRecord *task) {
+  L1_TaskContext *context = task->Context;
+  L1_CurrentTaskCR = task;
+  if (context->Interrupted != 0) {
+    context->Interrupted = 0;
+    context->State = TASK_STATE_RUNNING;
+    ResumeThread(context->Thread);
+  } else {
+    context->SelfSuspended = 0;
+    SetEvent(context->ResumeEvent);
+  }
+}
+
+/* The scheduler thread's wait set: entry i is interrupt i's SuspendEvent, the
+ * entry after the last interrupt is the running task's, refreshed before
+ * every wait. */
+static HANDLE threadSuspendEvents[MAXIMUM_WAIT_OBJECTS];
+
+/* Waits for any hand-over request: an interrupt's (index below count) or the
+ * running task's (index count). Scheduler thread only. */
+static DWORD waitForRequest(DWORD count) {
+  threadSuspendEvents[count] = L1_CurrentTaskCR->Context->SuspendEvent;
+  DWORD result = WaitForMultipleObjects(count + 1, threadSuspendEvents, FALSE, INFINITE);
+  if (result == WAIT_FAILED) {
+    L1_Win32_failNode("the scheduler thread cannot wait for requests");
+  }
+  return result - WAIT_OBJECT_0;
+}
+
+/* Lets a task stopped for an interrupt go on running. */
+static void resumeInterrupted(L1_TaskContext *context) {
+  context->Interrupted = 0;
+  context->State = TASK_STATE_RUNNING;
+  ResumeThread(context->Thread);
+}
+
+/* Lets a task stopped for an interrupt while it was handing over go on into
+ * its wait for ResumeEvent. */
+static void resumeSelfSuspended(L1_TaskContext *context) {
+  context->Interrupted = 0;
+  context->State = TASK_STATE_SUSPENDED;
+  context->SelfSuspended = 1;
+  ResumeThread(context->Thread);
+}
+
+/* Stops the running task for interrupt isr and lets the interrupt in. The
+ * node lock is taken first, so the task is never stopped inside a critical
+ * section. */
+static void stopRunningTaskFor(L1_TaskContext *running, L1_TaskContext *isr) {
+  L1_Win32_EnterCriticalSection(L1_criticalSection);
+  running->Interrupted += 1;
+  running->State = TASK_STATE_SUSPENDED;
+  if (SuspendThread(running->Thread) == (DWORD)-1) {
+    L1_Win32_failNode("the scheduler thread cannot stop a task for an interrupt");
+  }
+  SetEvent(isr->ResumeEvent);
+  L1_Win32_LeaveCriticalSection(L1_criticalSection);
+}
+
+/* Serves one interrupt group, from the entry of interrupt first to the
+ * outermost exit, and gives the processor to the task that exit chose.
+ * Scheduler thread only. */
+static void serveInterruptGroup(DWORD first, DWORD count) {
+  L1_TaskControlRecord *kernel = &L1_TaskControlBlock[0];
+  L1_TaskControlRecord *running = L1_CurrentTaskCR;
+  L1_TaskContext *context = running->Context;
+  stopRunningTaskFor(context, &L1_Win32_IsrThreads[first].context);
+
+  BOOL handingOver = FALSE;
+  DWORD last = waitForRequest(count);
+  while (last >= count) {
+    if (last == count) {
+      handingOver = TRUE;
+    }
+    last = waitForRequest(count);
+  }
+  L1_TaskControlRecord *next = ISRTaskCR2Resume;
+  SetEvent(L1_Win32_IsrThreads[last].context.ResumeEvent);
+
+  if (!handingOver) {
+    handingOver = WaitForSingleObject(context->SuspendEvent, 0) == WAIT_OBJECT_0;
+  }
+  if (!handingOver) {
+    if (next == running) {
+      resumeInterrupted(context);
+    } else {
+      L1_Win32_switchToThread(next);
+    }
+    return;
+  }
+  if (running == kernel && next == kernel) {
+    resumeInterrupted(context);
+    SetEvent(context->ResumeEvent);
+    return;
+  }
+  resumeSelfSuspended(context);
+  L1_Win32_switchToThread(next == running ? TaskCR2Resume : next);
+}
+
+DWORD WINAPI L1_Win32_schedulerThreadProc(LPVOID parameter) {
+  (void)parameter;
+  const DWORD count = L1_Win32_NbrOfIsrs;
+  for (DWORD i = 0; i < count; i++) {
+    threadSuspendEvents[i] = L1_Win32_IsrThreads[i].context.SuspendEvent;
+  }
+  for (;;) {
+    DWORD request = waitForRequest(count);
+    if (request == count) {
+      L1_CurrentTaskCR->Context->SelfSuspended = 1;
+      L1_Win32_switchToThread(TaskCR2Resume);
+    } else if (request < count) {
+      serveInterruptGroup(request, count);
+    }
+  }
+}
