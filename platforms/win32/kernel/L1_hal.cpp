@@ -12,7 +12,6 @@
 
 HANDLE L1_criticalSection;
 HANDLE L1_IsrMutex;
-HANDLE L1_Win32_schedulerThread;
 
 /* The process's CPU set: CPU 0 only. */
 #define L1_WIN32_CPU0_MASK ((DWORD_PTR)1)
@@ -129,10 +128,7 @@ void L1_initializePlatform(uint32_t NodeNumberOfTasks) {
   }
   L1_criticalSection = createMutex("cannot create the node lock");
   L1_IsrMutex = createMutex("cannot create the interrupt mutex");
-  L1_Win32_schedulerThread = CreateThread(NULL, 0, L1_Win32_schedulerThreadProc, NULL, CREATE_SUSPENDED, NULL);
-  if (L1_Win32_schedulerThread == NULL) {
-    L1_Win32_failNode("cannot create the scheduler thread");
-  }
+  L1_Win32_prepareHandOver();
   L1_initializePlatformNodeSockets();
   L1_Win32_initializeContextOfISR();
   for (uint32_t i = 0; i < NodeNumberOfTasks; i++) {
@@ -147,7 +143,7 @@ void L1_initializePlatform(uint32_t NodeNumberOfTasks) {
 
 void L1_startTasks(void) {
   L1_CurrentTaskCR = &L1_TaskControlBlock[0];
-  ResumeThread(L1_Win32_schedulerThread);
+  L1_Win32_startHandOver();
   SetEvent(L1_CurrentTaskCR->Context->ResumeEvent);
   for (uint32_t i = 0; i < L1_Win32_NbrOfIsrs; i++) {
     ResumeThread(L1_Win32_IsrThreads[i].context.Thread);

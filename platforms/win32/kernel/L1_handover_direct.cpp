@@ -1,8 +1,10 @@
 /*
- * The direct hand-over: a task that gives the processor away records the
+ * The direct hand-over: a thread that gives the processor away records the
  * switch under the node lock, releases the lock and then wakes the next task
- * itself. The scheduler thread serves interrupts only. Protocol and the
- * interleavings it allows: L1_hal.h.
+ * itself. A task does so in its voluntary switch; an interrupt thread stops
+ * the running task on the outermost entry and gives the processor to the
+ * chosen task on the outermost exit, all under the same lock. No scheduler
+ * thread takes part. Protocol and the interleavings it allows: L1_hal.h.
  */
 #include "kernel/L1_kernel_api.h"
 #include "kernel/L1_node_config.h"
@@ -21,7 +23,7 @@ typedef struct L1_Win32_Wakeup {
  * its thread go. Caller holds L1_criticalSection and lets the thread go with
  * letGo only after releasing it, so that the thread never meets the lock
  * still held. */
-static L1_Win32_Wakeup recordSwitchTo(L1_TaskControlRecord *task) {
+static L1_Win32_Wakeup L1_Win32_switchToThread(L1_TaskControlRecord *task) {
   L1_TaskContext *context = task->Context;
   L1_CurrentTaskCR = task;
   context->State = TASK_STATE_RUNNING;
@@ -46,7 +48,7 @@ void L1_switchContext(L1_TaskControlRecord *TaskCR2Preempt, L1_TaskControlRecord
   L1_TaskContext *self = TaskCR2Preempt->Context;
   self->State = TASK_STATE_SUSPENDED;
   self->SelfSuspended = 1;
-  L1_Win32_Wakeup next = recordSwitchTo(TaskCR2Restore);
+  L1_Win32_Wakeup next = L1_Win32_switchToThread(TaskCR2Restore);
   L1_Win32_LeaveCriticalSection(L1_criticalSection);
   letGo(next);
   if (WaitForSingleObject(self->ResumeEvent, INFINITE) != WAIT_OBJECT_0) {
@@ -55,56 +57,50 @@ void L1_switchContext(L1_TaskControlRecord *TaskCR2Preempt, L1_TaskControlRecord
   L1_Win32_EnterCriticalSection(L1_criticalSection);
 }
 
-void L1_Win32_switchToThread(L1_TaskControlRecord *task) {
-  L1_Win32_EnterCriticalSection(L1_criticalSection);
-  L1_Win32_Wakeup wakeup = recordSwitchTo(task);
-  L1_Win32_LeaveCriticalSection(L1_criticalSection);
-  letGo(wakeup);
-}
+/* Every thread hands the processor over by itself: nothing to create or
+ * start besides the task and interrupt threads. */
+void L1_Win32_prepareHandOver(void) {}
 
-/* Waits for an interrupt's request for the processor; returns its index.
- * Scheduler thread only. */
-static DWORD waitForInterrupt(const HANDLE *isrSuspendEvents, DWORD count) {
-  for (;;) {
-    DWORD result = WaitForMultipleObjects(count, isrSuspendEvents, FALSE, INFINITE);
-    if (result == WAIT_FAILED) {
-      L1_Win32_failNode("the scheduler thread cannot wait for interrupts");
-    }
-    if (result - WAIT_OBJECT_0 < count) {
-      return result - WAIT_OBJECT_0;
-    }
-  }
-}
+void L1_Win32_startHandOver(void) {}
 
-/* Stops the running task for interrupt isr and lets the interrupt in. The
- * node lock is taken first, so the task is never stopped inside a critical
- * section; a task on its way out of a switch has already named its
- * successor, which is the task stopped. */
-static void stopRunningTaskFor(L1_TaskContext *isr) {
-  L1_Win32_EnterCriticalSection(L1_criticalSection);
+/* Stops the running task for an interrupt. The caller holds the node lock,
+ * so the task is not inside a critical section; a task on its way out of a
+ * switch has already named its successor, which is the task stopped. The
+ * call does not wait until the task has stopped: on the node's one CPU it
+ * cannot run while this thread does, and it stops before it next runs task
+ * code. */
+static void stopRunningTask(void) {
   L1_TaskContext *running = L1_CurrentTaskCR->Context;
   running->Interrupted += 1;
   running->State = TASK_STATE_SUSPENDED;
-  if (SuspendThread(running->Thread) == (DWORD)-1) {
-    L1_Win32_failNode("the scheduler thread cannot stop a task for an interrupt");
+  if (SuspendThreadWithoutWait(running->Thread) == (DWORD)-1) {
+    L1_Win32_failNode("an interrupt cannot stop the running task");
   }
-  SetEvent(isr->ResumeEvent);
-  L1_Win32_LeaveCriticalSection(L1_criticalSection);
 }
 
-DWORD WINAPI L1_Win32_schedulerThreadProc(LPVOID parameter) {
-  (void)parameter;
-  const DWORD count = L1_Win32_NbrOfIsrs;
-  HANDLE isrSuspendEvents[L1_WIN32_MAX_ISRS];
-  for (DWORD i = 0; i < count; i++) {
-    isrSuspendEvents[i] = L1_Win32_IsrThreads[i].context.SuspendEvent;
+void L1_enterISR(void) {
+  L1_Win32_EnterCriticalSection(L1_IsrMutex);
+  L1_Win32_EnterCriticalSection(L1_criticalSection);
+  L1_ISRNesting++;
+  if (L1_ISRNesting == 1) {
+    stopRunningTask();
   }
-  for (;;) {
-    stopRunningTaskFor(&L1_Win32_IsrThreads[waitForInterrupt(isrSuspendEvents, count)].context);
-    /* Nested entries do not ask; the next request is the outermost exit. */
-    DWORD last = waitForInterrupt(isrSuspendEvents, count);
-    L1_TaskControlRecord *next = ISRTaskCR2Resume;
-    SetEvent(L1_Win32_IsrThreads[last].context.ResumeEvent);
-    L1_Win32_switchToThread(next);
+  L1_Win32_LeaveCriticalSection(L1_criticalSection);
+  L1_Win32_LeaveCriticalSection(L1_IsrMutex);
+}
+
+void L1_leaveISR(void) {
+  L1_Win32_EnterCriticalSection(L1_IsrMutex);
+  L1_Win32_EnterCriticalSection(L1_criticalSection);
+  L1_ISRNesting--;
+  BOOL outermost = L1_ISRNesting == 0;
+  L1_Win32_Wakeup next = {NULL, FALSE};
+  if (outermost) {
+    next = L1_Win32_switchToThread(L1_Win32_chooseTaskAfterIsr());
+  }
+  L1_Win32_LeaveCriticalSection(L1_criticalSection);
+  L1_Win32_LeaveCriticalSection(L1_IsrMutex);
+  if (outermost) {
+    letGo(next);
   }
 }

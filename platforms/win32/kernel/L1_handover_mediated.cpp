@@ -2,15 +2,28 @@
  * The mediated hand-over, the reference behaviour (FENNIC_MEDIATED_HANDOVER):
  * every hand-over passes through the scheduler thread. A task that gives the
  * processor away sets its SuspendEvent and waits; the scheduler thread gives
- * the processor to the task named by TaskCR2Resume. Interrupts are served by
- * the same thread (L1_hal_isr.cpp). Protocol: L1_hal.h.
+ * the processor to the task named by TaskCR2Resume. An interrupt thread asks
+ * the same thread for the processor on entry (the running task is stopped
+ * with SuspendThread, outside its critical sections) and hands it back on the
+ * outermost exit, to the task the exit chose. Protocol: L1_hal.h.
  */
 #include "kernel/L1_kernel_api.h"
 #include "kernel/L1_node_config.h"
 #include "kernel/L1_platform_api.h"
-#include "platforms/win32/kernel/L1_hal.h"
+#include "platforms/win32/kernel/L1_handover_mediated.h"
 
+HANDLE L1_Win32_schedulerThread;
 L1_TaskControlRecord *TaskCR2Resume;
+L1_TaskControlRecord *ISRTaskCR2Resume;
+
+void L1_Win32_prepareHandOver(void) {
+  L1_Win32_schedulerThread = CreateThread(NULL, 0, L1_Win32_schedulerThreadProc, NULL, CREATE_SUSPENDED, NULL);
+  if (L1_Win32_schedulerThread == NULL) {
+    L1_Win32_failNode("cannot create the scheduler thread");
+  }
+}
+
+void L1_Win32_startHandOver(void) { ResumeThread(L1_Win32_schedulerThread); }
 
 /* Called by L1_Reschedule holding L1_criticalSection once; returns holding it
  * when TaskCR2Preempt has been handed the processor again. */
@@ -26,6 +39,59 @@ void L1_switchContext(L1_TaskControlRecord *TaskCR2Preempt, L1_TaskControlRecord
   TaskCR2Resume = NULL;
   context->State = TASK_STATE_RUNNING;
   L1_Win32_EnterCriticalSection(L1_criticalSection);
+}
+
+/* The calling interrupt thread's context: the last table entry with its
+ * thread id, entry 0 when none has it. Caller: an interrupt thread. */
+static L1_TaskContext *findCallingIsr(void) {
+  DWORD self = GetCurrentThreadId();
+  uint32_t found = 0;
+  for (uint32_t i = 0; i < L1_Win32_NbrOfIsrs; i++) {
+    if (L1_Win32_IsrThreads[i].context.ThreadId == self) {
+      found = i;
+    }
+  }
+  return &L1_Win32_IsrThreads[found].context;
+}
+
+/* Asks the scheduler thread for a hand-over and waits for it. Caller: an
+ * interrupt thread holding L1_criticalSection once and L1_IsrMutex; it holds
+ * both again on return, L1_IsrMutex throughout. */
+static void handOverAndWait(L1_TaskContext *isr) {
+  SetEvent(isr->SuspendEvent);
+  L1_Win32_LeaveCriticalSection(L1_criticalSection);
+  if (WaitForSingleObject(isr->ResumeEvent, INFINITE) != WAIT_OBJECT_0) {
+    L1_Win32_failNode("an interrupt thread cannot wait for its hand-over");
+  }
+}
+
+void L1_enterISR(void) {
+  L1_Win32_EnterCriticalSection(L1_IsrMutex);
+  L1_Win32_EnterCriticalSection(L1_criticalSection);
+  L1_ISRNesting++;
+  L1_TaskContext *isr = findCallingIsr();
+  if (L1_ISRNesting == 1) {
+    handOverAndWait(isr);
+    L1_Win32_EnterCriticalSection(L1_criticalSection);
+  }
+  L1_Win32_LeaveCriticalSection(L1_criticalSection);
+  L1_Win32_LeaveCriticalSection(L1_IsrMutex);
+}
+
+void L1_leaveISR(void) {
+  L1_Win32_EnterCriticalSection(L1_IsrMutex);
+  L1_Win32_EnterCriticalSection(L1_criticalSection);
+  L1_ISRNesting--;
+  if (L1_ISRNesting == 0) {
+    L1_TaskControlRecord *next = L1_Win32_chooseTaskAfterIsr();
+    L1_TaskContext *isr = findCallingIsr();
+    ISRTaskCR2Resume = next;
+    handOverAndWait(isr);
+    ISRTaskCR2Resume = NULL;
+    L1_Win32_EnterCriticalSection(L1_criticalSection);
+  }
+  L1_Win32_LeaveCriticalSection(L1_criticalSection);
+  L1_Win32_LeaveCriticalSection(L1_IsrMutex);
 }
 
 void L1_Win32_switchToThread(L1_TaskControlRecord *task) {

@@ -35,6 +35,10 @@
  *    blocked in goes on after ResumeThread. SuspendThread(GetCurrentThread())
  *    stops the caller until another thread resumes it. Suspend counts work as
  *    in Win32; both calls return the previous count, or (DWORD)-1 on failure.
+ *  - SuspendThreadWithoutWait(thread) is SuspendThread as Win32 has it: it
+ *    returns without waiting until the target has stopped. The target stops
+ *    before it next runs user code, so for a caller on the same single CPU
+ *    it is stopped at once. Not for the calling thread itself.
  *  - TerminateThread ends its target only at one of this layer's wait points:
  *    the start of a thread created with CREATE_SUSPENDED, a wait in
  *    WaitForSingleObject or WaitForMultipleObjects, Sleep, or a suspension.
@@ -167,6 +171,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwSt
                            LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
                            LPDWORD lpThreadId);
 DWORD WINAPI SuspendThread(HANDLE hThread);
+DWORD WINAPI SuspendThreadWithoutWait(HANDLE hThread);
 DWORD WINAPI ResumeThread(HANDLE hThread);
 BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode);
 HANDLE WINAPI GetCurrentThread(void);

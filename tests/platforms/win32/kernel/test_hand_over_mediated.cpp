@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "hand_over_cases.h"
+#include "platforms/win32/kernel/L1_handover_mediated.h"
 #include "kernel/L1_kernel_api.h"
 #include "kernel/L1_platform_api.h"
 
