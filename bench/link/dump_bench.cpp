@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/kernel/futex_floor.h"
+#include "bench/kernel/thread_switches.h"
 #include "bench/link/dump_node.h"
 #include "hostservices/TraceHostClient.h"
 #include "kernel/L1_api.h"
@@ -60,11 +61,14 @@ void dumpClient(L1_TaskArguments arguments) {
   }
   uint32_t events = L1_Trace_getNumberOfAvailableTraceLines();
   std::vector<double> rates;
+  std::vector<double> switches;
   printf("ring: %u events; floor: %.0f ns per hand-over\nrun  dump (ms)  events/s\n", events, dumpFloorNs);
   for (uint32_t run = 1; run <= dumpRuns; ++run) {
+    double switchesAtStart = ThreadSwitches_count();
     double start = readClockNs();
     L1_Status status = DumpTraceBuffer_W(DUMP_ID(DUMP_SERVER_INPUT));
     double elapsed = readClockNs() - start;
+    switches.push_back((ThreadSwitches_count() - switchesAtStart) / events);
     if (status != RC_OK) {
       printf("run %u: the dump failed\n", run);
       removeWorkDir();
@@ -74,9 +78,10 @@ void dumpClient(L1_TaskArguments arguments) {
     printf("%3u  %9.1f  %8.0f\n", run, elapsed / 1e6, rates.back());
   }
   double rate = takeMedian(rates);
-  printf("median: %.0f events/s (target >= %.0f: %s), %.1f us per event = %.1f floor hand-overs\n", rate,
-         TARGET_EVENTS_PER_S, rate >= TARGET_EVENTS_PER_S ? "met" : "missed", 1e6 / rate,
-         1e9 / rate / dumpFloorNs);
+  printf("median: %.0f events/s (target >= %.0f: %s), %.1f us per event = %.1f floor hand-overs, "
+         "%.2f host thread switches per event\n",
+         rate, TARGET_EVENTS_PER_S, rate >= TARGET_EVENTS_PER_S ? "met" : "missed", 1e6 / rate,
+         1e9 / rate / dumpFloorNs, takeMedian(switches));
   fflush(stdout);
   removeWorkDir();
   _exit(0);
