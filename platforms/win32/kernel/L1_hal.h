@@ -13,6 +13,12 @@
  * chooses the next task (L1_Win32_chooseTaskAfterIsr); and the kernel and
  * the traces see the same course of events.
  *
+ * Task threads run with the host's wake-up boost disabled: a task thread let
+ * go does not preempt the thread that let it go, which is about to block in
+ * its wait (one host thread switch per hand-over instead of two). Interrupt
+ * threads keep the boost, so that an interrupt still preempts a running task
+ * at once.
+ *
  * Direct hand-over (the default, L1_handover_direct.cpp)
  * ------------------------------------------------------
  * Whoever gives the processor away hands it over itself:
@@ -28,11 +34,17 @@
  *      the node lock again (L1_switchContext returns holding it).
  * The voluntary switch (L1_switchContext) is such a hand-over by a task. An
  * interrupt thread does the rest itself, under L1_IsrMutex and the node lock:
- * the outermost entry (nesting 0 to 1) stops L1_CurrentTaskCR with
- * SuspendThread (Interrupted += 1, State = suspended); the outermost exit
- * (nesting 1 to 0) hands the processor over to the task the rule chooses,
- * steps 1 to 3, which resumes the stopped task itself when the rule keeps it.
- * Nested entries and exits only count. There is no scheduler thread.
+ * the outermost entry (nesting 0 to 1) stops L1_CurrentTaskCR (Interrupted
+ * += 1, State = suspended); the outermost exit (nesting 1 to 0) hands the
+ * processor over to the task the rule chooses, steps 1 to 3, which resumes
+ * the stopped task itself when the rule keeps it. Nested entries and exits
+ * only count. There is no scheduler thread.
+ * The stop does not wait until the task has stopped (Win32's own
+ * SuspendThread; SuspendThreadWithoutWait on POSIX hosts): on the one CPU the
+ * task cannot run while the interrupt thread does, and it takes the stop
+ * before it next runs any of its own code; at most a system call it was in
+ * completes (a wake-up, a sleep, a write), which changes nothing the node's
+ * code shares.
  *
  * A switch is complete once step 1 is: L1_CurrentTaskCR names the task that
  * alone may run task code from then on, and only that task (switching away)
@@ -76,11 +88,7 @@
  * its end before closing its events.
  * The idle task blocks in Sleep(INFINITE) while it holds the processor; an
  * interrupt stops it like any task, and no thread of the node polls.
- *
- * Task threads run with the host's wake-up boost disabled: a task thread let
- * go does not preempt the thread that let it go, which is about to block in
- * its wait (one host thread switch per hand-over instead of two). Interrupt
- * threads keep the boost, so that an interrupt still preempts a running task.
+
  *
  * Mediated hand-over (FENNIC_MEDIATED_HANDOVER, L1_handover_mediated.h)
  * -------------------------------------------------------------------
@@ -123,9 +131,10 @@ typedef struct L1_Win32_IsrThread {
   L1_TaskContext context;
 } L1_Win32_IsrThread;
 
-/* Bound of the interrupt table: the scheduler thread waits on one event per
- * interrupt plus the running task's, and a Win32 wait takes at most
- * MAXIMUM_WAIT_OBJECTS handles. */
+/* Bound of the interrupt table: the scheduler thread of the mediated
+ * hand-over waits on one event per interrupt plus the running task's, and a
+ * Win32 wait takes at most MAXIMUM_WAIT_OBJECTS handles. Both builds keep it,
+ * so that a node's table suits either. */
 #define L1_WIN32_MAX_ISRS (MAXIMUM_WAIT_OBJECTS - 1)
 
 /* Exit code of a node whose platform could not do its work (an operating
