@@ -79,6 +79,7 @@ def trace_dump(build):
         "dump: events/s": number_after(r"median: (\d+) events/s", out),
         "dump: floor hand-overs per event": number_after(r"= ([\d.]+) floor hand-overs", out),
         "dump: host switches per event": number_after(r"([\d.]+) host thread switches per event", out),
+        "dump: events per processor second": number_after(r"(\d+) events per second of processor time", out),
     }
 
 
