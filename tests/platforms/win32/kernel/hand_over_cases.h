@@ -37,6 +37,10 @@ void leaveIsr(ScriptedAgent *isr, const char *what);
 /* Task A runs, then interrupt 0 comes and goes: the kernel task preempts A,
  * which stays stopped with Interrupted = 1. */
 void preemptTaskA(void);
+/* leaveTaskABehind leaves task A holding no processor, in some state, with
+ * the kernel task running; then the kernel task stops A, starts it again and
+ * switches to it: A runs its entry point again in a new thread. */
+void runStopAndRestart(void (*leaveTaskABehind)(void));
 /* True when no hand-over to the task is pending: a stale ResumeEvent signal
  * would make its next switch return without the processor. Consumes it. */
 bool hasNoStaleResume(ScriptedTask task);

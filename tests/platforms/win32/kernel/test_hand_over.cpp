@@ -118,17 +118,9 @@ static bool threadIsGone(long osThreadId) {
 static long stoppedThread;
 static bool stoppedThreadIsGone(void) { return threadIsGone(stoppedThread); }
 
-/* Task A is stopped and started again; its thread was waiting for a
- * hand-over (interrupted = false) or stopped for an interrupt (true). */
-static void runStopAndRestart(bool interrupted) {
+void runStopAndRestart(void (*leaveTaskABehind)(void)) {
   bootScriptedNode();
-  if (interrupted) {
-    preemptTaskA();
-  } else {
-    uint32_t kernelBack = runTaskA();
-    issue(taskA, CMD_SWITCH_TO, KERNEL);
-    awaitDone(kernel, kernelBack, "task A hands over to the kernel task");
-  }
+  leaveTaskABehind();
   stoppedThread = taskA->osThreadId.load();
 
   awaitDone(kernel, issue(kernel, CMD_STOP_TASK, TASK_A), "the kernel task stops task A");
@@ -155,8 +147,14 @@ static void runStopAndRestart(bool interrupted) {
   passCase();
 }
 
-static void caseStopAndRestartWaitingTask(void) { runStopAndRestart(false); }
-static void caseStopAndRestartInterruptedTask(void) { runStopAndRestart(true); }
+static void handOverFromTaskA(void) {
+  uint32_t kernelBack = runTaskA();
+  issue(taskA, CMD_SWITCH_TO, KERNEL);
+  awaitDone(kernel, kernelBack, "task A hands over to the kernel task");
+}
+
+static void caseStopAndRestartWaitingTask(void) { runStopAndRestart(handOverFromTaskA); }
+static void caseStopAndRestartInterruptedTask(void) { runStopAndRestart(preemptTaskA); }
 
 /* The kernel task and task A hand the processor to each other while both
  * interrupts keep coming, nesting now and then; every agent checks that it

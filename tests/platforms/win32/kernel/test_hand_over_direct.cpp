@@ -121,6 +121,24 @@ static void runIsrAfterTaskSwitch(Delayed delayed) {
   passCase();
 }
 
+/* Task A is switched to, but an interrupt comes before it gets going and its
+ * exit gives the processor back to the kernel task: A is left with its
+ * wake-up pending and its stop on the way. */
+static void catchTaskABeforeItGoesOn(void) {
+  uint32_t kernelBack = runTaskA();
+  issue(taskA, CMD_SWITCH_TO, KERNEL);
+  awaitDone(kernel, kernelBack, "task A hands over to the kernel task");
+  hold(TASK_A);
+  kernelBack = issue(kernel, CMD_SWITCH_TO, TASK_A);
+  awaitCondition(taskAIsCurrent, "the kernel task records its switch to task A");
+  enterIsr(isr0, "interrupt 0 is let in after the switch");
+  leaveIsr(isr0, "interrupt 0 leaves and chooses the kernel task");
+  letGo(TASK_A);
+  awaitDone(kernel, kernelBack, "the kernel task gets the processor back");
+}
+
+static void caseStopAndRestartOfTaskCaughtBeforeItGoesOn(void) { runStopAndRestart(catchTaskABeforeItGoesOn); }
+
 static void caseKernelToWaitingTaskNotGoingYet(void) { runIsrAfterKernelSwitch(NEXT_NOT_GOING_YET, false); }
 static void caseKernelToInterruptedTaskNotGoingYet(void) { runIsrAfterKernelSwitch(NEXT_NOT_GOING_YET, true); }
 static void caseKernelNotWaitingYetForWaitingTask(void) { runIsrAfterKernelSwitch(PREVIOUS_NOT_WAITING_YET, false); }
@@ -137,6 +155,7 @@ static const HandOverCase directCases[] = {
     {"IsrBeforeKernelWaitsAfterSwitchToInterruptedTask", caseKernelNotWaitingYetForInterruptedTask},
     {"IsrBeforeKernelGoesOnAfterTaskSwitch", caseTaskToKernelNotGoingYet},
     {"IsrBeforeTaskWaitsAfterSwitchToKernel", caseTaskNotWaitingYetForKernel},
+    {"StopAndRestartOfTaskCaughtBeforeItGoesOn", caseStopAndRestartOfTaskCaughtBeforeItGoesOn},
 };
 
 class HandOver : public ::testing::TestWithParam<HandOverCase> {};
