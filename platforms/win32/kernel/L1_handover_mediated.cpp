@@ -141,14 +141,17 @@ static void resumeSelfSuspended(L1_TaskContext *context) {
 
 /* Stops the running task for interrupt isr and lets the interrupt in. The
  * node lock is taken first, so the task is never stopped inside a critical
- * section. */
+ * section. The task is marked only once it has stopped: a task just back
+ * from its wait for ResumeEvent marks itself running without the lock, and
+ * would otherwise overwrite the mark if this thread were preempted between
+ * the two. */
 static void stopRunningTaskFor(L1_TaskContext *running, L1_TaskContext *isr) {
   L1_Win32_EnterCriticalSection(L1_criticalSection);
-  running->Interrupted += 1;
-  running->State = TASK_STATE_SUSPENDED;
   if (SuspendThread(running->Thread) == (DWORD)-1) {
     L1_Win32_failNode("the scheduler thread cannot stop a task for an interrupt");
   }
+  running->Interrupted += 1;
+  running->State = TASK_STATE_SUSPENDED;
   SetEvent(isr->ResumeEvent);
   L1_Win32_LeaveCriticalSection(L1_criticalSection);
 }
