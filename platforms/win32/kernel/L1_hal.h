@@ -79,6 +79,10 @@
  *   - N runs and takes the lock as its switch returns while an interrupt
  *     holds it: N waits for the lock outside any critical section and may
  *     be stopped there.
+ *   - N is a new task thread: when its first wait returns it marks itself
+ *     running without the lock (L1_hal_runTask). An interrupt therefore
+ *     marks the task it stops only after the stop, so that the mark cannot
+ *     be overwritten by a task that ran between the two.
  * Where an interrupt exit meets another interrupt: an entry that comes after
  * the exit released the locks but before it let the chosen task go stops
  * that task (the current one) again; the counts above keep the two apart.

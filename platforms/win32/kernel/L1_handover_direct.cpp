@@ -68,14 +68,17 @@ void L1_Win32_startHandOver(void) {}
  * switch has already named its successor, which is the task stopped. The
  * call does not wait until the task has stopped: on the node's one CPU it
  * cannot run while this thread does, and it stops before it next runs task
- * code. */
+ * code. The task is marked only once it is stopped: a new task thread marks
+ * itself running without the lock when its first wait returns, and would
+ * otherwise overwrite the mark if this thread were preempted between the
+ * two. */
 static void stopRunningTask(void) {
   L1_TaskContext *running = L1_CurrentTaskCR->Context;
-  running->Interrupted += 1;
-  running->State = TASK_STATE_SUSPENDED;
   if (SuspendThreadWithoutWait(running->Thread) == (DWORD)-1) {
     L1_Win32_failNode("an interrupt cannot stop the running task");
   }
+  running->Interrupted += 1;
+  running->State = TASK_STATE_SUSPENDED;
 }
 
 void L1_enterISR(void) {
