@@ -42,7 +42,7 @@ class TestTimingStatsWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -60,6 +60,12 @@ private:
     Node *m_node = nullptr;
     QTemporaryDir m_dir;
 };
+
+void TestTimingStatsWindow::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    qRegisterMetaType<Node *>();
+}
 
 // Station2's fixture in a project of its own.
 void TestTimingStatsWindow::init()
@@ -99,7 +105,8 @@ void TestTimingStatsWindow::selectRow(TimingStatsWindow &window, int modelRow)
 void TestTimingStatsWindow::barsChooseTheirItemsInTurn()
 {
     HistogramView view;
-    view.resize(400, 200);
+    // A plot 100 pixels wide: room for ten bins.
+    view.resize(PlotGeometry::LeftMargin + 100 + PlotGeometry::RightMargin, 200);
     view.setLengths({{10, 5}, {20, 6}, {10, 7}, {95, 8}}, QStringLiteral("slice"));
     QCOMPARE(view.histogram().binWidth, 10);
     QCOMPARE(view.longestItem(), 8);
