@@ -46,6 +46,8 @@ public:
     Node *currentNode() const { return m_currentNode; }
     int nodeCount() const;
     EventChart *chart() const { return m_chart; }
+    // The chart's rows: the viewed nodes in order, with their clock offsets.
+    const ViewRoot *root() const { return m_root.data(); }
     QTableView *eventList() const { return m_eventList; }
     QComboBox *nodeCombo() const { return m_nodeCombo; }
     const NodeViewStates &nodeStates() const { return m_nodeStates; }

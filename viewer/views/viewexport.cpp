@@ -1,0 +1,69 @@
+#include "viewexport.h"
+
+#include "eventlistcsv.h"
+#include "node.h"
+#include "nodeviewwindow.h"
+#include "viewroot.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgGenerator>
+#include <QTableView>
+
+namespace ViewExport {
+
+TraceEventExport::NodeGroup traceEventGroup(const NodeViewWindow &view)
+{
+    TraceEventExport::NodeGroup group;
+    for (const ViewNode *row : view.root()->nodeOrder())
+        group.append({row->node, row->offset});
+    return group;
+}
+
+bool writeTraceEvents(const NodeViewWindow &view, QIODevice &out)
+{
+    return TraceEventExport::write(out, {traceEventGroup(view)});
+}
+
+bool writeEventList(const NodeViewWindow &view, QIODevice &out)
+{
+    const QAbstractItemModel *list = view.eventList()->model();
+    if (!view.currentNode() || !list)
+        return false;
+    return EventListCsv::write(out, *list, view.currentNode()->title());
+}
+
+ImageFormat imageFormatFor(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0 ? ImageFormat::Svg
+                                                                                            : ImageFormat::Png;
+}
+
+namespace {
+
+bool writeSvg(QWidget &widget, const QString &path)
+{
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(widget.size());
+    svg.setViewBox(widget.rect());
+    svg.setTitle(widget.windowTitle());
+    svg.setDescription(QStringLiteral("Tessary node view"));
+    QPainter painter;
+    if (!painter.begin(&svg))
+        return false;
+    widget.render(&painter);
+    return painter.end();
+}
+
+}
+
+bool writeImage(QWidget &widget, const QString &path)
+{
+    if (imageFormatFor(path) == ImageFormat::Svg)
+        return writeSvg(widget, path);
+    return widget.grab().save(path, "PNG");
+}
+
+}
