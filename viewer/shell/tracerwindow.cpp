@@ -8,8 +8,10 @@
 #include "smartmenu.h"
 #include "shellresources.h"
 #include "taskstatchart.h"
+#include "timingstatswindow.h"
 #include "tracefilereceiver.h"
 #include "tracer.h"
+#include "viewexport.h"
 #include "viewnumbering.h"
 
 #include <QActionGroup>
@@ -25,13 +27,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -221,6 +227,21 @@ void TracerWindow::createActions()
          Row::NotCheckable, &TracerWindow::on_action_EventChart_ZoomOut},
         {&TracerWindow::m_actionHelp, "action_Manual", "Help Contents", "manual_24.png", "Help Contents (F1)", "F1",
          Row::NotCheckable, &TracerWindow::on_action_Manual_triggered},
+        {&TracerWindow::m_actionExport, "action_Export", "Export", "export_24.png",
+         "Export the active view: Trace Event JSON, event list CSV or image", nullptr, Row::NotCheckable,
+         &TracerWindow::on_action_Export_triggered},
+        {&TracerWindow::m_actionExportTraceEvent, "action_ExportTraceEvent", "Trace Event JSON...",
+         "export_trace_events_24.png", "Export the active view's nodes in the Trace Event format (Ctrl+E)", "Ctrl+E",
+         Row::NotCheckable, &TracerWindow::on_action_ExportTraceEvent_triggered},
+        {&TracerWindow::m_actionExportCsv, "action_ExportCsv", "Event List CSV...", "export_csv_24.png",
+         "Export the event list of the active view's node as CSV (Ctrl+Shift+C)", "Ctrl+Shift+C", Row::NotCheckable,
+         &TracerWindow::on_action_ExportCsv_triggered},
+        {&TracerWindow::m_actionExportImage, "action_ExportImage", "Export Image...", "export_image_24.png",
+         "Export the active view as a PNG or SVG image (Ctrl+Shift+I)", "Ctrl+Shift+I", Row::NotCheckable,
+         &TracerWindow::on_action_ExportImage_triggered},
+        {&TracerWindow::m_actionTimingStats, "action_TimingStats", "Timing Statistics", "timing_stats_24.png",
+         "Timing Statistics of the current node (Ctrl+T)", "Ctrl+T", Row::NotCheckable,
+         &TracerWindow::on_action_TimingStats_triggered},
     };
     for (const ActionRow &row : rows)
         this->*row.action = makeAction(row);
@@ -258,6 +279,11 @@ void TracerWindow::createActions()
     m_headerMenu->addAction(m_actionInternalHeader);
     m_headerMenu->addAction(m_actionExternalHeader);
     m_actionHeader->setMenu(m_headerMenu);
+    m_exportMenu = new QMenu(this);
+    m_exportMenu->addAction(m_actionExportTraceEvent);
+    m_exportMenu->addAction(m_actionExportCsv);
+    m_exportMenu->addAction(m_actionExportImage);
+    m_actionExport->setMenu(m_exportMenu);
 }
 
 QAction *TracerWindow::makeAction(const ActionRow &row)
@@ -292,6 +318,8 @@ void TracerWindow::createGroups()
     m_smartMenu->addGroupSeparator(FileGroup);
     m_smartMenu->addGroupAction(FileGroup, m_actionRecentNodes);
     m_smartMenu->addGroupAction(FileGroup, m_actionRecentProjects);
+    m_smartMenu->addGroupSeparator(FileGroup);
+    m_smartMenu->addGroupAction(FileGroup, m_actionExport);
 
     m_smartMenu->addGroup(TracerGroup, icon(QStringLiteral("tracer_16.png")), QStringLiteral("Tracer"));
     m_smartMenu->addGroupAction(TracerGroup, m_actionToggleItemTree);
@@ -321,6 +349,7 @@ void TracerWindow::createGroups()
     m_smartMenu->addGroup(NodeGroup, icon(QStringLiteral("node_view_16.png")), QStringLiteral("Node"));
     m_smartMenu->addGroupAction(NodeGroup, m_actionViewNode);
     m_smartMenu->addGroupAction(NodeGroup, m_actionViewNodeApart);
+    m_smartMenu->addGroupAction(NodeGroup, m_actionTimingStats);
     m_smartMenu->addGroupSeparator(NodeGroup);
     m_smartMenu->addGroupAction(NodeGroup, m_actionCloseNode);
 
@@ -337,6 +366,7 @@ void TracerWindow::createGroups()
 
     for (int group : {ViewsGroup, ProjectGroup, NodeGroup, ViewGroup})
         m_smartMenu->setGroupEnabled(group, false);
+    showViewGroups(false);
 }
 
 void TracerWindow::createContextMenus()
@@ -349,6 +379,7 @@ void TracerWindow::createContextMenus()
     m_nodeMenu = new QMenu(this);
     m_nodeMenu->addAction(m_actionViewNode);
     m_nodeMenu->addAction(m_actionViewNodeApart);
+    m_nodeMenu->addAction(m_actionTimingStats);
     m_nodeMenu->addSeparator();
     m_nodeMenu->addAction(m_actionCloseNode);
 }
@@ -919,6 +950,10 @@ void TracerWindow::showViewGroups(bool shown)
 {
     m_smartMenu->setGroupEnabled(ViewsGroup, shown);
     m_smartMenu->setGroupEnabled(ViewGroup, shown);
+    // The exports write the active view.
+    m_actionExport->setEnabled(shown);
+    for (QAction *action : m_exportMenu->actions())
+        action->setEnabled(shown);
 }
 
 // Not apart: the node joins the first view of its project. Apart: a further
@@ -1086,4 +1121,134 @@ void TracerWindow::on_action_CloseAllViews_triggered()
         return;
     m_mdiArea->closeAllSubWindows();
     showViewGroups(false);
+}
+
+// --- Exports and timing statistics -------------------------------------------
+
+void TracerWindow::on_action_Export_triggered()
+{
+    popupActionMenu(m_actionExport, FileGroup, m_exportMenu);
+}
+
+QString TracerWindow::askExportPath(const QString &title, const QString &fileName, const QString &filters)
+{
+    const NodeViewWindow *view = currentNodeView();
+    const QString folder = view ? view->project()->path() : QDir::homePath();
+    return QFileDialog::getSaveFileName(this, title, QDir(folder).filePath(fileName), filters);
+}
+
+void TracerWindow::reportExport(bool written, const QString &path)
+{
+    if (!written)
+        QMessageBox::warning(this, QStringLiteral("Tessary"), QStringLiteral("Can't write '%1'.").arg(path));
+}
+
+namespace {
+
+// Writes the file whole or not at all: an export that fails half-way
+// leaves what was there before.
+bool writeWhole(const QString &path, const std::function<bool(QIODevice &)> &write)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = write(file);
+    QApplication::restoreOverrideCursor();
+    if (!written) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}
+
+bool TracerWindow::exportTraceEvents(const QString &path)
+{
+    const NodeViewWindow *view = currentNodeView();
+    return view && writeWhole(path, [view](QIODevice &out) { return ViewExport::writeTraceEvents(*view, out); });
+}
+
+bool TracerWindow::exportEventList(const QString &path)
+{
+    const NodeViewWindow *view = currentNodeView();
+    return view && writeWhole(path, [view](QIODevice &out) { return ViewExport::writeEventList(*view, out); });
+}
+
+// The view's content without the frame of its sub-window.
+bool TracerWindow::exportImage(const QString &path)
+{
+    NodeViewWindow *view = currentNodeView();
+    return view && view->widget() && ViewExport::writeImage(*view->widget(), path);
+}
+
+void TracerWindow::on_action_ExportTraceEvent_triggered()
+{
+    const QString path = askExportPath(QStringLiteral("Export Trace Event JSON"), QStringLiteral("trace_events.json"),
+                                       QStringLiteral("Trace Event JSON (*.json)"));
+    if (!path.isEmpty())
+        reportExport(exportTraceEvents(path), path);
+}
+
+void TracerWindow::on_action_ExportCsv_triggered()
+{
+    const NodeViewWindow *view = currentNodeView();
+    const Node *node = view ? view->currentNode() : nullptr;
+    if (!node)
+        return;
+    const QString path = askExportPath(QStringLiteral("Export Event List CSV"),
+                                       QFileInfo(node->fileName()).completeBaseName() + QStringLiteral(".csv"),
+                                       QStringLiteral("CSV files (*.csv)"));
+    if (!path.isEmpty())
+        reportExport(exportEventList(path), path);
+}
+
+void TracerWindow::on_action_ExportImage_triggered()
+{
+    const QString path = askExportPath(QStringLiteral("Export Image"), QStringLiteral("view.png"),
+                                       QStringLiteral("PNG image (*.png);;SVG image (*.svg)"));
+    if (!path.isEmpty())
+        reportExport(exportImage(path), path);
+}
+
+// The current item's node, or else the active view's.
+void TracerWindow::on_action_TimingStats_triggered()
+{
+    Node *node = currentNode();
+    if (!node && currentNodeView())
+        node = currentNodeView()->currentNode();
+    if (node)
+        showTimingStats(node);
+}
+
+// One window per node; it closes itself when the node goes.
+TimingStatsWindow *TracerWindow::showTimingStats(Node *node)
+{
+    for (TimingStatsWindow *window : findChildren<TimingStatsWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (window->node() == node) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+            return window;
+        }
+    }
+    auto *window = new TimingStatsWindow(node, this);
+    connect(window, &TimingStatsWindow::eventsChosen, this, &TracerWindow::showEvents);
+    window->show();
+    return window;
+}
+
+void TracerWindow::showEvents(Node *node, int first, int last)
+{
+    if (!node || !node->project())
+        return;
+    viewNode(node, false);
+    const QList<NodeViewWindow *> views = projectViews(node->project());
+    if (views.isEmpty())
+        return;
+    NodeViewWindow *view = views.first();
+    view->on_selectionWasChangedOutside(first, last);
+    if (const QAbstractItemModel *list = view->eventList()->model())
+        view->eventList()->scrollTo(list->index(first, 0), QAbstractItemView::PositionAtCenter);
 }

@@ -24,6 +24,7 @@ class QTreeWidgetItem;
 class SettingsWindow;
 class SmartMenu;
 class TaskStatChart;
+class TimingStatsWindow;
 class Tracer;
 class TracerItem;
 
@@ -59,6 +60,19 @@ public:
     QMenu *nodeMenu() const { return m_nodeMenu; }
     SettingsWindow *settingsWindow() const { return m_settingsWindow; }
     QList<NodeViewWindow *> nodeViews() const;
+    QMenu *exportMenu() const { return m_exportMenu; }
+
+    // File > Export without the file dialog: the active node view to path.
+    // Each returns whether the file was written; a failed write leaves the
+    // file as it was.
+    bool exportTraceEvents(const QString &path);
+    bool exportEventList(const QString &path);
+    bool exportImage(const QString &path);
+    // The node's Timing Statistics window, made or raised.
+    TimingStatsWindow *showTimingStats(Node *node);
+    // Shows the node in its project's view with events first to last
+    // selected in list and chart, the list scrolled to them.
+    void showEvents(Node *node, int first, int last);
 
 signals:
     void curNode_Changed(Node *node, NodeViewWindow *view);
@@ -107,6 +121,11 @@ public slots:
     void on_itemTree_doubleClicked(QMouseEvent *event);
     void on_itemTree_keyPressed(QKeyEvent *event);
     void on_viewStateChanged(NodeViewWindow::ViewStateItem state);
+    void on_action_Export_triggered();
+    void on_action_ExportTraceEvent_triggered();
+    void on_action_ExportCsv_triggered();
+    void on_action_ExportImage_triggered();
+    void on_action_TimingStats_triggered();
 
 private:
     struct ActionRow;
@@ -152,6 +171,11 @@ private:
     NodeViewWindow *currentNodeView() const;
     Node *currentNode() const;
     Project *currentProject() const;
+    // Asks for a path to export to (filters: "Name (*.ext)" entries
+    // separated by ";;"), starting in the view's project folder; empty when
+    // the user cancels.
+    QString askExportPath(const QString &title, const QString &fileName, const QString &filters);
+    void reportExport(bool written, const QString &path);
 
     Tracer &m_tracer;
     // Made first: the actions that arrange the views connect to it.
@@ -193,6 +217,11 @@ private:
     QAction *m_actionZoomIn;
     QAction *m_actionZoomOut;
     QAction *m_actionHelp;
+    QAction *m_actionExport;
+    QAction *m_actionExportTraceEvent;
+    QAction *m_actionExportCsv;
+    QAction *m_actionExportImage;
+    QAction *m_actionTimingStats;
 
     QSplitter *m_mainSplitter = nullptr;
     QSplitter *m_leftSplitter = nullptr;
@@ -208,6 +237,7 @@ private:
     QMenu *m_projectMenu = nullptr;
     QMenu *m_nodeMenu = nullptr;
     QMenu *m_menuModeMenu;
+    QMenu *m_exportMenu;
     SettingsWindow *m_settingsWindow = nullptr;
     SmartMenu *m_smartMenu;
     // Owned by the item tree; the projects' items hang below it.

@@ -164,6 +164,16 @@ void TestTracerWindow::actions_data()
     row("action_ZoomIn", "Zoom In", "Zoom In (+)", QKeySequence(Qt::Key_Plus), -1, false);
     row("action_ZoomOut", "Zoom Out", "Zoom Out (-)", QKeySequence(Qt::Key_Minus), -1, false);
     row("action_Manual", "Help Contents", "Help Contents (F1)", QKeySequence(Qt::Key_F1), -1, false);
+    row("action_Export", "Export", "Export the active view: Trace Event JSON, event list CSV or image", none, -1, true);
+    row("action_ExportTraceEvent", "Trace Event JSON...",
+        "Export the active view's nodes in the Trace Event format (Ctrl+E)", QKeySequence(QStringLiteral("Ctrl+E")), -1,
+        false);
+    row("action_ExportCsv", "Event List CSV...", "Export the event list of the active view's node as CSV (Ctrl+Shift+C)",
+        QKeySequence(QStringLiteral("Ctrl+Shift+C")), -1, false);
+    row("action_ExportImage", "Export Image...", "Export the active view as a PNG or SVG image (Ctrl+Shift+I)",
+        QKeySequence(QStringLiteral("Ctrl+Shift+I")), -1, false);
+    row("action_TimingStats", "Timing Statistics", "Timing Statistics of the current node (Ctrl+T)",
+        QKeySequence(QStringLiteral("Ctrl+T")), -1, false);
 }
 
 void TestTracerWindow::actions()
