@@ -23,18 +23,23 @@ bool write(QIODevice &out, const QAbstractItemModel &list, const QString &nodeTi
     return stream.flush();
 }
 
+bool writeNodes(QIODevice &out, const QList<Node *> &nodes)
+{
+    StreamWriter stream(out);
+    CsvWriter csv(stream);
+    CsvExport::writeHeader(csv, EventListModel(nullptr), NodeHeader);
+    for (Node *node : nodes) {
+        if (!CsvExport::writeRows(csv, stream, EventListModel(node), {node->title()}))
+            break;
+    }
+    return stream.flush();
+}
+
 TraceExport::Outcome run(Workspace &workspace, const QStringList &traces, QIODevice &out, QIODevice &errorOutput,
                          const TraceExport::AxisFunction &)
 {
     const OpenedTraces opened(workspace, traces, errorOutput);
-    StreamWriter stream(out);
-    CsvWriter csv(stream);
-    CsvExport::writeHeader(csv, EventListModel(nullptr), NodeHeader);
-    for (Node *node : opened.nodes()) {
-        if (!CsvExport::writeRows(csv, stream, EventListModel(node), {node->title()}))
-            break;
-    }
-    return {opened.allOpened(), stream.flush()};
+    return {opened.allOpened(), writeNodes(out, opened.nodes())};
 }
 
 }

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+class Node;
 class QAbstractItemModel;
 class QIODevice;
 class Workspace;
@@ -17,6 +18,10 @@ namespace EventListCsv {
 // The rows of one node's list as its model shows them (with whatever
 // filter stands in front of it). Returns whether every write succeeded.
 bool write(QIODevice &out, const QAbstractItemModel &list, const QString &nodeTitle);
+
+// The whole event list of every node, in the order given, under one header
+// row. Returns whether every write succeeded.
+bool writeNodes(QIODevice &out, const QList<Node *> &nodes);
 
 // Opens every trace as the command line does and writes the whole event
 // list of every node, in the order opened, under one header row. Failure
