@@ -76,6 +76,23 @@ void addEndpoints(std::vector<Endpoint> &endpoints, qint32 node, qint32 index, c
     }
 }
 
+// How many endpoints addEndpoints makes of an event.
+int endpointCount(const NodeEvent &event)
+{
+    switch (event.type) {
+    case EventType::PacketSending:
+    case EventType::PacketReceivingNotification:
+    case EventType::PacketReceiving:
+    case EventType::PacketSendingNotification:
+        return 1;
+    case EventType::PacketRouting:
+    case EventType::PacketRoutingNotification:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 auto linkOf(const Endpoint &e)
 {
     return std::make_tuple(e.key, e.answer, e.hop);
@@ -176,6 +193,19 @@ struct Process
     std::map<HubKey, HubThreads> hubs;      // this node's hubs first, by key
 };
 
+// The endpoints of a group's nodes, counted first: the vector is the
+// export's largest allocation, and growing it by doubling would take up to
+// three times the room it needs.
+std::size_t endpointCount(const std::vector<Process> &processes)
+{
+    std::size_t count = 0;
+    for (const Process &process : processes) {
+        for (const NodeEvent &event : process.node->events())
+            count += std::size_t(endpointCount(event));
+    }
+    return count;
+}
+
 class TraceEventWriter
 {
 public:
@@ -263,6 +293,7 @@ void TraceEventWriter::writeGroup(const TraceEventExport::NodeGroup &group)
     collectHubRequests(processes);
 
     std::vector<Endpoint> endpoints;
+    endpoints.reserve(endpointCount(processes));
     for (std::size_t i = 0; i < processes.size(); ++i) {
         Process &process = processes[i];
         numberThreads(process);
