@@ -26,28 +26,34 @@ QString taskLabel(const Task &task)
         + task.name();
 }
 
+// Packets become flows between the first this many nodes of a group: the
+// node's index has 14 bits in an Endpoint.
+constexpr qint32 MaxFlowNodes = 1 << 14;
+
 // One packet as it leaves or reaches a node: a flow begins at the one and
-// ends at the other. A routing node's event is both.
+// ends at the other. A routing node's event is both. The vector of them is
+// the export's largest allocation, so an endpoint is kept to 24 bytes.
 struct Endpoint
 {
-    quint32 key = 0;      // (source node << 16) | sequence number, as the packet index keys it
-    quint16 hop = 0;      // the hop count of the packet on the link between the two ends
-    quint8 answer = 0;    // 0: the request on its way; 1: the answer on its way back
-    quint8 sends = 0;     // 1: the packet leaves here; 0: it arrives
-    qint32 node = 0;      // index of the node in its group
-    qint32 event = 0;
     qint64 time = 0;      // µs, offset applied
+    quint32 key = 0;      // (source node << 16) | sequence number, as the packet index keys it
+    qint32 event = 0;
     qint32 flow = 0;      // 0: no partner found
+    quint16 hop = 0;      // the hop count of the packet on the link between the two ends
+    quint16 node : 14;    // index of the node in its group
+    quint16 answer : 1;   // 0: the request on its way; 1: the answer on its way back
+    quint16 sends : 1;    // 1: the packet leaves here; 0: it arrives
 };
+static_assert(sizeof(Endpoint) == 24, "an endpoint per packet event: keep it small");
 
 // The link a packet event belongs to (see Endpoint): a packet leaves with
 // the hop count it records and arrives with the count it had when sent,
 // which a routing node has raised by one before recording it.
 void addEndpoints(std::vector<Endpoint> &endpoints, qint32 node, qint32 index, const NodeEvent &event, qint64 time)
 {
-    Endpoint endpoint;
+    Endpoint endpoint{};
     endpoint.key = (quint32(event.argument3) << 16) | (quint32(event.argument2) & 0xFFFF);
-    endpoint.node = node;
+    endpoint.node = quint16(node);
     endpoint.event = index;
     endpoint.time = time;
     const quint16 hop = quint16(quint32(event.argument2) >> 16);
@@ -95,7 +101,7 @@ int endpointCount(const NodeEvent &event)
 
 auto linkOf(const Endpoint &e)
 {
-    return std::make_tuple(e.key, e.answer, e.hop);
+    return std::make_tuple(e.key, quint16(e.answer), e.hop);
 }
 
 // The index in [first, last) (sorted by time) of the endpoint nearest in
@@ -119,7 +125,7 @@ std::size_t nearest(const std::vector<Endpoint> &endpoints, std::size_t first, s
 void pairEndpoints(std::vector<Endpoint> &endpoints, qint32 &lastFlow)
 {
     std::sort(endpoints.begin(), endpoints.end(), [](const Endpoint &a, const Endpoint &b) {
-        return std::tie(a.key, a.answer, a.hop, a.sends, a.time) < std::tie(b.key, b.answer, b.hop, b.sends, b.time);
+        return std::make_tuple(linkOf(a), quint16(a.sends), a.time) < std::make_tuple(linkOf(b), quint16(b.sends), b.time);
     });
     for (std::size_t begin = 0; begin < endpoints.size();) {
         std::size_t end = begin;
@@ -199,8 +205,8 @@ struct Process
 std::size_t endpointCount(const std::vector<Process> &processes)
 {
     std::size_t count = 0;
-    for (const Process &process : processes) {
-        for (const NodeEvent &event : process.node->events())
+    for (std::size_t i = 0; i < processes.size() && i < std::size_t(MaxFlowNodes); ++i) {
+        for (const NodeEvent &event : processes[i].node->events())
             count += std::size_t(endpointCount(event));
     }
     return count;
@@ -482,7 +488,7 @@ void TraceEventWriter::writeEventPass(const Process &process, qint32 nodeIndex, 
                 runningTask = event.argument2;
             else if (EventType::isMarker(event.type))
                 writer.writeMarker(process, index, event, time + process.offset, runningTask);
-            else if (EventType::isPacket(event.type))
+            else if (EventType::isPacket(event.type) && nodeIndex < MaxFlowNodes)
                 addEndpoints(endpoints, nodeIndex, index, event, time + process.offset);
         }
     };
