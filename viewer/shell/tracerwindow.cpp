@@ -1,6 +1,9 @@
 #include "tracerwindow.h"
 
+#include "eventlocate.h"
+#include "findbar.h"
 #include "itemtree.h"
+#include "legendwindow.h"
 #include "loadprogress.h"
 #include "node.h"
 #include "project.h"
@@ -19,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -65,6 +69,7 @@ TracerWindow::TracerWindow(Tracer &tracer, QWidget *parent)
                        icon(QStringLiteral("node_area_16.png"))}
 {
     initShellResources();
+    initViewResources();
     setWindowTitle(QStringLiteral("Tessary %1").arg(QLatin1String(Version)));
     setWindowIcon(icon(QStringLiteral("tessary_32.png")));
     readGeometry();
@@ -221,6 +226,18 @@ void TracerWindow::createActions()
          Row::NotCheckable, &TracerWindow::on_action_EventChart_ZoomOut},
         {&TracerWindow::m_actionHelp, "action_Manual", "Help Contents", "manual_24.png", "Help Contents (F1)", "F1",
          Row::NotCheckable, &TracerWindow::on_action_Manual_triggered},
+        {&TracerWindow::m_actionFind, "action_Find", "Find...", "find_24.png", "Find (Ctrl+F)", "Ctrl+F",
+         Row::NotCheckable, &TracerWindow::on_action_Find_triggered},
+        {&TracerWindow::m_actionFindNext, "action_FindNext", "Find Next", "find_next_24.png", "Find Next (F3)", "F3",
+         Row::NotCheckable, &TracerWindow::on_action_FindNext_triggered},
+        {&TracerWindow::m_actionFindPrevious, "action_FindPrevious", "Find Previous", "find_previous_24.png",
+         "Find Previous (Shift+F3)", "Shift+F3", Row::NotCheckable, &TracerWindow::on_action_FindPrevious_triggered},
+        {&TracerWindow::m_actionGoToTime, "action_GoToTime", "Go to Time...", "goto_time_24.png",
+         "Go to Time (Ctrl+Shift+G)", "Ctrl+Shift+G", Row::NotCheckable, &TracerWindow::on_action_GoToTime_triggered},
+        {&TracerWindow::m_actionGoToEvent, "action_GoToEvent", "Go to Event...", "goto_event_24.png",
+         "Go to Event (Ctrl+G)", "Ctrl+G", Row::NotCheckable, &TracerWindow::on_action_GoToEvent_triggered},
+        {&TracerWindow::m_actionLegend, "action_Legend", "Legend", "legend_24.png", "Legend (Ctrl+L)", "Ctrl+L",
+         Row::NotCheckable, &TracerWindow::on_action_Legend_triggered},
     };
     for (const ActionRow &row : rows)
         this->*row.action = makeAction(row);
@@ -331,6 +348,14 @@ void TracerWindow::createGroups()
     m_smartMenu->addGroupSeparator(ViewGroup);
     m_smartMenu->addGroupAction(ViewGroup, m_actionZoomIn);
     m_smartMenu->addGroupAction(ViewGroup, m_actionZoomOut);
+    m_smartMenu->addGroupSeparator(ViewGroup);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionFind);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionFindNext);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionFindPrevious);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionGoToTime);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionGoToEvent);
+    m_smartMenu->addGroupSeparator(ViewGroup);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionLegend);
 
     m_smartMenu->addGroup(HelpGroup, icon(QStringLiteral("manual_24.png")), QStringLiteral("Help"));
     m_smartMenu->addGroupAction(HelpGroup, m_actionHelp);
@@ -1013,16 +1038,16 @@ void TracerWindow::on_viewMustBeClosed(NodeViewWindow *view)
 
 // --- View commands -----------------------------------------------------------
 
-// The current item is the node itself also when its Tasks or Hubs entry or
-// an event range of it is current.
+// The node the tree shows for the current item: the node itself, its Tasks
+// or Hubs entry, an event or event range of it, or one of its tasks or hubs.
 void TracerWindow::on_action_ViewNode_triggered()
 {
-    viewNode(qobject_cast<Node *>(m_tracer.currentItem()), false);
+    viewNode(currentNode(), false);
 }
 
 void TracerWindow::on_action_ViewNodeApart_triggered()
 {
-    viewNode(qobject_cast<Node *>(m_tracer.currentItem()), true);
+    viewNode(currentNode(), true);
 }
 
 void TracerWindow::on_action_ViewNodes_triggered()
@@ -1086,4 +1111,71 @@ void TracerWindow::on_action_CloseAllViews_triggered()
         return;
     m_mdiArea->closeAllSubWindows();
     showViewGroups(false);
+}
+
+// --- Find, go to and the legend ---------------------------------------------
+
+void TracerWindow::on_action_Find_triggered()
+{
+    if (NodeViewWindow *view = currentNodeView())
+        view->showFindBar();
+}
+
+void TracerWindow::on_action_FindNext_triggered()
+{
+    if (NodeViewWindow *view = currentNodeView())
+        view->find(FindDirection::Next);
+}
+
+void TracerWindow::on_action_FindPrevious_triggered()
+{
+    if (NodeViewWindow *view = currentNodeView())
+        view->find(FindDirection::Previous);
+}
+
+void TracerWindow::on_action_GoToTime_triggered()
+{
+    NodeViewWindow *view = currentNodeView();
+    if (!view || !view->currentNode())
+        return;
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        this, QStringLiteral("Go to Time"),
+        QStringLiteral("Time since the first event of %1 (ns, us, ms or s; us without a unit):")
+            .arg(view->currentNode()->title()),
+        QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return;
+    QString error;
+    const std::optional<qint64> time = parseTraceTime(text, &error);
+    if (!time) {
+        QMessageBox::warning(this, QStringLiteral("Tessary"), error);
+        return;
+    }
+    view->goToTime(*time);
+}
+
+void TracerWindow::on_action_GoToEvent_triggered()
+{
+    NodeViewWindow *view = currentNodeView();
+    if (!view || !view->currentNode() || view->currentNode()->events().empty())
+        return;
+    const int count = int(view->currentNode()->events().size());
+    bool ok = false;
+    const int number = QInputDialog::getInt(this, QStringLiteral("Go to Event"),
+                                            QStringLiteral("Event number (#, 1 to %1):").arg(count), 1, 1, count, 1,
+                                            &ok);
+    if (ok)
+        view->goToEvent(number - 1);
+}
+
+void TracerWindow::on_action_Legend_triggered()
+{
+    if (!m_legendWindow) {
+        m_legendWindow = new LegendWindow(this);
+        connect(&m_tracer, &Tracer::settingsUpdatingNotify, m_legendWindow, &LegendWindow::refresh);
+    }
+    m_legendWindow->show();
+    m_legendWindow->raise();
+    m_legendWindow->activateWindow();
 }

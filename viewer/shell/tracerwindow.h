@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 class ItemTree;
+class LegendWindow;
 class Node;
 class QAction;
 class QActionGroup;
@@ -58,6 +59,7 @@ public:
     QMenu *projectMenu() const { return m_projectMenu; }
     QMenu *nodeMenu() const { return m_nodeMenu; }
     SettingsWindow *settingsWindow() const { return m_settingsWindow; }
+    LegendWindow *legendWindow() const { return m_legendWindow; }
     QList<NodeViewWindow *> nodeViews() const;
 
 signals:
@@ -107,6 +109,12 @@ public slots:
     void on_itemTree_doubleClicked(QMouseEvent *event);
     void on_itemTree_keyPressed(QKeyEvent *event);
     void on_viewStateChanged(NodeViewWindow::ViewStateItem state);
+    void on_action_Find_triggered();
+    void on_action_FindNext_triggered();
+    void on_action_FindPrevious_triggered();
+    void on_action_GoToTime_triggered();
+    void on_action_GoToEvent_triggered();
+    void on_action_Legend_triggered();
 
 private:
     struct ActionRow;
@@ -193,6 +201,13 @@ private:
     QAction *m_actionZoomIn;
     QAction *m_actionZoomOut;
     QAction *m_actionHelp;
+    // Beyond the original table: find, go to and the legend.
+    QAction *m_actionFind;
+    QAction *m_actionFindNext;
+    QAction *m_actionFindPrevious;
+    QAction *m_actionGoToTime;
+    QAction *m_actionGoToEvent;
+    QAction *m_actionLegend;
 
     QSplitter *m_mainSplitter = nullptr;
     QSplitter *m_leftSplitter = nullptr;
@@ -209,6 +224,7 @@ private:
     QMenu *m_nodeMenu = nullptr;
     QMenu *m_menuModeMenu;
     SettingsWindow *m_settingsWindow = nullptr;
+    LegendWindow *m_legendWindow = nullptr;
     SmartMenu *m_smartMenu;
     // Owned by the item tree; the projects' items hang below it.
     QTreeWidgetItem *m_treeRoot = nullptr;

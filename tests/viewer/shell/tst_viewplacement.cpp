@@ -43,6 +43,8 @@ private slots:
     void viewsTakeTheHeaderMode();
     void chartsFollowAnnouncedSettings();
     void listSelectionBecomesTheCurrentItem();
+    void viewCommandsActOnTheNodeOfAnEvent_data();
+    void viewCommandsActOnTheNodeOfAnEvent();
     void zoomActionsFollowTheChart();
     void tileViewsVertically();
 
@@ -386,6 +388,39 @@ void TestViewPlacement::listSelectionBecomesTheCurrentItem()
     QCOMPARE(m_shell->tracer->currentItem(), a->tasks().value(3).data());
     // A task switch fills six rows.
     QCOMPARE(m_shell->window->propertyTable()->rowCount(), 6);
+}
+
+void TestViewPlacement::viewCommandsActOnTheNodeOfAnEvent_data()
+{
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<int>("category");
+
+    QTest::newRow("one event") << 1 << int(TracerItem::TASK_EVENT);
+    QTest::newRow("event range") << 2 << int(TracerItem::TASK_EVENT_RANGE);
+}
+
+// The tree shows the event's node as current; the tool bar's View Node and
+// View Node Apart act on it.
+void TestViewPlacement::viewCommandsActOnTheNodeOfAnEvent()
+{
+    QFETCH(int, lastRow);
+    QFETCH(int, category);
+
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    QVERIFY(a);
+    QTableView *list = m_shell->window->nodeViews().first()->eventList();
+    list->selectionModel()->select(QItemSelection(list->model()->index(1, 0), list->model()->index(lastRow, 5)),
+                                   QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(m_shell->tracer->currentCategory(), category);
+
+    action("action_ViewNodeApart")->trigger();
+    QCOMPARE(m_shell->window->nodeViews().size(), 2);
+    QCOMPARE(m_shell->window->nodeViews().last()->currentNode(), a);
+
+    m_shell->window->nodeViews().last()->eventList()->selectRow(1);
+    action("action_ViewNode")->trigger();
+    QCOMPARE(m_shell->window->nodeViews().size(), 2);
+    QCOMPARE(m_shell->window->mdiArea()->activeSubWindow(), m_shell->window->nodeViews().first());
 }
 
 void TestViewPlacement::zoomActionsFollowTheChart()
