@@ -46,7 +46,9 @@ QColor itemColour(ItemKind kind, qint32 nodeId, qint32 id, const QString &name)
     const double phase = double(nodeId) * NodeStep + (kind == ItemKind::Hub ? HubPhase : 0.0);
     const double hue = fraction(phase + double(id) * IdStep + (hashLow * 2.0 - 1.0) * NameHueJitter);
     const double saturation = MinSaturation + hashHigh * (MaxSaturation - MinSaturation);
-    return QColor::fromHsvF(float(hue), float(saturation), 1.0f).toRgb();
+    // Whole 8-bit components, as the colour is painted and exported.
+    const QColor colour = QColor::fromHsvF(float(hue), float(saturation), 1.0f);
+    return QColor(colour.red(), colour.green(), colour.blue());
 }
 
 double hueDistance(const QColor &a, const QColor &b)

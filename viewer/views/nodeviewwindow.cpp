@@ -1,5 +1,6 @@
 #include "nodeviewwindow.h"
 
+#include "eventlistcolumns.h"
 #include "eventlistmodel.h"
 #include "eventlocate.h"
 #include "findbar.h"
@@ -35,7 +36,6 @@ void initViewResources()
 namespace {
 
 constexpr int ListRowHeight = 18;
-constexpr int ColumnWidths[] = {50, 80, 25, 35, 55, 50};
 
 }
 
@@ -234,9 +234,12 @@ void NodeViewWindow::viewNode(Node *node)
         m_chart->relayout();
         m_chart->viewport()->update();
 
-        if (m_nodeStates.size() == 1) {
-            for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
-                m_eventList->setColumnWidth(column, ColumnWidths[column]);
+        // Wide enough for the largest numbers of every node shown; the
+        // first node sets the widths afresh.
+        const QList<int> widths = eventListColumnWidths(eventListExtremes(*node), m_eventList->fontMetrics());
+        for (int column = 0; column < widths.size(); ++column) {
+            const int kept = m_nodeStates.size() == 1 ? 0 : m_eventList->columnWidth(column);
+            m_eventList->setColumnWidth(column, std::max(kept, widths.at(column)));
         }
     }
     updateNodeCount();

@@ -1,3 +1,4 @@
+#include "eventlocate.h"
 #include "eventquery.h"
 #include "eventrows.h"
 #include "node.h"
@@ -44,6 +45,10 @@ private slots:
     void wrapsAroundBothWays();
     void rowsOfAFilteredList();
     void findsWithinTheFilteredList();
+    void timesTyped_data();
+    void timesTyped();
+    void eventAtATime_data();
+    void eventAtATime();
 
 private:
     QList<int> allFound(const QString &query, const EventRows &rows) const;
@@ -186,6 +191,56 @@ void TestEventQuery::findsWithinTheFilteredList()
     QCOMPARE(allFound(QStringLiteral("type:switch"), rows), (QList<int>{0, 2}));
     QCOMPARE(rows.eventAt(2), 5);
     QCOMPARE(allFound(QStringLiteral("task:worker"), rows), QList<int>{});
+}
+
+void TestEventQuery::timesTyped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("microseconds");   // -1: refused
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no unit") << "1500" << qint64(1500) << "";
+    QTest::newRow("us") << "1500 us" << qint64(1500) << "";
+    QTest::newRow("micro sign") << QString::fromUtf8("3 \xc2\xb5s") << qint64(3) << "";
+    QTest::newRow("ms with fraction") << "2.5 ms" << qint64(2500) << "";
+    QTest::newRow("s without blank") << "1.2s" << qint64(1200000) << "";
+    QTest::newRow("ns rounds") << "800ns" << qint64(1) << "";
+    QTest::newRow("upper case") << " 7 MS " << qint64(7000) << "";
+    QTest::newRow("no number") << "soon" << qint64(-1)
+                               << "\"soon\" is not a time; write a number and a unit, as in 2.5 ms.";
+    QTest::newRow("unknown unit") << "5 min" << qint64(-1) << "Unknown unit \"min\"; use ns, us, ms or s.";
+    QTest::newRow("negative") << "-5" << qint64(-1) << "\"-5\" is not a time; write a number and a unit, as in 2.5 ms.";
+}
+
+void TestEventQuery::timesTyped()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, microseconds);
+    QFETCH(QString, error);
+    QString reason;
+    const std::optional<qint64> time = parseTraceTime(text, &reason);
+    QCOMPARE(time.value_or(-1), microseconds);
+    QCOMPARE(reason, error);
+}
+
+void TestEventQuery::eventAtATime_data()
+{
+    QTest::addColumn<qint64>("relTime");
+    QTest::addColumn<int>("event");
+
+    // The fixture's events start at 0, 50, 60, 100, 150, 200, 210 and 300 µs.
+    QTest::newRow("before the trace") << qint64(-5) << 0;
+    QTest::newRow("at the first event") << qint64(0) << 0;
+    QTest::newRow("inside an interval") << qint64(55) << 1;
+    QTest::newRow("exactly at an event") << qint64(100) << 3;
+    QTest::newRow("after the last event") << qint64(1000) << 7;
+}
+
+void TestEventQuery::eventAtATime()
+{
+    QFETCH(qint64, relTime);
+    QFETCH(int, event);
+    QCOMPARE(eventAtTime(*m_node, relTime), event);
 }
 
 QTEST_MAIN(TestEventQuery)

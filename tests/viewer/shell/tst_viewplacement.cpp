@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTableView>
 #include <QTableWidget>
@@ -36,6 +37,8 @@ private slots:
     void closeAllViews_data();
     void closeAllViews();
     void closingTheLastNodeRemovesProjectAndViews();
+    void closingANodeKeepsTheViewInItsTab_data();
+    void closingANodeKeepsTheViewInItsTab();
     void treeCommands_data();
     void treeCommands();
     void axisModeFollowsTheActiveView();
@@ -242,6 +245,42 @@ void TestViewPlacement::closingTheLastNodeRemovesProjectAndViews()
     QCOMPARE(m_shell->window->treeRoot()->childCount(), 0);
     QCOMPARE(m_shell->window->propertyTable()->rowCount(), 0);
     QVERIFY(!m_shell->window->taskStatChart()->node());
+}
+
+void TestViewPlacement::closingANodeKeepsTheViewInItsTab_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Close Node action") << "action";
+    QTest::newRow("the view's close button") << "button";
+}
+
+// A view of two nodes that loses one stays a tab filling the MDI area.
+void TestViewPlacement::closingANodeKeepsTheViewInItsTab()
+{
+    QFETCH(QString, how);
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    Node *b = open(QStringLiteral("b.trace"), 2, *m_dir);
+    QVERIFY(a && b);
+    NodeViewWindow *view = m_shell->window->nodeViews().first();
+    QCOMPARE(view->nodeCount(), 2);
+    const QRect filled = view->geometry();
+    qDebug() << "before" << filled << view->isMaximized() << view->windowState();
+
+    if (how == QLatin1String("action")) {
+        selectInTree(b->rootItem());
+        action("action_CloseNode")->trigger();
+    } else {
+        view->findChild<QPushButton *>()->click();
+    }
+    flushDeletes();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_shell->window->nodeViews().size(), 1);
+    QCOMPARE(m_shell->window->nodeViews().first(), view);
+    qDebug() << "after" << view->geometry() << m_shell->window->mdiArea()->viewport()->rect() << m_shell->window->mdiArea()->viewMode();
+    QCOMPARE(view->nodeCount(), 1);
+    QCOMPARE(view->mdiArea(), m_shell->window->mdiArea());
+    QVERIFY(view->isMaximized());
+    QCOMPARE(view->geometry(), m_shell->window->mdiArea()->viewport()->rect());
 }
 
 void TestViewPlacement::treeCommands_data()
