@@ -1030,10 +1030,20 @@ void TracerWindow::on_viewClosing(NodeViewWindow *view)
     setViewNumbers(siblings, numbering.numbers());
 }
 
+// Taking a maximized view out of the area leaves the view that takes its
+// place in its normal state, a small window over the empty tab: the next
+// view is brought forward maximized, as closing a tab would leave it.
 void TracerWindow::on_viewMustBeClosed(NodeViewWindow *view)
 {
+    const bool wasMaximized = view->isMaximized();
     m_mdiArea->removeSubWindow(view);
     delete view;
+    const QList<QMdiSubWindow *> remaining = m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    if (!wasMaximized || remaining.isEmpty())
+        return;
+    QMdiSubWindow *next = m_mdiArea->activeSubWindow() ? m_mdiArea->activeSubWindow() : remaining.last();
+    m_mdiArea->setActiveSubWindow(next);
+    next->showMaximized();
 }
 
 // --- View commands -----------------------------------------------------------

@@ -250,21 +250,27 @@ void TestViewPlacement::closingTheLastNodeRemovesProjectAndViews()
 void TestViewPlacement::closingANodeKeepsTheViewInItsTab_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("Close Node action") << "action";
-    QTest::newRow("the view's close button") << "button";
+    QTest::addColumn<bool>("apart");   // the closed node has a view of its own too
+    QTest::newRow("Close Node action") << "action" << false;
+    QTest::newRow("the view's close button") << "button" << false;
+    QTest::newRow("Close Node action, node also apart") << "action" << true;
 }
 
 // A view of two nodes that loses one stays a tab filling the MDI area.
 void TestViewPlacement::closingANodeKeepsTheViewInItsTab()
 {
     QFETCH(QString, how);
+    QFETCH(bool, apart);
     Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
     Node *b = open(QStringLiteral("b.trace"), 2, *m_dir);
     QVERIFY(a && b);
     NodeViewWindow *view = m_shell->window->nodeViews().first();
     QCOMPARE(view->nodeCount(), 2);
-    const QRect filled = view->geometry();
-    qDebug() << "before" << filled << view->isMaximized() << view->windowState();
+    if (apart) {
+        selectInTree(b->rootItem());
+        action("action_ViewNodeApart")->trigger();
+        QCOMPARE(m_shell->window->nodeViews().size(), 2);
+    }
 
     if (how == QLatin1String("action")) {
         selectInTree(b->rootItem());
@@ -276,7 +282,6 @@ void TestViewPlacement::closingANodeKeepsTheViewInItsTab()
     QCoreApplication::processEvents();
     QCOMPARE(m_shell->window->nodeViews().size(), 1);
     QCOMPARE(m_shell->window->nodeViews().first(), view);
-    qDebug() << "after" << view->geometry() << m_shell->window->mdiArea()->viewport()->rect() << m_shell->window->mdiArea()->viewMode();
     QCOMPARE(view->nodeCount(), 1);
     QCOMPARE(view->mdiArea(), m_shell->window->mdiArea());
     QVERIFY(view->isMaximized());
