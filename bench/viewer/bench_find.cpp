@@ -1,10 +1,12 @@
 // Times find-next over one node against a floor measured in the same run:
 // the bare pass over the node's events that any search must make (reading
-// each event's type and current task). Three searches, each RUNS times
+// each event's type and current task). Four searches, each RUNS times
 // (default 9), medians printed as processor and wall-clock milliseconds:
 //
 // - worst case: a query no event matches (marker:N with an unused value), so
 //   the search goes once round the whole list and reports nothing found;
+// - a name looked up in every event: "task:X arg:N" with an unused N, also
+//   a full round;
 // - a name query: "task:X type:switch" for the node's last task, from the
 //   middle of the list;
 // - a negated query over a filtered list (the first task's events hidden).
@@ -92,6 +94,7 @@ int main(int argc, char **argv)
     };
     print("nothing found (full round)", find(QStringLiteral("marker:1234567891"), all, middle, 0), floor);
     const qint32 lastTask = node->tasks().lastKey();
+    print("name, nothing found", find(QStringLiteral("task:%1 arg:1234567891").arg(lastTask), all, middle, 0), floor);
     print("task:X type:switch", find(QStringLiteral("task:%1 type:switch").arg(lastTask), all, middle, 1), floor);
 
     EventFilter filter;
