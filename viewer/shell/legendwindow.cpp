@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -13,6 +14,8 @@
 namespace {
 
 const QSize SampleSize(40, 18);
+// The window's size before it fits its texts; it never starts narrower.
+const QSize StartSize(520, 460);
 
 QIcon sampleIcon(const LegendEntry &entry)
 {
@@ -38,7 +41,7 @@ LegendWindow::LegendWindow(QWidget *parent) : QWidget(parent, Qt::Tool), m_entri
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_entries);
-    resize(520, 460);
+    resize(StartSize);
     refresh();
 }
 
@@ -62,4 +65,16 @@ void LegendWindow::refresh()
         item->setToolTip(0, entry.text);
     }
     m_entries->expandAll();
+    fitTexts();
+}
+
+// Wide enough for the longest explanation, so that none ends in "...".
+void LegendWindow::fitTexts()
+{
+    m_entries->resizeColumnToContents(0);
+    const QMargins margins = layout()->contentsMargins();
+    const int needed = m_entries->columnWidth(0) + 2 * m_entries->frameWidth()
+        + m_entries->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    if (width() < needed)
+        resize(needed, height());
 }

@@ -21,5 +21,7 @@ public slots:
     void refresh();
 
 private:
+    void fitTexts();
+
     QTreeWidget *m_entries;
 };
