@@ -6,6 +6,7 @@
 #include "node.h"
 #include "viewroot.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSettings>
@@ -48,6 +49,7 @@ EventChart::EventChart(ViewRoot *root, NodeViewStates *nodeStates, const QString
     connect(m_canvas, &EventChartCanvas::canvasMouseReleaseEvent, this, &EventChart::on_canvasMouseReleaseEvent);
     connect(m_canvas, &EventChartCanvas::canvasMouseDoubleClickEvent, this,
             &EventChart::on_canvasMouseDoubleClickEvent);
+    connect(m_canvas, &EventChartCanvas::canvasContextMenuEvent, this, &EventChart::on_canvasContextMenuEvent);
     connect(m_root, &ViewRoot::currentNodeWasChanged, this, &EventChart::on_currentNodeWasChanged);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &EventChart::on_eventChartScrolled);
     on_settingsUpdatingNotify(QString());
@@ -396,4 +398,24 @@ void EventChart::scrollContentsBy(int dx, int dy)
 {
     // The rectangle form leaves the canvas where it is, over the viewport.
     viewport()->scroll(dx, dy, viewport()->rect());
+}
+
+void EventChart::on_canvasContextMenuEvent(QContextMenuEvent *event)
+{
+    ViewItem *row = rowAt(event->pos().y());
+    if (row && row->kind != ViewItem::ROOT)
+        emit rowMenuRequested(row, event->globalPos());
+}
+
+void EventChart::revealEvent(Node *node, int event)
+{
+    const ViewNode *nodeRow = nodeRowOf(node);
+    if (!nodeRow || event < 0 || std::size_t(event) >= node->events().size())
+        return;
+    const double x = (ChartAxis::start(node->events()[std::size_t(event)], m_logMode) + nodeRow->offset) * scale();
+    const int h = horizontalScrollBar()->value();
+    const int visible = viewport()->width() - hdr();
+    if (x >= h && x < h + visible)
+        return;
+    horizontalScrollBar()->setValue(int(std::clamp(x - visible / 3.0, 0.0, double(horizontalScrollBar()->maximum()))));
 }

@@ -62,11 +62,16 @@ public:
     // The tool tip for the row and position under viewport point pos, or an
     // empty text when nothing is shown there.
     QString toolTipAt(const QPoint &pos);
+    // Scrolls the chart so that the node's event lies in view, a third in
+    // from the left, unless it already does.
+    void revealEvent(Node *node, int event);
 
 signals:
     void eventChartStateChanged(EventChart::EventChartState state);
     void selectionWasChanged(int selFirst, int selLast);
     void eventChartScrolled(int firstEvent);
+    // A context menu was asked for over a row (never the root row).
+    void rowMenuRequested(ViewItem *row, const QPoint &globalPos);
 
 public slots:
     void on_contentWasMoved(int value);
@@ -75,6 +80,7 @@ public slots:
     void on_canvasMouseMoveEvent(QMouseEvent *event);
     void on_canvasMouseReleaseEvent(QMouseEvent *event);
     void on_canvasMouseDoubleClickEvent(QMouseEvent *event);
+    void on_canvasContextMenuEvent(QContextMenuEvent *event);
     void on_selectionWasChangedOutside(int first, int last);
     void on_eventChartScrolled(int value);
     void on_eventListScrolled(int first);

@@ -17,10 +17,12 @@ signals:
     void canvasMouseMoveEvent(QMouseEvent *event);
     void canvasMouseReleaseEvent(QMouseEvent *event);
     void canvasMouseDoubleClickEvent(QMouseEvent *event);
+    void canvasContextMenuEvent(QContextMenuEvent *event);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override { emit canvasMousePressEvent(event); }
     void mouseMoveEvent(QMouseEvent *event) override { emit canvasMouseMoveEvent(event); }
     void mouseReleaseEvent(QMouseEvent *event) override { emit canvasMouseReleaseEvent(event); }
     void mouseDoubleClickEvent(QMouseEvent *event) override { emit canvasMouseDoubleClickEvent(event); }
+    void contextMenuEvent(QContextMenuEvent *event) override { emit canvasContextMenuEvent(event); }
 };

@@ -15,8 +15,8 @@ class Task;
 class TaskEventIndex;
 
 // One row of an event chart. Rows form a fixed four-level tree (root, node,
-// task and hub groups, tasks and hubs); every row is always shown, and its
-// number in pre-order gives its vertical place.
+// task and hub groups, tasks and hubs); the number of a shown row in
+// pre-order gives its vertical place.
 class ViewItem
 {
 public:
@@ -82,6 +82,9 @@ public:
 };
 
 // The "Tasks" or "Hubs" row of a node: holds its task or hub rows by value.
+// The rows the user hid wait in hiddenRows (see rowfilter.h); a collapsed
+// group shows none of its rows. Either way a row not shown has no place:
+// the lookups do not find it.
 template<class Row, int Kind>
 class ViewTrain : public ViewItem
 {
@@ -90,14 +93,14 @@ public:
 
     ViewItem *child(int index) override
     {
-        return index >= 0 && std::size_t(index) < rows.size() ? &rows[std::size_t(index)] : nullptr;
+        return index >= 0 && index < childCount() ? &rows[std::size_t(index)] : nullptr;
     }
     ViewItem *childById(int id) override
     {
         const auto it = positions.constFind(id);
-        return it == positions.cend() ? nullptr : &rows[std::size_t(*it)];
+        return it == positions.cend() || collapsed ? nullptr : &rows[std::size_t(*it)];
     }
-    int childCount() const override { return int(rows.size()); }
+    int childCount() const override { return collapsed ? 0 : int(rows.size()); }
     QString label() const override
     {
         return Kind == TASKS ? QStringLiteral("Tasks") : QStringLiteral("Hubs");
@@ -127,6 +130,8 @@ public:
 
     std::vector<Row> rows;
     QMap<int, int> positions;
+    std::vector<Row> hiddenRows;
+    bool collapsed = false;
 };
 
 using ViewTaskTrain = ViewTrain<ViewTask, ViewItem::TASKS>;

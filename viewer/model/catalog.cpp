@@ -107,3 +107,13 @@ NodeService Catalog::classifyService(qint32 id, const QString &fileName) const
         service.icon = m_services.last().icon;
     return service;
 }
+
+QList<qint32> Catalog::knownSysEventTypes() const
+{
+    QList<qint32> types;
+    for (const auto &[type, info] : m_sysEvents) {
+        if (info.known)
+            types.append(type);
+    }
+    return types;
+}

@@ -107,6 +107,8 @@ public:
     // is what the lookup would give anyway, so no reader can tell.
     const SysEventInfo &sysEventInfo(qint32 type) const;
     int sysEventCount() const { return int(m_sysEvents.size()); }
+    // The codes that have a catalog entry, in ascending order.
+    QList<qint32> knownSysEventTypes() const;
 
 private:
     QList<ServiceInfo> m_services;

@@ -1,7 +1,6 @@
 #include "node.h"
 
 #include "largepages.h"
-#include "lightcolours.h"
 #include "numbertext.h"
 #include "project.h"
 #include "timingstats.h"
@@ -541,11 +540,6 @@ Task *Node::taskFor(qint32 id)
     if (it == m_tasks.end())
         it = m_tasks.insert(id, QSharedPointer<Task>::create(id, QStringLiteral("[unknown]"), this));
     return it->data();
-}
-
-QColor Node::nextItemColour()
-{
-    return m_context.colours->next();
 }
 
 void Node::appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qint32 param1, qint32 param2)

@@ -17,20 +17,17 @@
 #include <utility>
 #include <vector>
 
-class LightColours;
 class Project;
 class QFile;
 class QTreeWidgetItem;
 class TimingStats;
 
 // What a trace file is read with besides its own content: the catalogs its
-// services and events are classified against, and the colour sequence for
-// the tasks and hubs it leaves uncoloured. Both belong to whoever opens the
-// file and outlive the node.
+// services and events are classified against. They belong to whoever opens
+// the file and outlive the node.
 struct LoadContext
 {
     const Catalog *catalog = nullptr;
-    LightColours *colours = nullptr;
 };
 
 // One packet event in a node's packet index.
@@ -208,10 +205,6 @@ private:
     void countHubRequest(const NodeEvent &event);
     bool isKnownType(qint32 type);
     Task *taskFor(qint32 id);
-
-    friend class NodeItem;
-    // The colour of a task or hub that the file leaves to the viewer.
-    QColor nextItemColour();
 
     QString itemName(qint32 id, bool task) const;
     QString targetText(const NodeEvent &event);

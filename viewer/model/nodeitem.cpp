@@ -36,16 +36,16 @@ NodeItem::NodeItem(qint32 id, const QString &name, const QColor &colour, int cat
 
 NodeItem::~NodeItem() = default;
 
-QColor NodeItem::lightColour() const
+QColor NodeItem::chosenColour(ItemKind kind) const
 {
-    return m_node->nextItemColour();
+    return itemColour(kind, m_node ? m_node->id() : 0, m_id, m_name);
 }
 
 Task::Task(qint32 id, const QString &name, Node *node, int role, const QColor &colour)
     : NodeItem(id, name, colour, TASK, node), m_role(role == RoleFromName ? roleFromName(name) : role)
 {
     if (colour == QColor(Qt::black))
-        m_colour = m_role == KERNEL ? QColor(Qt::white) : lightColour();
+        m_colour = m_role == KERNEL ? QColor(Qt::white) : chosenColour(ItemKind::Task);
 }
 
 int Task::roleFromName(const QString &name)
@@ -82,7 +82,7 @@ Hub::Hub(qint32 id, const QString &name, Node *node, qint32 hubNode, const QColo
     : NodeItem(id, name, colour, local ? HUB : REMOTE_HUB, node), m_hubNode(hubNode)
 {
     if (colour == QColor(Qt::black))
-        m_colour = lightColour();
+        m_colour = chosenColour(ItemKind::Hub);
 }
 
 void Hub::countRequest(qint32 eventType, qint32 catalogKey)

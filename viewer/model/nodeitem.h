@@ -1,5 +1,6 @@
 #pragma once
 
+#include "itemcolours.h"
 #include "traceritem.h"
 
 #include <QColor>
@@ -26,8 +27,9 @@ public:
     QTreeWidgetItem *treeItem() const { return m_treeItem; }
 
 protected:
-    // A light colour from the colour sequence the node is read with.
-    QColor lightColour() const;
+    // The colour the viewer gives an item of this kind that the file left
+    // uncoloured.
+    QColor chosenColour(ItemKind kind) const;
 
     QColor m_colour;
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "catalog.h"
-#include "lightcolours.h"
 #include "node.h"
 
 #include <QMap>
@@ -35,7 +34,7 @@ public:
 
     const Catalog &catalog() const { return m_catalog; }
     // For building a node outside a project; the workspace outlives it.
-    LoadContext loadContext() { return {&m_catalog, &m_colours}; }
+    LoadContext loadContext() { return {&m_catalog}; }
 
     // Opens a trace file into the project of its directory, made under
     // treeRoot when it is the first file of that directory. Returns null
@@ -57,7 +56,6 @@ private:
     void reportFailure(const QString &message, int source) const;
 
     Catalog m_catalog;
-    LightColours m_colours;
     // Declared after what the nodes are read with: goes before it.
     QMap<QString, QSharedPointer<Project>> m_projects;
     MessageSink m_messageSink;

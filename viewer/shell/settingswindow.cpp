@@ -13,13 +13,20 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// The category tree is at least this wide, wider when a category's name
+// needs it.
+constexpr int MinimumTreeWidth = 150;
 
 QString keyOf(const QString &id)
 {
@@ -66,7 +73,7 @@ SettingsWindow::SettingsWindow(QWidget *parent, const QString &layoutPath)
 
     m_pageTree = new QTreeWidget;
     m_pageTree->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::MinimumExpanding);
-    m_pageTree->setMaximumWidth(150);
+    m_pageTree->setMaximumWidth(MinimumTreeWidth);
     m_pageTree->setHeaderLabel(QStringLiteral("Setting Categories"));
 
     m_okButton = new QPushButton(tr("OK"));
@@ -89,6 +96,8 @@ SettingsWindow::SettingsWindow(QWidget *parent, const QString &layoutPath)
     const QSettings settings;
     const QDomElement root = readLayout(m_layoutPath);
     buildPages(root, nullptr, nullptr, settings);
+
+    fitPageTree();
 
     const QString primary = root.attribute(QStringLiteral("primary_section"));
     for (int i = 0; i < m_pageTree->topLevelItemCount(); ++i) {
@@ -294,4 +303,14 @@ void SettingsWindow::save(const QDomElement &element, QSettings &settings, QStri
             }
         }
     }
+}
+
+// As wide as its longest category, and never narrower than before.
+void SettingsWindow::fitPageTree()
+{
+    m_pageTree->expandAll();
+    m_pageTree->resizeColumnToContents(0);
+    const int content = m_pageTree->columnWidth(0) + 2 * m_pageTree->frameWidth()
+        + m_pageTree->verticalScrollBar()->sizeHint().width();
+    m_pageTree->setFixedWidth(std::max(MinimumTreeWidth, content));
 }

@@ -38,6 +38,7 @@ public slots:
     void on_settings_OK_pressed();
 
 private:
+    void fitPageTree();
     void buildPages(const QDomElement &element, QBoxLayout *layout, QTreeWidgetItem *parentItem, const QSettings &settings);
     void buildSection(const QDomElement &section, QTreeWidgetItem *parentItem, const QSettings &settings);
     void buildGroup(const QDomElement &group, QBoxLayout *layout, QTreeWidgetItem *parentItem, const QSettings &settings);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace {
@@ -42,11 +43,19 @@ void TraceFileReceiver::acceptConnections()
 {
     while (QLocalSocket *socket = m_listener->server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            while (socket->bytesAvailable() >= MessageSize) {
-                emit addNodeFromReceiver(decodeMessage(socket->read(MessageSize)));
-                socket->write(&Handled, 1);
-                socket->flush();
+        connect(socket, &QLocalSocket::readyRead, this, [this, guarded = QPointer<QLocalSocket>(socket)] {
+            while (guarded && guarded->bytesAvailable() >= MessageSize) {
+                const QByteArray message = guarded->read(MessageSize);
+                // Handling may show a message box whose event loop runs
+                // while the sender waits; a sender killed meanwhile takes
+                // its connection with it, deleted before the box closes.
+                emit addNodeFromReceiver(decodeMessage(message));
+                if (!guarded)
+                    return;
+                if (guarded->state() == QLocalSocket::ConnectedState) {
+                    guarded->write(&Handled, 1);
+                    guarded->flush();
+                }
             }
         });
     }

@@ -1,6 +1,9 @@
 #include "tracerwindow.h"
 
+#include "eventlocate.h"
+#include "findbar.h"
 #include "itemtree.h"
+#include "legendwindow.h"
 #include "loadprogress.h"
 #include "node.h"
 #include "project.h"
@@ -21,6 +24,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -71,6 +75,7 @@ TracerWindow::TracerWindow(Tracer &tracer, QWidget *parent)
                        icon(QStringLiteral("node_area_16.png"))}
 {
     initShellResources();
+    initViewResources();
     setWindowTitle(QStringLiteral("Tessary %1").arg(QLatin1String(Version)));
     setWindowIcon(icon(QStringLiteral("tessary_32.png")));
     readGeometry();
@@ -242,6 +247,18 @@ void TracerWindow::createActions()
         {&TracerWindow::m_actionTimingStats, "action_TimingStats", "Timing Statistics", "timing_stats_24.png",
          "Timing Statistics of the current node (Ctrl+T)", "Ctrl+T", Row::NotCheckable,
          &TracerWindow::on_action_TimingStats_triggered},
+        {&TracerWindow::m_actionFind, "action_Find", "Find...", "find_24.png", "Find (Ctrl+F)", "Ctrl+F",
+         Row::NotCheckable, &TracerWindow::on_action_Find_triggered},
+        {&TracerWindow::m_actionFindNext, "action_FindNext", "Find Next", "find_next_24.png", "Find Next (F3)", "F3",
+         Row::NotCheckable, &TracerWindow::on_action_FindNext_triggered},
+        {&TracerWindow::m_actionFindPrevious, "action_FindPrevious", "Find Previous", "find_previous_24.png",
+         "Find Previous (Shift+F3)", "Shift+F3", Row::NotCheckable, &TracerWindow::on_action_FindPrevious_triggered},
+        {&TracerWindow::m_actionGoToTime, "action_GoToTime", "Go to Time...", "goto_time_24.png",
+         "Go to Time (Ctrl+Shift+G)", "Ctrl+Shift+G", Row::NotCheckable, &TracerWindow::on_action_GoToTime_triggered},
+        {&TracerWindow::m_actionGoToEvent, "action_GoToEvent", "Go to Event...", "goto_event_24.png",
+         "Go to Event (Ctrl+G)", "Ctrl+G", Row::NotCheckable, &TracerWindow::on_action_GoToEvent_triggered},
+        {&TracerWindow::m_actionLegend, "action_Legend", "Legend", "legend_24.png", "Legend (Ctrl+L)", "Ctrl+L",
+         Row::NotCheckable, &TracerWindow::on_action_Legend_triggered},
     };
     for (const ActionRow &row : rows)
         this->*row.action = makeAction(row);
@@ -360,6 +377,14 @@ void TracerWindow::createGroups()
     m_smartMenu->addGroupSeparator(ViewGroup);
     m_smartMenu->addGroupAction(ViewGroup, m_actionZoomIn);
     m_smartMenu->addGroupAction(ViewGroup, m_actionZoomOut);
+    m_smartMenu->addGroupSeparator(ViewGroup);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionFind);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionFindNext);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionFindPrevious);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionGoToTime);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionGoToEvent);
+    m_smartMenu->addGroupSeparator(ViewGroup);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionLegend);
 
     m_smartMenu->addGroup(HelpGroup, icon(QStringLiteral("manual_24.png")), QStringLiteral("Help"));
     m_smartMenu->addGroupAction(HelpGroup, m_actionHelp);
@@ -1040,24 +1065,34 @@ void TracerWindow::on_viewClosing(NodeViewWindow *view)
     setViewNumbers(siblings, numbering.numbers());
 }
 
+// Taking a maximized view out of the area leaves the view that takes its
+// place in its normal state, a small window over the empty tab: the next
+// view is brought forward maximized, as closing a tab would leave it.
 void TracerWindow::on_viewMustBeClosed(NodeViewWindow *view)
 {
+    const bool wasMaximized = view->isMaximized();
     m_mdiArea->removeSubWindow(view);
     delete view;
+    const QList<QMdiSubWindow *> remaining = m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    if (!wasMaximized || remaining.isEmpty())
+        return;
+    QMdiSubWindow *next = m_mdiArea->activeSubWindow() ? m_mdiArea->activeSubWindow() : remaining.last();
+    m_mdiArea->setActiveSubWindow(next);
+    next->showMaximized();
 }
 
 // --- View commands -----------------------------------------------------------
 
-// The current item is the node itself also when its Tasks or Hubs entry or
-// an event range of it is current.
+// The node the tree shows for the current item: the node itself, its Tasks
+// or Hubs entry, an event or event range of it, or one of its tasks or hubs.
 void TracerWindow::on_action_ViewNode_triggered()
 {
-    viewNode(qobject_cast<Node *>(m_tracer.currentItem()), false);
+    viewNode(currentNode(), false);
 }
 
 void TracerWindow::on_action_ViewNodeApart_triggered()
 {
-    viewNode(qobject_cast<Node *>(m_tracer.currentItem()), true);
+    viewNode(currentNode(), true);
 }
 
 void TracerWindow::on_action_ViewNodes_triggered()
@@ -1251,4 +1286,70 @@ void TracerWindow::showEvents(Node *node, int first, int last)
     view->on_selectionWasChangedOutside(first, last);
     if (const QAbstractItemModel *list = view->eventList()->model())
         view->eventList()->scrollTo(list->index(first, 0), QAbstractItemView::PositionAtCenter);
+
+// --- Find, go to and the legend ---------------------------------------------
+
+void TracerWindow::on_action_Find_triggered()
+{
+    if (NodeViewWindow *view = currentNodeView())
+        view->showFindBar();
+}
+
+void TracerWindow::on_action_FindNext_triggered()
+{
+    if (NodeViewWindow *view = currentNodeView())
+        view->find(FindDirection::Next);
+}
+
+void TracerWindow::on_action_FindPrevious_triggered()
+{
+    if (NodeViewWindow *view = currentNodeView())
+        view->find(FindDirection::Previous);
+}
+
+void TracerWindow::on_action_GoToTime_triggered()
+{
+    NodeViewWindow *view = currentNodeView();
+    if (!view || !view->currentNode())
+        return;
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        this, QStringLiteral("Go to Time"),
+        QStringLiteral("Time since the first event of %1 (ns, us, ms or s; us without a unit):")
+            .arg(view->currentNode()->title()),
+        QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return;
+    QString error;
+    const std::optional<qint64> time = parseTraceTime(text, &error);
+    if (!time) {
+        QMessageBox::warning(this, QStringLiteral("Tessary"), error);
+        return;
+    }
+    view->goToTime(*time);
+}
+
+void TracerWindow::on_action_GoToEvent_triggered()
+{
+    NodeViewWindow *view = currentNodeView();
+    if (!view || !view->currentNode() || view->currentNode()->events().empty())
+        return;
+    const int count = int(view->currentNode()->events().size());
+    bool ok = false;
+    const int number = QInputDialog::getInt(this, QStringLiteral("Go to Event"),
+                                            QStringLiteral("Event number (#, 1 to %1):").arg(count), 1, 1, count, 1,
+                                            &ok);
+    if (ok)
+        view->goToEvent(number - 1);
+}
+
+void TracerWindow::on_action_Legend_triggered()
+{
+    if (!m_legendWindow) {
+        m_legendWindow = new LegendWindow(this);
+        connect(&m_tracer, &Tracer::settingsUpdatingNotify, m_legendWindow, &LegendWindow::refresh);
+    }
+    m_legendWindow->show();
+    m_legendWindow->raise();
+    m_legendWindow->activateWindow();
 }

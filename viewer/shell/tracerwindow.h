@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 class ItemTree;
+class LegendWindow;
 class Node;
 class QAction;
 class QActionGroup;
@@ -59,6 +60,7 @@ public:
     QMenu *projectMenu() const { return m_projectMenu; }
     QMenu *nodeMenu() const { return m_nodeMenu; }
     SettingsWindow *settingsWindow() const { return m_settingsWindow; }
+    LegendWindow *legendWindow() const { return m_legendWindow; }
     QList<NodeViewWindow *> nodeViews() const;
     QMenu *exportMenu() const { return m_exportMenu; }
 
@@ -126,6 +128,12 @@ public slots:
     void on_action_ExportCsv_triggered();
     void on_action_ExportImage_triggered();
     void on_action_TimingStats_triggered();
+    void on_action_Find_triggered();
+    void on_action_FindNext_triggered();
+    void on_action_FindPrevious_triggered();
+    void on_action_GoToTime_triggered();
+    void on_action_GoToEvent_triggered();
+    void on_action_Legend_triggered();
 
 private:
     struct ActionRow;
@@ -222,6 +230,13 @@ private:
     QAction *m_actionExportCsv;
     QAction *m_actionExportImage;
     QAction *m_actionTimingStats;
+    // Beyond the original table: find, go to and the legend.
+    QAction *m_actionFind;
+    QAction *m_actionFindNext;
+    QAction *m_actionFindPrevious;
+    QAction *m_actionGoToTime;
+    QAction *m_actionGoToEvent;
+    QAction *m_actionLegend;
 
     QSplitter *m_mainSplitter = nullptr;
     QSplitter *m_leftSplitter = nullptr;
@@ -239,6 +254,7 @@ private:
     QMenu *m_menuModeMenu;
     QMenu *m_exportMenu;
     SettingsWindow *m_settingsWindow = nullptr;
+    LegendWindow *m_legendWindow = nullptr;
     SmartMenu *m_smartMenu;
     // Owned by the item tree; the projects' items hang below it.
     QTreeWidgetItem *m_treeRoot = nullptr;

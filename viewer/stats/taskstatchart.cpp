@@ -3,13 +3,17 @@
 #include "node.h"
 #include "project.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int BarLeft = 100;
+constexpr int LabelLeft = 5;
+constexpr int LabelGap = 10;
 constexpr int RightMargin = 8;
 constexpr int FirstRowTop = 6;
 constexpr int RowHeight = 18;
@@ -67,7 +71,15 @@ void TaskStatChart::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), style()->standardPalette().color(QPalette::Window));
     painter.setBrush(Qt::NoBrush);
 
-    const int scale = width() - BarLeft - RightMargin;
+    // The bars start right of the longest label, never left of BarLeft.
+    const auto label = [](const Task &task) {
+        return QLatin1Char('[') + QString::number(task.id()) + QLatin1String("] ") + task.name();
+    };
+    int labelWidth = 0;
+    for (const QSharedPointer<Task> &task : m_node->tasks())
+        labelWidth = std::max(labelWidth, painter.fontMetrics().horizontalAdvance(label(*task)));
+    const int barLeft = std::max(BarLeft, LabelLeft + labelWidth + LabelGap);
+    const int scale = std::max(0, width() - barLeft - RightMargin);
     int row = 0;
     for (const QSharedPointer<Task> &task : m_node->tasks()) {
         const int y = FirstRowTop + RowHeight * row++;
@@ -75,16 +87,15 @@ void TaskStatChart::paintEvent(QPaintEvent *event)
 
         painter.setPen(Qt::lightGray);
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(BarLeft, y, scale, BarHeight);
+        painter.drawRect(barLeft, y, scale, BarHeight);
 
         painter.setPen(Qt::black);
         painter.setBrush(QBrush(task->colour(), Qt::SolidPattern));
-        painter.drawRect(BarLeft, y, length, BarHeight);
+        painter.drawRect(barLeft, y, length, BarHeight);
         painter.setBrush(Qt::NoBrush);
 
-        painter.drawText(QRect(5, y, 90, RowHeight), Qt::AlignLeft,
-                         QLatin1Char('[') + QString::number(task->id()) + QLatin1String("] ") + task->name());
-        painter.drawText(QRect(105, y + 1, width() - 116, RowHeight), Qt::AlignRight,
+        painter.drawText(QRect(LabelLeft, y, labelWidth, RowHeight), Qt::AlignLeft, label(*task));
+        painter.drawText(QRect(barLeft + 5, y + 1, std::max(0, scale - 8), RowHeight), Qt::AlignRight,
                          QString::number(double(task->share()), 'f', 2) + QLatin1Char('%'));
     }
 }

@@ -27,7 +27,20 @@ QVariant pixmapOrNothing(const QPixmap &pixmap)
 
 }
 
-EventListModel::EventListModel(Node *node, QObject *parent) : QAbstractItemModel(parent), m_node(node) {}
+EventListModel::EventListModel(Node *node, QObject *parent)
+    : QAbstractItemModel(parent), m_node(node), m_rows(node ? EventRows(*node, {}) : EventRows())
+{
+}
+
+void EventListModel::setFilter(const EventFilter &filter)
+{
+    if (!m_node)
+        return;
+    beginResetModel();
+    m_filter = filter;
+    m_rows = EventRows(*m_node, filter);
+    endResetModel();
+}
 
 // The table is flat: any parent addresses the same rows; positions outside
 // the table give an invalid index.
@@ -45,7 +58,7 @@ QModelIndex EventListModel::parent(const QModelIndex &) const
 
 int EventListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_node ? 0 : int(m_node->events().size());
+    return parent.isValid() || !m_node ? 0 : m_rows.count();
 }
 
 int EventListModel::columnCount(const QModelIndex &) const
@@ -82,7 +95,8 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !m_node || index.row() < 0 || index.row() >= rowCount())
         return QVariant();
-    const NodeEvent &event = m_node->events()[std::size_t(index.row())];
+    const int eventIndex = m_rows.eventAt(index.row());
+    const NodeEvent &event = m_node->events()[std::size_t(eventIndex)];
     const bool decoded = isDecoded(event);
     const bool packet = isPacketGroup(event.type);
     const Catalog &catalog = m_node->catalog();
@@ -90,7 +104,7 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case 0: return QString::number(index.row() + 1);
+        case 0: return QString::number(eventIndex + 1);
         case 1: return QString::number(event.timestamp);
         case 2: return decoded ? QVariant() : QVariant(QString::number(event.type));
         case 3:

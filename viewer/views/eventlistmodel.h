@@ -1,12 +1,16 @@
 #pragma once
 
+#include "eventrows.h"
+
 #include <QAbstractItemModel>
 
 class Node;
 
-// One node's events as a read-only table of six columns, one row per event.
-// Every cell is computed on request from the node; nothing is cached, and
-// since a loaded node never changes, the model never signals changes.
+// One node's events as a read-only table of six columns, one row per event
+// the list shows (EventRows: every event, or those its filter lets through;
+// "#" is always the event's own number). Every cell is computed on request
+// from the node; nothing is cached. A loaded node never changes: the model
+// signals a reset only when its filter changes.
 class EventListModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -24,6 +28,12 @@ public:
 
     Node *node() const { return m_node; }
 
+    void setFilter(const EventFilter &filter);
+    const EventFilter &filter() const { return m_filter; }
+    const EventRows &rows() const { return m_rows; }
+
 private:
     Node *m_node;
+    EventFilter m_filter;
+    EventRows m_rows;
 };

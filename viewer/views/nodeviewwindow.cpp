@@ -1,8 +1,12 @@
 #include "nodeviewwindow.h"
 
+#include "eventlistcolumns.h"
 #include "eventlistmodel.h"
+#include "eventlocate.h"
+#include "findbar.h"
 #include "node.h"
 #include "project.h"
+#include "viewmenus.h"
 #include "viewroot.h"
 
 #include <QAction>
@@ -11,6 +15,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QScrollBar>
@@ -19,10 +24,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 // The view's icons live in this static library; referencing them keeps the
 // linker from dropping them. Must stay outside any namespace.
-static void initViewResources()
+void initViewResources()
 {
     Q_INIT_RESOURCE(views);
 }
@@ -30,7 +36,6 @@ static void initViewResources()
 namespace {
 
 constexpr int ListRowHeight = 18;
-constexpr int ColumnWidths[] = {50, 80, 25, 35, 55, 50};
 
 }
 
@@ -77,7 +82,11 @@ void NodeViewWindow::createWidgets()
     m_eventList->verticalHeader()->setDefaultSectionSize(ListRowHeight);
     m_eventList->horizontalHeader()->setStretchLastSection(true);
 
+    m_eventList->setContextMenuPolicy(Qt::CustomContextMenu);
+
     m_chart = new EventChart(m_root.data(), &m_nodeStates, m_project->path());
+    m_findBar = new FindBar;
+    m_findBar->hide();
 }
 
 void NodeViewWindow::layoutWidgets()
@@ -99,7 +108,13 @@ void NodeViewWindow::layoutWidgets()
     m_splitter->addWidget(m_chart);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    setWidget(m_splitter);
+    auto *content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    contentLayout->addWidget(m_splitter, 1);
+    contentLayout->addWidget(m_findBar, 0);
+    setWidget(content);
 
     resize(700, 500);
     setWindowIcon(QIcon(QStringLiteral(":/interface/resources/node_view_16.png")));
@@ -122,6 +137,9 @@ void NodeViewWindow::connectSignals()
     connect(m_eventList->verticalScrollBar(), &QScrollBar::valueChanged, this, &NodeViewWindow::on_eventListScrolled);
     connect(this, &NodeViewWindow::eventListScrolled, m_chart, &EventChart::on_eventListScrolled);
     connect(m_chart, &EventChart::eventChartScrolled, this, &NodeViewWindow::on_eventChartScrolled);
+    connect(m_chart, &EventChart::rowMenuRequested, this, &NodeViewWindow::on_rowMenuRequested);
+    connect(m_eventList, &QTableView::customContextMenuRequested, this, &NodeViewWindow::on_eventListMenuRequested);
+    connect(m_findBar, &FindBar::findRequested, this, &NodeViewWindow::find);
 }
 
 void NodeViewWindow::updateTitle()
@@ -152,6 +170,21 @@ void NodeViewWindow::updateNodeCount()
 int NodeViewWindow::rowsInList() const
 {
     return m_eventList->viewport()->height() / ListRowHeight;
+}
+
+int NodeViewWindow::rowOfEvent(int event) const
+{
+    const auto *model = qobject_cast<const EventListModel *>(m_eventList->model());
+    return model ? model->rows().rowAtOrAfter(event) : event;
+}
+
+int NodeViewWindow::eventOfRow(int row) const
+{
+    const auto *model = qobject_cast<const EventListModel *>(m_eventList->model());
+    if (!model || model->rows().showsEveryEvent())
+        return row;
+    const EventRows &rows = model->rows();
+    return rows.count() == 0 ? 0 : rows.eventAt(std::clamp(row, 0, rows.count() - 1));
 }
 
 NodeViewState *NodeViewWindow::currentState()
@@ -201,9 +234,12 @@ void NodeViewWindow::viewNode(Node *node)
         m_chart->relayout();
         m_chart->viewport()->update();
 
-        if (m_nodeStates.size() == 1) {
-            for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
-                m_eventList->setColumnWidth(column, ColumnWidths[column]);
+        // Wide enough for the largest numbers of every node shown; the
+        // first node sets the widths afresh.
+        const QList<int> widths = eventListColumnWidths(eventListExtremes(*node), m_eventList->fontMetrics());
+        for (int column = 0; column < widths.size(); ++column) {
+            const int kept = m_nodeStates.size() == 1 ? 0 : m_eventList->columnWidth(column);
+            m_eventList->setColumnWidth(column, std::max(kept, widths.at(column)));
         }
     }
     updateNodeCount();
@@ -265,10 +301,11 @@ void NodeViewWindow::on_currentNodeWasChanged(Node *node)
     // model before the position can be restored.
     m_eventList->doItemsLayout();
     QScrollBar *scrollBar = m_eventList->verticalScrollBar();
-    if (scrollBar->value() != listFirst)
-        scrollBar->setValue(listFirst);
+    const int firstRow = rowOfEvent(listFirst);
+    if (scrollBar->value() != firstRow)
+        scrollBar->setValue(firstRow);
     else
-        on_eventListScrolled(listFirst);
+        on_eventListScrolled(firstRow);
 
     const NodeViewState &state = m_nodeStates[node->fileName()];
     on_selectionWasChangedOutside(state.selFirst, state.selLast);
@@ -330,11 +367,14 @@ void NodeViewWindow::on_eventChartStateChanged(EventChart::EventChartState state
         emit viewStateChanged(ViewStateItem(state));
 }
 
+// Rows become events here: whatever leaves the view speaks of events.
 void NodeViewWindow::on_selectionChanged(const QItemSelection &, const QItemSelection &)
 {
+    if (m_followingChart)
+        return;
     const QItemSelection selection = m_eventList->selectionModel()->selection();
-    const int top = selection.isEmpty() ? -1 : selection.first().top();
-    const int bottom = selection.isEmpty() ? -1 : selection.first().bottom();
+    const int top = selection.isEmpty() ? -1 : eventOfRow(selection.first().top());
+    const int bottom = selection.isEmpty() ? -1 : eventOfRow(selection.first().bottom());
     Node *node = m_root->currentNode();
     if (top < 0 || !node) {
         emit tracerItemSelected(nullptr, TracerItem::NO_ITEM, top, bottom);
@@ -357,8 +397,15 @@ void NodeViewWindow::on_selectionWasChangedOutside(int first, int last)
         selectionModel->clearSelection();
         return;
     }
-    const int top = std::min(first, last);
-    const int bottom = std::max(first, last);
+    // The rows the list shows between the two events.
+    const int top = rowOfEvent(std::min(first, last));
+    const int bottom = rowOfEvent(std::max(first, last) + 1) - 1;
+    if (top > bottom) {
+        m_followingChart = true;
+        selectionModel->clearSelection();
+        m_followingChart = false;
+        return;
+    }
     const QItemSelection current = selectionModel->selection();
     if (!current.isEmpty() && current.first().top() == top && current.first().bottom() == bottom)
         return;
@@ -373,8 +420,8 @@ void NodeViewWindow::on_eventListScrolled(int value)
     NodeViewState *state = currentState();
     if (!state)
         return;
-    state->listFirst = value;
-    state->listLast = value + rowsInList();
+    state->listFirst = eventOfRow(value);
+    state->listLast = eventOfRow(value + rowsInList());
     if (m_suppressListSignal)
         m_suppressListSignal = false;
     else
@@ -388,15 +435,121 @@ void NodeViewWindow::on_eventChartScrolled(int first)
         return;
     QScrollBar *scrollBar = m_eventList->verticalScrollBar();
     // Only a real move brings the scroll signal that clears the flag.
-    if (std::clamp(first, scrollBar->minimum(), scrollBar->maximum()) == scrollBar->value())
+    if (std::clamp(rowOfEvent(first), scrollBar->minimum(), scrollBar->maximum()) == scrollBar->value())
         return;
     m_suppressListSignal = true;
-    scrollBar->setValue(first);
+    scrollBar->setValue(rowOfEvent(first));
 }
 
 void NodeViewWindow::resizeEvent(QResizeEvent *event)
 {
     if (const NodeViewState *state = currentState())
-        on_eventListScrolled(state->listFirst);
+        on_eventListScrolled(rowOfEvent(state->listFirst));
     ViewWindow::resizeEvent(event);
+}
+
+// --- Filters -----------------------------------------------------------------
+
+void NodeViewWindow::on_rowMenuRequested(ViewItem *row, const QPoint &globalPos)
+{
+    std::unique_ptr<QMenu> menu(ViewMenus::rowMenu(*m_root, row, [this] { rowsChanged(); }, this));
+    if (menu)
+        menu->exec(globalPos);
+}
+
+void NodeViewWindow::rowsChanged()
+{
+    m_chart->relayout();
+    m_chart->viewport()->update();
+}
+
+void NodeViewWindow::on_eventListMenuRequested(const QPoint &pos)
+{
+    auto *model = qobject_cast<EventListModel *>(m_eventList->model());
+    if (!model)
+        return;
+    const int row = m_eventList->indexAt(pos).row();
+    std::unique_ptr<QMenu> menu(ViewMenus::eventListMenu(*model, row, [this] { listFilterChanged(); }, this));
+    if (menu)
+        menu->exec(m_eventList->viewport()->mapToGlobal(pos));
+}
+
+// The list was reset under its new filter: it goes back to the events it
+// showed and had selected, as far as it still shows them.
+void NodeViewWindow::listFilterChanged()
+{
+    NodeViewState *state = currentState();
+    if (!state)
+        return;
+    const int listFirst = state->listFirst;
+    m_eventList->doItemsLayout();
+    m_eventList->verticalScrollBar()->setValue(rowOfEvent(listFirst));
+    on_eventListScrolled(m_eventList->verticalScrollBar()->value());
+    on_selectionWasChangedOutside(state->selFirst, state->selLast);
+    m_chart->viewport()->update();
+}
+
+// --- Find and go to ----------------------------------------------------------
+
+void NodeViewWindow::showFindBar()
+{
+    m_findBar->activate();
+}
+
+int NodeViewWindow::find(FindDirection direction)
+{
+    Node *node = m_root->currentNode();
+    const auto *model = qobject_cast<const EventListModel *>(m_eventList->model());
+    if (!node || !model)
+        return -1;
+    if (m_findBar->query().trimmed().isEmpty()) {
+        m_findBar->activate();
+        return -1;
+    }
+    const EventQuery query = EventQuery::parse(m_findBar->query());
+    if (!query.isValid()) {
+        m_findBar->show();
+        m_findBar->setNote(query.error, true);
+        return -1;
+    }
+    const QItemSelection selection = m_eventList->selectionModel()->selection();
+    const int fromRow = selection.isEmpty() ? -1
+                        : direction == FindDirection::Next ? selection.first().bottom()
+                                                            : selection.first().top();
+    const FindResult found = findEvent(*node, model->rows(), EventMatcher(*node, query), fromRow, direction);
+    if (found.row < 0) {
+        m_findBar->setNote(QStringLiteral("Not found"), true);
+        return -1;
+    }
+    const int event = model->rows().eventAt(found.row);
+    QString note = QStringLiteral("#%1").arg(event + 1);
+    if (found.wrapped)
+        note = (direction == FindDirection::Next ? QStringLiteral("Wrapped to the top; ")
+                                                 : QStringLiteral("Wrapped to the bottom; "))
+            + note;
+    m_findBar->setNote(note);
+    goToEvent(event);
+    return event;
+}
+
+void NodeViewWindow::goToEvent(int event)
+{
+    Node *node = m_root->currentNode();
+    QAbstractItemModel *model = m_eventList->model();
+    if (!node || !model || model->rowCount() == 0 || event < 0)
+        return;
+    const int row = std::min(rowOfEvent(event), model->rowCount() - 1);
+    const QModelIndex index = model->index(row, 0);
+    m_eventList->selectionModel()->select(QItemSelection(index, model->index(row, 5)),
+                                          QItemSelectionModel::ClearAndSelect);
+    m_eventList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_eventList->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    m_chart->revealEvent(node, eventOfRow(row));
+    m_chart->viewport()->update();
+}
+
+void NodeViewWindow::goToTime(qint64 relTime)
+{
+    if (Node *node = m_root->currentNode())
+        goToEvent(eventAtTime(*node, relTime));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "eventchart.h"
+#include "eventquery.h"
 #include "nodeviewstate.h"
 #include "viewwindow.h"
 
@@ -17,7 +18,13 @@ class QPushButton;
 class QSplitter;
 class QTableView;
 class TracerItem;
+class FindBar;
+class ViewItem;
 class ViewRoot;
+
+// Makes the views' icons (the find bar's among them) available before the
+// first view is made.
+void initViewResources();
 
 // A view of one or more nodes of one project: a combo box choosing the
 // current node, that node's event list, and the event chart of all the
@@ -60,6 +67,17 @@ public:
     void setLinearMode(bool linear) { m_chart->setLinearMode(linear); }
     bool isLinearMode() const { return m_chart->isLinearMode(); }
 
+    // Find and go to, on the current node's events as the list shows them.
+    FindBar *findBar() const { return m_findBar; }
+    void showFindBar();
+    // Searches from the list's selected event; returns the event found or -1.
+    int find(FindDirection direction);
+    // Selects the event in the list and the chart and scrolls both to it.
+    // An event the list's filter hides leads to the next one it shows.
+    void goToEvent(int event);
+    // The event running at relTime on the current node's axis.
+    void goToTime(qint64 relTime);
+
 signals:
     void viewMustBeClosed(NodeViewWindow *view);
     void viewClosing(NodeViewWindow *view);
@@ -85,6 +103,8 @@ public slots:
     void on_selectionWasChangedOutside(int first, int last);
     void on_eventListScrolled(int value);
     void on_eventChartScrolled(int first);
+    void on_rowMenuRequested(ViewItem *row, const QPoint &globalPos);
+    void on_eventListMenuRequested(const QPoint &pos);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -99,6 +119,11 @@ private:
     void showModelOf(const NodeViewState &state);
     NodeViewState *currentState();
     int rowsInList() const;
+    // The list's rows of the current model (every event without a model).
+    int rowOfEvent(int event) const;
+    int eventOfRow(int row) const;
+    void listFilterChanged();
+    void rowsChanged();
 
     QAction *m_viewAction = nullptr;
     QComboBox *m_nodeCombo = nullptr;
@@ -107,6 +132,7 @@ private:
     QTableView *m_eventList = nullptr;
     EventChart *m_chart = nullptr;
     QSplitter *m_splitter = nullptr;
+    FindBar *m_findBar = nullptr;
     Project *m_project;
     NodeViewStates m_nodeStates;
     QSharedPointer<ViewRoot> m_root;
@@ -116,4 +142,7 @@ private:
     // Set while a model change resets the list, so that its scrolling does
     // not overwrite the incoming node's list position.
     bool m_switchingModel = false;
+    // Set while the list follows a chart selection it cannot show (the list
+    // hides those events), so that clearing it is not taken for the user's.
+    bool m_followingChart = false;
 };

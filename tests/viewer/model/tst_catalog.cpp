@@ -1,5 +1,4 @@
 #include "catalog.h"
-#include "lightcolours.h"
 
 #include <QTest>
 
@@ -14,8 +13,6 @@ private slots:
     void serviceIdIsTruncatedTo16Bits();
     void sysEventCatalog();
     void unknownSysEventInsertsDefault();
-    void colourGeneratorSequence();
-    void lightColourTakesBlueFirst();
 };
 
 void TestCatalog::serviceCatalogOrder()
@@ -94,21 +91,6 @@ void TestCatalog::unknownSysEventInsertsDefault()
     QCOMPARE(catalog.sysEventCount(), 15);
     catalog.sysEventInfo(7);
     QCOMPARE(catalog.sysEventCount(), 15);
-}
-
-void TestCatalog::colourGeneratorSequence()
-{
-    // The same 15-bit sequence on every platform, starting from 1.
-    LightColours colours;
-    QCOMPARE(colours.nextRandom(), 41);
-    QCOMPARE(colours.nextRandom(), 18467);
-    QCOMPARE(colours.nextRandom(), 6334);
-}
-
-void TestCatalog::lightColourTakesBlueFirst()
-{
-    // 41, 18467 and 6334 scaled into 191..255 give blue, green and red.
-    QCOMPARE(LightColours().next(), QColor(242, 218, 254));
 }
 
 QTEST_MAIN(TestCatalog)

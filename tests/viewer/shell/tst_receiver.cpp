@@ -7,11 +7,15 @@
 #include "tracer.h"
 #include "tracerwindow.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -29,6 +33,7 @@ private slots:
     void staleSocketDoesNotStopTheNextStart();
     void onlyTheSameUserCanConnect();
     void incompleteMessageIsDropped();
+    void clientGoingAwayWhileHandledIsSurvived();
     void startOpensReceivedFiles();
 
 private:
@@ -154,6 +159,46 @@ void TestReceiver::incompleteMessageIsDropped()
     QCOMPARE(received.first().first().toString(), QStringLiteral("whole.trace"));
     QTRY_COMPARE(client.bytesAvailable(), 1);
     QCOMPARE(client.readAll(), QByteArray("\1"));
+}
+
+// The handler of a message may run a nested event loop (a warning box) for
+// as long as the user likes; the client may be killed meanwhile. The
+// receiver must neither touch the gone connection afterwards nor stop
+// serving others.
+void TestReceiver::clientGoingAwayWhileHandledIsSurvived()
+{
+    TraceFileReceiver running;
+    auto client = std::make_unique<QLocalSocket>();
+    int handled = 0;
+    connect(&running, &TraceFileReceiver::addNodeFromReceiver, this, [&](const QString &) {
+        ++handled;
+        if (!client)
+            return;
+        // What a warning box does while a killed client's connection closes:
+        // the events of its disconnection, deferred deletes included, run
+        // inside the handler.
+        client->abort();
+        client.reset();
+        QEventLoop box;
+        QTimer::singleShot(200, &box, &QEventLoop::quit);
+        box.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    client->connectToServer(TraceFileReceiver::serverPath());
+    QVERIFY(client->waitForConnected());
+    client->write(TraceFileReceiver::encodeMessage("BADFILE"));
+    QVERIFY(client->waitForBytesWritten());
+    QTRY_COMPARE(handled, 1);
+    QTest::qWait(50);
+
+    // Still serving: the next client gets its acknowledgement.
+    QLocalSocket next;
+    next.connectToServer(TraceFileReceiver::serverPath());
+    QVERIFY(next.waitForConnected());
+    next.write(TraceFileReceiver::encodeMessage("next.trace"));
+    QTRY_COMPARE(handled, 2);
+    QTRY_COMPARE(next.bytesAvailable(), 1);
+    QCOMPARE(next.readAll(), QByteArray("\1"));
 }
 
 void TestReceiver::startOpensReceivedFiles()

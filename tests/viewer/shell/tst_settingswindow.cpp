@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 class TestSettingsWindow : public QObject
 {
@@ -27,6 +28,7 @@ private slots:
     void cleanup();
 
     void pagesAndCategories();
+    void categoryNamesAreShownWhole();
     void controlsShowTheStore_data();
     void controlsShowTheStore();
     void firstApplyWritesAndAnnounces();
@@ -59,6 +61,26 @@ void TestSettingsWindow::init()
 void TestSettingsWindow::cleanup()
 {
     m_tracer.reset();
+}
+
+// The category tree is as wide as its longest name ("EventChart Dis…").
+void TestSettingsWindow::categoryNamesAreShownWhole()
+{
+    SettingsWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTreeWidget *tree = window.pageTree();
+    tree->expandAll();
+    const int visible = tree->viewport()->width();
+    int checked = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QRect rect = tree->visualItemRect(*it);
+        QVERIFY2(!rect.isEmpty(), qPrintable((*it)->text(0)));
+        const int textEnd = rect.left() + tree->fontMetrics().horizontalAdvance((*it)->text(0));
+        QVERIFY2(textEnd < visible, qPrintable((*it)->text(0)));
+        ++checked;
+    }
+    QVERIFY(checked > tree->topLevelItemCount());
 }
 
 QStringList TestSettingsWindow::apply(SettingsWindow &window)

@@ -1,6 +1,7 @@
 #include "shellfixture.h"
 
 #include "itemtree.h"
+#include "legendwindow.h"
 #include "node.h"
 #include "project.h"
 #include "smartmenu.h"
@@ -17,6 +18,8 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 class TestTracerWindow : public QObject
 {
@@ -36,12 +39,36 @@ private slots:
     void groupsAndPropertiesFollowCurrentItem();
     void panelsHideTheLeftColumn();
     void headerWithoutViews();
+    void legendShowsItsTextsWhole();
 
 private:
     QAction *action(const ShellFixture &shell, const char *name) const;
 
     ShellEnvironment m_environment;
 };
+
+// The legend opens from its action, wide enough that no explanation ends
+// in "...".
+void TestTracerWindow::legendShowsItsTextsWhole()
+{
+    ShellFixture shell;
+    action(shell, "action_Legend")->trigger();
+    LegendWindow *legend = shell.window->legendWindow();
+    QVERIFY(legend);
+    QVERIFY(QTest::qWaitForWindowExposed(legend));
+    QTreeWidget *entries = legend->entries();
+    const int visible = entries->viewport()->width();
+    int checked = 0;
+    for (QTreeWidgetItemIterator it(entries); *it; ++it) {
+        const QRect rect = entries->visualItemRect(*it);
+        QVERIFY2(!rect.isEmpty(), qPrintable((*it)->text(0)));
+        const int iconRoom = (*it)->icon(0).isNull() ? 0 : entries->iconSize().width();
+        const int textEnd = rect.left() + iconRoom + entries->fontMetrics().horizontalAdvance((*it)->text(0));
+        QVERIFY2(textEnd < visible, qPrintable((*it)->text(0)));
+        ++checked;
+    }
+    QVERIFY(checked > 0);
+}
 
 QAction *TestTracerWindow::action(const ShellFixture &shell, const char *name) const
 {

@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTableView>
 #include <QTableWidget>
@@ -36,6 +37,8 @@ private slots:
     void closeAllViews_data();
     void closeAllViews();
     void closingTheLastNodeRemovesProjectAndViews();
+    void closingANodeKeepsTheViewInItsTab_data();
+    void closingANodeKeepsTheViewInItsTab();
     void treeCommands_data();
     void treeCommands();
     void axisModeFollowsTheActiveView();
@@ -43,6 +46,8 @@ private slots:
     void viewsTakeTheHeaderMode();
     void chartsFollowAnnouncedSettings();
     void listSelectionBecomesTheCurrentItem();
+    void viewCommandsActOnTheNodeOfAnEvent_data();
+    void viewCommandsActOnTheNodeOfAnEvent();
     void zoomActionsFollowTheChart();
     void tileViewsVertically();
 
@@ -242,6 +247,47 @@ void TestViewPlacement::closingTheLastNodeRemovesProjectAndViews()
     QVERIFY(!m_shell->window->taskStatChart()->node());
 }
 
+void TestViewPlacement::closingANodeKeepsTheViewInItsTab_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("apart");   // the closed node has a view of its own too
+    QTest::newRow("Close Node action") << "action" << false;
+    QTest::newRow("the view's close button") << "button" << false;
+    QTest::newRow("Close Node action, node also apart") << "action" << true;
+}
+
+// A view of two nodes that loses one stays a tab filling the MDI area.
+void TestViewPlacement::closingANodeKeepsTheViewInItsTab()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, apart);
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    Node *b = open(QStringLiteral("b.trace"), 2, *m_dir);
+    QVERIFY(a && b);
+    NodeViewWindow *view = m_shell->window->nodeViews().first();
+    QCOMPARE(view->nodeCount(), 2);
+    if (apart) {
+        selectInTree(b->rootItem());
+        action("action_ViewNodeApart")->trigger();
+        QCOMPARE(m_shell->window->nodeViews().size(), 2);
+    }
+
+    if (how == QLatin1String("action")) {
+        selectInTree(b->rootItem());
+        action("action_CloseNode")->trigger();
+    } else {
+        view->findChild<QPushButton *>()->click();
+    }
+    flushDeletes();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_shell->window->nodeViews().size(), 1);
+    QCOMPARE(m_shell->window->nodeViews().first(), view);
+    QCOMPARE(view->nodeCount(), 1);
+    QCOMPARE(view->mdiArea(), m_shell->window->mdiArea());
+    QVERIFY(view->isMaximized());
+    QCOMPARE(view->geometry(), m_shell->window->mdiArea()->viewport()->rect());
+}
+
 void TestViewPlacement::treeCommands_data()
 {
     QTest::addColumn<QString>("gesture");
@@ -386,6 +432,39 @@ void TestViewPlacement::listSelectionBecomesTheCurrentItem()
     QCOMPARE(m_shell->tracer->currentItem(), a->tasks().value(3).data());
     // A task switch fills six rows.
     QCOMPARE(m_shell->window->propertyTable()->rowCount(), 6);
+}
+
+void TestViewPlacement::viewCommandsActOnTheNodeOfAnEvent_data()
+{
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<int>("category");
+
+    QTest::newRow("one event") << 1 << int(TracerItem::TASK_EVENT);
+    QTest::newRow("event range") << 2 << int(TracerItem::TASK_EVENT_RANGE);
+}
+
+// The tree shows the event's node as current; the tool bar's View Node and
+// View Node Apart act on it.
+void TestViewPlacement::viewCommandsActOnTheNodeOfAnEvent()
+{
+    QFETCH(int, lastRow);
+    QFETCH(int, category);
+
+    Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
+    QVERIFY(a);
+    QTableView *list = m_shell->window->nodeViews().first()->eventList();
+    list->selectionModel()->select(QItemSelection(list->model()->index(1, 0), list->model()->index(lastRow, 5)),
+                                   QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(m_shell->tracer->currentCategory(), category);
+
+    action("action_ViewNodeApart")->trigger();
+    QCOMPARE(m_shell->window->nodeViews().size(), 2);
+    QCOMPARE(m_shell->window->nodeViews().last()->currentNode(), a);
+
+    m_shell->window->nodeViews().last()->eventList()->selectRow(1);
+    action("action_ViewNode")->trigger();
+    QCOMPARE(m_shell->window->nodeViews().size(), 2);
+    QCOMPARE(m_shell->window->mdiArea()->activeSubWindow(), m_shell->window->nodeViews().first());
 }
 
 void TestViewPlacement::zoomActionsFollowTheChart()

@@ -26,6 +26,7 @@ private slots:
     void paintsNothingWithoutANode();
     void followsNodesNotTheirItems();
     void barsInProportionToTheShares();
+    void barsStartRightOfTheLongestLabel();
     void forgetsARemovedNode_data();
     void forgetsARemovedNode();
 
@@ -118,6 +119,37 @@ void TestTaskStatChart::barsInProportionToTheShares()
     const int rowOfTask3 = rowOfTask2 + 18;
     QCOMPARE(image.pixelColor(398, rowOfTask3), node->tasks().value(3)->colour());
     QVERIFY(image.pixelColor(402, rowOfTask3) != node->tasks().value(3)->colour());
+}
+
+// A long task name is shown whole: the bars move right of it instead of
+// cutting it off ("[3] StdioHostSe").
+void TestTaskStatChart::barsStartRightOfTheLongestLabel()
+{
+    const QByteArray longName = "StdioHostServiceOfTheSecondStation";
+    QByteArray entities = TraceFiles::standardEntities(1);
+    entities.replace("\"Logger\"", "\"" + longName + "\"");
+    const quint32 node = 1u << 8;
+    const QString path = TraceFiles::write(
+        m_dir, QStringLiteral("long.trace"),
+        TraceFiles::document(eventLine(0, 0, 1, node | 2) + eventLine(0, 100, 1, node | 3) + eventLine(0, 400, 1, node),
+                             entities));
+    Node *opened = m_workspace->openNode(path, m_tree->invisibleRootItem(), Workspace::FROM_TRACER);
+    QVERIFY(opened);
+    m_chart->on_curTracerItem_Changed(opened, TracerItem::NODE, 0, 0);
+
+    const QImage image = render(700);
+    const int label = m_chart->fontMetrics().horizontalAdvance(QStringLiteral("[3] ") + QString::fromLatin1(longName));
+    const int rowOfTask3 = 6 + 18 * 3 + 8;
+    const QColor colour = opened->tasks().value(3)->colour();
+    int barStart = -1;
+    for (int x = 0; x < image.width() && barStart < 0; ++x) {
+        if (image.pixelColor(x, rowOfTask3) == colour)
+            barStart = x;
+    }
+    QVERIFY(barStart > 5 + label);
+    // The bar still has room: 75 % of what is left of the width.
+    QVERIFY(image.pixelColor(image.width() - 20, rowOfTask3) != colour);
+    QCOMPARE(image.pixelColor(barStart + 10, rowOfTask3), colour);
 }
 
 void TestTaskStatChart::forgetsARemovedNode_data()

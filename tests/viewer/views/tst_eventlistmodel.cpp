@@ -1,3 +1,4 @@
+#include "eventlistcolumns.h"
 #include "eventlistmodel.h"
 #include "node.h"
 #include "tracefiles.h"
@@ -5,6 +6,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QBrush>
+#include <QFontMetrics>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +47,9 @@ private slots:
     void toolTips();
     void icons();
     void backgrounds();
+    void filteredRows();
+    void columnsFitTheirLargestNumbers_data();
+    void columnsFitTheirLargestNumbers();
 
 private:
     QTemporaryDir m_dir;
@@ -163,6 +168,56 @@ void TestEventListModel::backgrounds()
     QCOMPARE(background(Request, 2).color(), m_node->tasks().value(0)->colour());
     QCOMPARE(background(Unknown, 3).color(), QColor(0xff, 0x55, 0x55));
     QCOMPARE(background(Unknown, 3).style(), Qt::SolidPattern);
+}
+
+// Rows under a filter keep their events' own numbers and data; the model
+// stays consistent through the reset.
+void TestEventListModel::filteredRows()
+{
+    EventListModel model(m_node);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    EventFilter filter;
+    filter.hiddenTasks = {3};
+    model.setFilter(filter);
+    // Task 3 set the marker and runs after the switch.
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("1"));
+    QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("4"));
+    QCOMPARE(model.index(2, 2).data().toString(), QStringLiteral("9"));
+    model.setFilter({});
+    QCOMPARE(model.rowCount(), 5);
+    QCOMPARE(model.index(4, 0).data().toString(), QStringLiteral("5"));
+}
+
+void TestEventListModel::columnsFitTheirLargestNumbers_data()
+{
+    QTest::addColumn<int>("eventCount");
+    QTest::addColumn<quint32>("maxTimestamp");
+    QTest::addColumn<quint32>("maxTimecut");
+
+    QTest::newRow("small node") << 5 << quint32(500) << quint32(100);
+    QTest::newRow("a million events") << 1000000 << quint32(4294967295u) << quint32(4000000000u);
+}
+
+void TestEventListModel::columnsFitTheirLargestNumbers()
+{
+    QFETCH(int, eventCount);
+    QFETCH(quint32, maxTimestamp);
+    QFETCH(quint32, maxTimecut);
+
+    const QFontMetrics metrics{QFont()};
+    const QList<int> widths = eventListColumnWidths({eventCount, maxTimestamp, maxTimecut}, metrics);
+    const QList<int> start = {50, 80, 25, 35, 55, 50};
+    QCOMPARE(widths.size(), start.size());
+    for (int column = 0; column < start.size(); ++column)
+        QVERIFY(widths.at(column) >= start.at(column));
+    const QList<QPair<int, QString>> cells = {{0, QString::number(eventCount)},
+                                              {1, QString::number(maxTimestamp)},
+                                              {3, QStringLiteral("255 [255]")},
+                                              {4, QStringLiteral("65535 (65535)")},
+                                              {5, QString::number(maxTimecut)}};
+    for (const auto &[column, text] : cells)
+        QVERIFY2(widths.at(column) > metrics.horizontalAdvance(text) + 8, qPrintable(text));
 }
 
 QTEST_MAIN(TestEventListModel)

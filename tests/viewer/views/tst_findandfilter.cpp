@@ -1,0 +1,241 @@
+#include "eventlistmodel.h"
+#include "findbar.h"
+#include "node.h"
+#include "nodeviewwindow.h"
+#include "project.h"
+#include "tracefiles.h"
+#include "viewmenus.h"
+#include "workspace.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include <memory>
+
+namespace {
+
+// 200 events at 10 µs apart: every tenth a switch, tasks 2 and 3 taking
+// turns, the others SEND_TO_HUB requests to hub 3.
+QByteArray longNode(int nodeId)
+{
+    QByteArray lines;
+    for (int i = 0; i < 200; ++i) {
+        const int task = (i / 10) % 2 ? 3 : 2;
+        lines += i % 10 == 0 ? TraceFiles::eventLine(0, quint32(10 * i), 1, quint32((nodeId << 8) | task))
+                             : TraceFiles::eventLine(1, quint32(10 * i), 0x108, quint32((nodeId << 8) | 3));
+    }
+    return TraceFiles::document(lines, TraceFiles::standardEntities(nodeId, "Station" + QByteArray::number(nodeId)));
+}
+
+int selectedEvent(NodeViewWindow &view)
+{
+    const QModelIndexList rows = view.eventList()->selectionModel()->selectedRows();
+    if (rows.size() != 1)
+        return -1;
+    const auto *model = static_cast<const EventListModel *>(view.eventList()->model());
+    return model->rows().eventAt(rows.first().row());
+}
+
+EventListModel *listModel(NodeViewWindow &view)
+{
+    return static_cast<EventListModel *>(view.eventList()->model());
+}
+
+void triggerListMenu(NodeViewWindow &view, int row, const QString &text)
+{
+    std::unique_ptr<QMenu> menu(ViewMenus::eventListMenu(*listModel(view), row, [] {}, nullptr));
+    QVERIFY(menu);
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text) {
+            action->trigger();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no menu entry ") + text));
+}
+
+}
+
+class TestFindAndFilter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void findSelectsInListAndChart();
+    void findWrapsWithANote();
+    void refusedQueryIsExplained();
+    void goToEventAndTime();
+    void listFiltersAreKeptPerView();
+    void chartSelectionOfHiddenEventsStays();
+
+private:
+    std::unique_ptr<NodeViewWindow> makeView(Node *first);
+    int find(NodeViewWindow &view, const QString &query, FindDirection direction = FindDirection::Next);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QTreeWidgetItem> m_treeRoot;
+    std::unique_ptr<Workspace> m_workspace;
+    Node *m_a = nullptr;
+    Node *m_b = nullptr;
+};
+
+void TestFindAndFilter::initTestCase()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("settings")));
+}
+
+void TestFindAndFilter::init()
+{
+    m_treeRoot = std::make_unique<QTreeWidgetItem>();
+    m_workspace = std::make_unique<Workspace>();
+    m_workspace->setMessageSink([](const QString &message) { QFAIL(qPrintable(message)); });
+    m_a = m_workspace->openNode(TraceFiles::write(m_dir, QStringLiteral("p/a.trace"), longNode(1)), m_treeRoot.get(),
+                                Workspace::FROM_TRACER);
+    m_b = m_workspace->openNode(TraceFiles::write(m_dir, QStringLiteral("p/b.trace"), longNode(2)), m_treeRoot.get(),
+                                Workspace::FROM_TRACER);
+    QVERIFY(m_a && m_b);
+}
+
+void TestFindAndFilter::cleanup()
+{
+    m_workspace.reset();
+    m_treeRoot.reset();
+}
+
+std::unique_ptr<NodeViewWindow> TestFindAndFilter::makeView(Node *first)
+{
+    auto view = std::make_unique<NodeViewWindow>(first->project(), 0);
+    view->setAttribute(Qt::WA_DeleteOnClose, false);
+    view->resize(900, 500);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        qWarning("view not exposed");
+    view->viewNode(first);
+    return view;
+}
+
+int TestFindAndFilter::find(NodeViewWindow &view, const QString &query, FindDirection direction)
+{
+    view.findBar()->queryEdit()->setText(query);
+    return view.find(direction);
+}
+
+void TestFindAndFilter::findSelectsInListAndChart()
+{
+    auto view = makeView(m_a);
+    QCOMPARE(find(*view, QStringLiteral("type:switch")), 0);
+    QCOMPARE(find(*view, QStringLiteral("type:switch")), 10);
+    QCOMPARE(selectedEvent(*view), 10);
+    QCOMPARE(view->nodeStates().value(QStringLiteral("a.trace")).selFirst, 10);
+    QCOMPARE(find(*view, QStringLiteral("type:switch"), FindDirection::Previous), 0);
+
+    // Far down the list: the list scrolls to it and the chart follows.
+    QCOMPARE(find(*view, QStringLiteral("task:Logger type:switch")), 10);
+    view->goToEvent(180);
+    QCOMPARE(find(*view, QStringLiteral("task:Logger type:switch")), 190);
+    const QModelIndex found = view->eventList()->model()->index(190, 0);
+    QVERIFY(view->eventList()->viewport()->rect().intersects(view->eventList()->visualRect(found)));
+    QVERIFY(view->eventList()->verticalScrollBar()->value() > 0);
+    QVERIFY(view->chart()->horizontalScrollBar()->value() > 0);
+    QCOMPARE(view->findBar()->note(), QStringLiteral("#191"));
+}
+
+void TestFindAndFilter::findWrapsWithANote()
+{
+    auto view = makeView(m_a);
+    view->goToEvent(195);
+    QCOMPARE(find(*view, QStringLiteral("type:switch")), 0);
+    QCOMPARE(view->findBar()->note(), QStringLiteral("Wrapped to the top; #1"));
+    QCOMPARE(find(*view, QStringLiteral("type:switch"), FindDirection::Previous), 190);
+    QCOMPARE(view->findBar()->note(), QStringLiteral("Wrapped to the bottom; #191"));
+    QCOMPARE(find(*view, QStringLiteral("task:nobody")), -1);
+    QCOMPARE(view->findBar()->note(), QStringLiteral("Not found"));
+    // Nothing found leaves the selection where it was.
+    QCOMPARE(selectedEvent(*view), 190);
+}
+
+void TestFindAndFilter::refusedQueryIsExplained()
+{
+    auto view = makeView(m_a);
+    QCOMPARE(find(*view, QStringLiteral("colour:red")), -1);
+    QVERIFY(view->findBar()->isVisible());
+    QVERIFY(view->findBar()->note().startsWith(QLatin1String("Unknown field \"colour:\"")));
+    QCOMPARE(selectedEvent(*view), -1);
+}
+
+void TestFindAndFilter::goToEventAndTime()
+{
+    auto view = makeView(m_a);
+    view->goToTime(1005);
+    QCOMPARE(selectedEvent(*view), 100);
+    view->goToTime(-5);
+    QCOMPARE(selectedEvent(*view), 0);
+    view->goToEvent(199);
+    QCOMPARE(selectedEvent(*view), 199);
+}
+
+// Each view keeps its own list filter, also while another of its nodes is
+// current; find and go to work on the rows the list shows.
+void TestFindAndFilter::listFiltersAreKeptPerView()
+{
+    auto first = makeView(m_a);
+    auto second = makeView(m_a);
+    first->viewNode(m_b);
+    first->viewNode(m_a);
+
+    triggerListMenu(*first, 0, QStringLiteral("Hide Events of Task [2] Worker"));
+    QCOMPARE(listModel(*first)->rowCount(), 100);
+    QCOMPARE(listModel(*second)->rowCount(), 200);
+    // The first shown row is event 10, listed under its own number.
+    QCOMPARE(listModel(*first)->index(0, 0).data().toString(), QStringLiteral("11"));
+
+    first->nodeCombo()->setCurrentIndex(first->nodeCombo()->findData(QStringLiteral("b.trace")));
+    QCOMPARE(listModel(*first)->rowCount(), 200);
+    first->nodeCombo()->setCurrentIndex(first->nodeCombo()->findData(QStringLiteral("a.trace")));
+    QCOMPARE(listModel(*first)->rowCount(), 100);
+
+    QCOMPARE(find(*first, QStringLiteral("task:Worker")), -1);
+    QCOMPARE(find(*first, QStringLiteral("type:switch")), 10);
+    // Go to an event the list hides: the next one it shows.
+    first->goToEvent(25);
+    QCOMPARE(selectedEvent(*first), 30);
+
+    triggerListMenu(*first, 0, QStringLiteral("Hide Events of Type L1_TASK_SWITCH"));
+    QCOMPARE(listModel(*first)->rowCount(), 90);
+    triggerListMenu(*first, -1, QStringLiteral("Show All Events"));
+    QCOMPARE(listModel(*first)->rowCount(), 200);
+}
+
+// The chart may select events the list hides; the list then shows no
+// selection, and the chart keeps its own.
+void TestFindAndFilter::chartSelectionOfHiddenEventsStays()
+{
+    auto view = makeView(m_a);
+    triggerListMenu(*view, 10, QStringLiteral("Show Only Events of Task [3] Logger"));
+    QCOMPARE(listModel(*view)->rowCount(), 100);
+    // As a click in the chart does: the chart's state first, then the view.
+    view->chart()->on_selectionWasChangedOutside(5, 5);
+    emit view->chart()->selectionWasChanged(5, 5);
+    QVERIFY(view->eventList()->selectionModel()->selection().isEmpty());
+    QCOMPARE(view->nodeStates().value(QStringLiteral("a.trace")).selFirst, 5);
+    // A range reaching into shown events selects those.
+    view->chart()->on_selectionWasChangedOutside(5, 12);
+    emit view->chart()->selectionWasChanged(5, 12);
+    const QItemSelection selection = view->eventList()->selectionModel()->selection();
+    QCOMPARE(selection.first().top(), 0);
+    QCOMPARE(selection.first().bottom(), 2);
+}
+
+QTEST_MAIN(TestFindAndFilter)
+#include "tst_findandfilter.moc"

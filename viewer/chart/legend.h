@@ -1,0 +1,29 @@
+#pragma once
+
+#include "chartsettings.h"
+
+#include <QBrush>
+#include <QList>
+#include <QPen>
+#include <QString>
+
+class QPainter;
+class QRect;
+
+// What the chart's colours, hatching, markers and arrows mean under the
+// settings in force: one entry per thing drawn, with a small picture of it.
+struct LegendEntry
+{
+    enum Sample { Bar, Band, Hatching, Shading, MarkerLine, Arrow };
+
+    QString section;   // "Event bars", "Rows", "List and selection", "Markers", "Arrows"
+    Sample sample;
+    QBrush brush;      // the fill of a bar, band or shading
+    QPen pen;          // the line of a marker or arrow
+    QString text;
+};
+
+QList<LegendEntry> legendEntries(const ChartSettings &settings);
+
+// Draws an entry's sample into rect, as the chart draws the thing.
+void paintLegendSample(QPainter &painter, const QRect &rect, const LegendEntry &entry);

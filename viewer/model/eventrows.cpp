@@ -1,0 +1,36 @@
+#include "eventrows.h"
+
+#include "node.h"
+#include "nodeevent.h"
+
+#include <algorithm>
+
+bool EventFilter::accepts(const NodeEvent &event) const
+{
+    return !hiddenTasks.contains(event.argument4) && !hiddenTypes.contains(event.type);
+}
+
+EventRows::EventRows(const Node &node, const EventFilter &filter)
+    : m_all(filter.isEmpty()), m_eventCount(int(node.events().size()))
+{
+    if (m_all)
+        return;
+    const std::vector<NodeEvent> &events = node.events();
+    for (int i = 0; i < m_eventCount; ++i) {
+        if (filter.accepts(events[std::size_t(i)]))
+            m_events.push_back(i);
+    }
+}
+
+int EventRows::rowAtOrAfter(int event) const
+{
+    if (m_all)
+        return std::clamp(event, 0, m_eventCount);
+    return int(std::lower_bound(m_events.begin(), m_events.end(), event) - m_events.begin());
+}
+
+int EventRows::rowOf(int event) const
+{
+    const int row = rowAtOrAfter(event);
+    return row < count() && eventAt(row) == event ? row : -1;
+}
