@@ -1,15 +1,19 @@
 #pragma once
 
 #include "chartsettings.h"
+#include "cursors.h"
+#include "navigation.h"
 #include "nodeviewstate.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QHash>
 #include <QPixmap>
 #include <QLine>
 #include <QPoint>
 
 #include <optional>
+#include <vector>
 
 class EventChartCanvas;
 class Node;
@@ -63,10 +67,46 @@ public:
     // empty text when nothing is shown there.
     QString toolTipAt(const QPoint &pos);
 
+    // Navigation (eventchartnavigation.cpp). The axis as it lies in the
+    // viewport now, and showing another part of it: the scale changes only
+    // when the frame's differs, the scroll value is rounded to a pixel.
+    AxisFrame axisFrame() const;
+    void showFrame(const AxisFrame &frame);
+    Navigation::ScaleLimits scaleLimits() const;
+    // Zooms by factor (above 1: in) keeping the time under viewport x.
+    void zoomAt(int x, double factor);
+    // The whole axis in view.
+    void zoomToFit();
+    // The current node's selected events in view, or else the span between
+    // the time cursors; false when there is neither.
+    bool zoomToSelection();
+    // Moves by a share of the visible width; positive goes later in time.
+    void panBy(double share);
+    void scrollToStart();
+    void scrollToEnd();
+    // Where a position of the shown axis lies in time (µs on the linear
+    // axis) and back; on the logarithmic axis through its single node.
+    double timeAtPosition(double position) const;
+    double positionOfTime(double time) const;
+    ViewRoot *root() const { return m_root; }
+    int headerInLayout() const { return hdr(); }
+
+    // Time cursors (eventchartcursors.cpp), in µs on the linear axis.
+    const TimeCursors &timeCursors() const { return m_timeCursors; }
+    void setTimeCursor(TimeCursor which, std::optional<double> time);
+    void clearTimeCursors();
+    // The time at viewport x, moved onto the nearest event edge of any node
+    // within a few pixels when snap is set.
+    double cursorTimeAt(int x, bool snap) const;
+    // Sets the cursor at the mouse when it is over the chart's content
+    // (snapping unless Alt is held), else in the middle of the view.
+    void placeTimeCursor(TimeCursor which);
+
 signals:
     void eventChartStateChanged(EventChart::EventChartState state);
     void selectionWasChanged(int selFirst, int selLast);
     void eventChartScrolled(int firstEvent);
+    void timeCursorsChanged();
 
 public slots:
     void on_contentWasMoved(int value);
@@ -84,6 +124,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // Ctrl: zoom at the mouse; Shift: horizontal; otherwise vertical.
+    void wheelEvent(QWheelEvent *event) override;
+    // W/S zoom at the mouse, A/D and the arrows pan a tenth, Page Up/Down a
+    // view, Home/End go to the start and the end.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool externalHeader() const { return m_settings.externalHeader; }
@@ -109,6 +154,16 @@ private:
                     bool out);
     void paintHeader(QPainter &painter);
     void paintHeaderRows(QPainter &painter, ViewItem *item);
+    // Density of crowded pixel columns (eventchartdensity.cpp): the dense
+    // columns of every node in the painted area, found once per paint, then
+    // the shades of a task or hub row.
+    void findDenseColumns(const QRect &area);
+    bool isDenseColumn(const ViewNode *nodeRow, int x) const;
+    void paintDensity(QPainter &painter, ViewItem *item, const QRect &painted);
+    // The time cursors and the length of a selected range, over all rows.
+    void paintOverlay(QPainter &painter);
+    // Viewport x of the mouse when it is over the content, else the middle.
+    int pointerOrMiddle() const;
 
     ViewRoot *m_root;
     NodeViewStates *m_nodeStates;
@@ -132,4 +187,6 @@ private:
     qint32 m_offsetAtPress = 0;
     ViewNode *m_dragNode = nullptr;
     DragState m_dragState = NotDragging;
+    TimeCursors m_timeCursors;
+    QHash<const ViewNode *, std::vector<int>> m_denseColumns;
 };

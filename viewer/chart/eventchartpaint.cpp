@@ -157,8 +157,10 @@ void EventChart::paintEvent(QPaintEvent *event)
     // Logical x 0 lies right of the header column.
     painter.translate(hdr(), 0);
     const QRect logicalArea = area.translated(-hdr(), 0);
+    findDenseColumns(logicalArea);
     paintRows(painter, m_root, 0, logicalArea);
     paintRows(painter, m_root, 1, logicalArea);
+    paintOverlay(painter);
 
     if (externalHeader()) {
         painter.resetTransform();
@@ -172,6 +174,7 @@ void EventChart::paintRows(QPainter &painter, ViewItem *item, int pass, const QR
     const QRect painted = item->rect.intersected(area);
     if (pass == 0) {
         paintSwimline(painter, item, painted, area);
+        paintDensity(painter, item, painted);
     } else if (item->kind == ViewItem::NODE) {
         paintNodeShading(painter, static_cast<ViewNode *>(item));
     } else if (item->kind == ViewItem::TASK) {
@@ -368,15 +371,22 @@ void EventChart::paintTaskEvents(QPainter &painter, ViewTask *taskRow, const QRe
             const bool sameTaskNext = i + 1 < count && events[std::size_t(i) + 1].argument4 == event.argument4;
             colourClass = firstSinceSwitch || i == count - 1 || sameTaskNext ? 1 : 2;
         }
-        const QRect barRect(QPoint(x, top), QPoint(ChartAxis::barRight(event, nodeRow->offset, s, h, m_logMode), bottom));
+        // A dense column shows the task's share of its time (paintDensity);
+        // the column's last bar goes on right of it, without connector or
+        // hub arrow.
+        const bool dense = isDenseColumn(nodeRow, x);
+        const QRect barRect(QPoint(dense ? x + 1 : x, top),
+                            QPoint(ChartAxis::barRight(event, nodeRow->offset, s, h, m_logMode), bottom));
+        bar = last + 1;
+        if (dense && barRect.width() <= 0)
+            continue;
         if (!run.fits(barRect))
             run.draw(painter, m_settings.gradientBars);
-        run.add(barRect, colourClass, connector(nodeRow, i, barRect));
-        if (event.type == EventType::KernelServicingRequest) {
+        run.add(barRect, colourClass, dense ? std::nullopt : connector(nodeRow, i, barRect));
+        if (!dense && event.type == EventType::KernelServicingRequest) {
             run.draw(painter, m_settings.gradientBars);
             paintHubArrow(painter, nodeRow, i, barRect);
         }
-        bar = last + 1;
     }
     run.draw(painter, m_settings.gradientBars);
 }

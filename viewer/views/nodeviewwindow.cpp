@@ -1,5 +1,6 @@
 #include "nodeviewwindow.h"
 
+#include "chartpanel.h"
 #include "eventlistmodel.h"
 #include "node.h"
 #include "project.h"
@@ -96,7 +97,7 @@ void NodeViewWindow::layoutWidgets()
 
     m_splitter = new QSplitter;
     m_splitter->addWidget(panel);
-    m_splitter->addWidget(m_chart);
+    m_splitter->addWidget(new ChartPanel(m_chart));
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     setWidget(m_splitter);
