@@ -4,6 +4,7 @@
 #include "eventlistmodel.h"
 #include "node.h"
 #include "project.h"
+#include "resizewatch.h"
 #include "viewroot.h"
 
 #include <QAction>
@@ -123,6 +124,15 @@ void NodeViewWindow::connectSignals()
     connect(m_eventList->verticalScrollBar(), &QScrollBar::valueChanged, this, &NodeViewWindow::on_eventListScrolled);
     connect(this, &NodeViewWindow::eventListScrolled, m_chart, &EventChart::on_eventListScrolled);
     connect(m_chart, &EventChart::eventChartScrolled, this, &NodeViewWindow::on_eventChartScrolled);
+    // The layout gives the list its height after the window's own resize,
+    // and a fresh view or tab only once it is shown: the rows the list shows,
+    // which the chart leaves unhatched, are counted again at every change.
+    watchResize(m_eventList->viewport(), [this] {
+        if (NodeViewState *state = currentState()) {
+            state->listLast = state->listFirst + rowsInList();
+            m_chart->viewport()->update();
+        }
+    });
 }
 
 void NodeViewWindow::updateTitle()
