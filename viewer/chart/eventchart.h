@@ -147,7 +147,9 @@ private:
     void paintTaskEvents(QPainter &painter, ViewTask *taskRow, const QRect &painted);
     // The line from a task switch's bar to the row of the task it ends.
     std::optional<QLine> connector(const ViewNode *nodeRow, int i, const QRect &bar) const;
-    void paintMarker(QPainter &painter, ViewNode *nodeRow, ViewTask *taskRow, int i, int left);
+    // In a dense column (crowded) only the marker's square in the "Tasks"
+    // row is drawn: lines and arrows there would hide the rows' shades.
+    void paintMarker(QPainter &painter, ViewNode *nodeRow, ViewTask *taskRow, int i, int left, bool crowded);
     void paintHubArrow(QPainter &painter, ViewNode *nodeRow, int i, const QRect &bar);
     void paintPacketArrows(QPainter &painter, ViewNode *nodeRow, ViewTask *taskRow, int i);
     void paintArrow(QPainter &painter, ViewNode *from, ViewTask *taskRow, int fromIndex, ViewNode *to, int toIndex,

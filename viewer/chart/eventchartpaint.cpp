@@ -356,7 +356,7 @@ void EventChart::paintTaskEvents(QPainter &painter, ViewTask *taskRow, const QRe
             const int i = markers.events[marker - 1];
             if (nodeMarkers.events[nodeMarker - 1] == i) {
                 run.draw(painter, m_settings.gradientBars);
-                paintMarker(painter, nodeRow, taskRow, i, x);
+                paintMarker(painter, nodeRow, taskRow, i, x, isDenseColumn(nodeRow, x));
             }
             continue;
         }
@@ -402,12 +402,16 @@ std::optional<QLine> EventChart::connector(const ViewNode *nodeRow, int i, const
     return QLine(bar.left(), bar.top(), bar.left(), m_rowHeight * previous->row - verticalScrollBar()->value() + 1);
 }
 
-void EventChart::paintMarker(QPainter &painter, ViewNode *nodeRow, ViewTask *taskRow, int i, int left)
+void EventChart::paintMarker(QPainter &painter, ViewNode *nodeRow, ViewTask *taskRow, int i, int left, bool crowded)
 {
     const NodeEvent &event = nodeRow->node->events()[std::size_t(i)];
     const QRect group = nodeRow->taskTrain->rect;
     const bool user = event.type == EventType::UserMarker;
     const QColor colour = user ? m_settings.userMarkerColor : m_settings.syncMarkerColor;
+    if (crowded) {
+        painter.fillRect(left - 2, group.top() + 13, 5, 5, colour);
+        return;
+    }
     painter.setPen(QPen(colour, 1));
     if (user)
         painter.drawPixmap(left - 1, group.top(), m_userMarkerPixmap);

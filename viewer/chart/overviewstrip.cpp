@@ -49,7 +49,7 @@ int OverviewStrip::viewportLeft() const
     return m_chart->viewport()->mapTo(window(), QPoint()).x() - mapTo(window(), QPoint()).x();
 }
 
-OverviewFrame::Geometry OverviewStrip::geometry() const
+OverviewFrame::Geometry OverviewStrip::stripGeometry() const
 {
     const AxisFrame frame = m_chart->axisFrame();
     OverviewFrame::Geometry geometry;
@@ -72,7 +72,7 @@ std::vector<double> OverviewStrip::laneLoads(const ViewNode &nodeRow, int column
         return loads;
     const Node &node = *nodeRow.node;
     const RunTimeline &timeline = node.timingStats().timeline();
-    const OverviewFrame::Geometry strip = geometry();
+    const OverviewFrame::Geometry strip = stripGeometry();
     const bool logMode = !m_chart->isLinearMode();
     const qint32 offset = logMode ? 0 : nodeRow.offset;
     const auto timeAt = [&](int column) {
@@ -93,7 +93,7 @@ void OverviewStrip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
-    const OverviewFrame::Geometry strip = geometry();
+    const OverviewFrame::Geometry strip = stripGeometry();
     const ViewRoot &root = *m_chart->root();
     QFont small = font();
     small.setPointSize(LabelPoints);
@@ -147,7 +147,7 @@ void OverviewStrip::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const OverviewFrame::Geometry strip = geometry();
+    const OverviewFrame::Geometry strip = stripGeometry();
     const int x = int(event->position().x());
     if (strip.width <= 0 || strip.end <= 0 || x < strip.left)
         return;
@@ -172,7 +172,7 @@ void OverviewStrip::mouseMoveEvent(QMouseEvent *event)
         updatePointerShape(x);
         return;
     }
-    const OverviewFrame::Geometry strip = geometry();
+    const OverviewFrame::Geometry strip = stripGeometry();
     const OverviewFrame::Span span = visibleSpan();
     const double position = strip.positionAt(x);
     if (m_grip == OverviewFrame::Grip::Inside) {
@@ -191,7 +191,7 @@ void OverviewStrip::mouseReleaseEvent(QMouseEvent *event)
 
 void OverviewStrip::updatePointerShape(int x)
 {
-    const OverviewFrame::Geometry strip = geometry();
+    const OverviewFrame::Geometry strip = stripGeometry();
     if (strip.width <= 0 || x < strip.left) {
         unsetCursor();
         return;

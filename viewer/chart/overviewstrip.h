@@ -21,7 +21,7 @@ public:
 
     // The whole axis over the columns right of the chart's header column,
     // in this strip's coordinates.
-    OverviewFrame::Geometry geometry() const;
+    OverviewFrame::Geometry stripGeometry() const;
     // The part of the axis the chart shows.
     OverviewFrame::Span visibleSpan() const;
     // Loads of one node over the strip's columns [left, left + columns).

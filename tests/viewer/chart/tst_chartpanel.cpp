@@ -338,7 +338,7 @@ void TestChartPanel::overviewMovesAndZooms()
     OverviewStrip *overview = harness.panel.overview();
     chart.zoomToFit();
     chart.zoomAt(chart.axisFrame().hdr, 10);
-    const OverviewFrame::Geometry strip = overview->geometry();
+    const OverviewFrame::Geometry strip = overview->stripGeometry();
     // The last event starts at 39900 us.
     QCOMPARE(strip.end, 39900.0);
     const int y = overview->height() / 2;
