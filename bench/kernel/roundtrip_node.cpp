@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "bench/kernel/futex_floor.h"
+#include "bench/kernel/thread_switches.h"
 #include "kernel/L1_hub_api.h"
 #include "kernel/L1_kernel_api.h"
 #include "kernel/L1_node_config.h"
@@ -38,6 +39,8 @@ enum BenchHub : uint32_t { SEM_PING = 0, SEM_PONG = 1, SEM_DONE = 2, KERNEL_POOL
 
 static uint32_t roundTrips = DEFAULT_ROUND_TRIPS;
 static double floorNs;
+/* Processor time of one floor hand-over (both threads). */
+static double floorProcessorNs;
 
 static double nowNs(void) {
   struct timespec ts;
@@ -83,15 +86,23 @@ static void pingTask(L1_TaskArguments) {
 }
 
 static void directorTask(L1_TaskArguments) {
+  double switchesAtStart = ThreadSwitches_count();
+  double processorAtStart = ThreadSwitches_processorNs();
   double start = nowNs();
   onHub(SEM_DONE, L1_SEMAPHORE_TEST);
-  double perRequest = (nowNs() - start) / (4.0 * roundTrips);
-  char line[256];
+  double requests = 4.0 * roundTrips;
+  double perRequest = (nowNs() - start) / requests;
+  double switchesPerRequest = (ThreadSwitches_count() - switchesAtStart) / requests;
+  double processorPerRequest = (ThreadSwitches_processorNs() - processorAtStart) / requests;
+  char line[512];
   snprintf(line, sizeof line,
            "blocking request round trip: %.0f ns per request (%u round trips, 4 requests each)\n"
            "futex hand-over floor:       %.0f ns per hand-over (two threads pinned to one CPU)\n"
-           "ratio:                       %.1f hand-overs per blocking request (target: at most 8)\n",
-           perRequest, roundTrips, floorNs, perRequest / floorNs);
+           "ratio:                       %.2f hand-overs per blocking request (target: at most 2.5)\n"
+           "host thread switches:        %.2f per blocking request\n"
+           "processor time:              %.0f ns per request, %.2f floor hand-overs' worth\n",
+           perRequest, roundTrips, floorNs, perRequest / floorNs, switchesPerRequest, processorPerRequest,
+           processorPerRequest / floorProcessorNs);
   say(line);
   _exit(0);
 }
@@ -151,6 +162,8 @@ int main(int argc, char **argv) {
       roundTrips = DEFAULT_ROUND_TRIPS;
     }
   }
+  double processorBeforeFloor = ThreadSwitches_processorNs();
   floorNs = FutexFloor_measureHandover(FLOOR_HANDOVERS);
+  floorProcessorNs = (ThreadSwitches_processorNs() - processorBeforeFloor) / FLOOR_HANDOVERS;
   return L1_runFennic(TASKS, HUBS);
 }

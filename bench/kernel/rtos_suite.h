@@ -60,9 +60,9 @@ enum SuiteHub : uint32_t {
 /* Bytes of the message test's message. */
 #define SUITE_MESSAGE_SIZE 16u
 
-/* One test of the suite: its tasks and the reference rate of the widely used
- * RTOS's POSIX simulator port with the same test on these machines, pinned
- * to one CPU (0 where there is none). */
+/* One test of the suite: its tasks and the reference rate of a widely used
+ * open real-time kernel's POSIX port with the same test, measured side by
+ * side on one of our machines (0 where there is none). */
 typedef struct SuiteTest {
   const char *name;
   const char *operation;

@@ -5,20 +5,21 @@
  * (which ends their turn: they are less urgent) and stops them. The figures
  * of the run go to the parent process as one record.
  */
-#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "bench/kernel/rtos_suite.h"
+#include "bench/kernel/thread_switches.h"
 #include "kernel/L1_kernel_api.h"
 #include "kernel/L1_packet_api.h"
 
-/* Reference rates: the widely used RTOS's POSIX simulator port on these
- * machines, pinned to one CPU, from issue 3; 0 where none was given. */
-#define REFERENCE_COOPERATIVE 320000.0
-#define REFERENCE_PREEMPTIVE 180000.0
-#define REFERENCE_INTERRUPT_PREEMPTION 83000.0
-#define REFERENCE_SYNCHRONIZATION 1900000.0
+/* Reference rates: a widely used open real-time kernel's POSIX port (one
+ * host thread per task, as here), measured side by side with this suite on
+ * one of our machines, each pinned to one CPU, runs alternating (issue 14);
+ * 0 where none was measured that way. */
+#define REFERENCE_COOPERATIVE 67000.0
+#define REFERENCE_PREEMPTIVE 40500.0
+#define REFERENCE_INTERRUPT_PREEMPTION 16700.0
 
 const SuiteTest Suite_Tests[] = {
     {"basic processing", "computation rounds", SUITE_BASIC, 1, 0.0},
@@ -27,7 +28,7 @@ const SuiteTest Suite_Tests[] = {
     {"interrupt processing", "interrupt + semaphore take", SUITE_IRQ_TAKER, 1, 0.0},
     {"interrupt preemption", "preemptions", SUITE_IRQP_LOW, 2, REFERENCE_INTERRUPT_PREEMPTION},
     {"message processing", "messages there and back", SUITE_MSG_SENDER, 2, 0.0},
-    {"synchronization", "signal + test cycles", SUITE_SYNC, 1, REFERENCE_SYNCHRONIZATION},
+    {"synchronization", "signal + test cycles", SUITE_SYNC, 1, 0.0},
     {"memory allocation", "allocate + free cycles", SUITE_MEMORY, 1, 0.0},
 };
 const uint32_t Suite_NumberOfTests = sizeof Suite_Tests / sizeof Suite_Tests[0];
@@ -39,13 +40,6 @@ static double readClockNs(void) {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return (double)ts.tv_sec * 1e9 + (double)ts.tv_nsec;
-}
-
-/* Thread switches of the whole process so far, voluntary or not. */
-static double countThreadSwitches(void) {
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return (double)usage.ru_nvcsw + (double)usage.ru_nivcsw;
 }
 
 /* A request of the director on a task of this node. */
@@ -66,13 +60,13 @@ static void runTest(uint32_t index, SuiteRun *run) {
       Suite_fail("the director could not start a test task");
     }
   }
-  double switchesAtStart = countThreadSwitches();
+  double switchesAtStart = ThreadSwitches_count();
   double start = readClockNs();
   if (requestOnTask(SUITE_DIRECTOR, L1_SID_WAIT_TASK, Suite_IntervalMs) != RC_TO) {
     Suite_fail("the director's sleep did not end by its time limit");
   }
   double elapsed = readClockNs() - start;
-  double switches = countThreadSwitches() - switchesAtStart;
+  double switches = ThreadSwitches_count() - switchesAtStart;
   uint64_t operations = 0;
   for (uint32_t task = test->firstTask; task < end; task++) {
     operations += Suite_Counters[task].load(std::memory_order_relaxed);

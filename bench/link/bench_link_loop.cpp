@@ -3,7 +3,7 @@
  * measures the floor (pinned ping-pong of 32-byte packets between two
  * processes) and then one run of Station1 and Station2, and prints both and
  * their ratio; the end prints the medians. Target: one loop iteration costs
- * at most 8 round trips of the floor.
+ * at most 5 round trips of the floor.
  *
  * Usage: fennic_bench_link_loop [runs] [STATION1 STATION2 ENTITIES_DIR]
  * (defaults: 5 runs, the programs of this build).
@@ -20,7 +20,7 @@
 /* Round trips of the floor: about a second of ping-pong. */
 #define FLOOR_ROUND_TRIPS 20000u
 /* Target: loop iterations may cost this many floor round trips. */
-#define TARGET_RATIO 8.0
+#define TARGET_RATIO 5.0
 
 static double takeMedian(std::vector<double> values) {
   std::sort(values.begin(), values.end());

@@ -2,9 +2,11 @@
  * Trace dump throughput with client and server on one node: the client
  * fills the 4095-event ring with markers, then times dumpRuns dumps of it
  * (the ring is not emptied by a dump) and prints events per second per run,
- * their median, and the cost of one event in hand-overs of the host's floor
+ * their median, the cost of one event in hand-overs of the host's floor
  * (futex hand-over between two pinned threads, measured before the node
- * starts). Target: at least 50,000 events per second.
+ * starts), host thread switches per event and events per second of the
+ * process's processor time (what the node would reach with its CPU to
+ * itself). Target: at least 50,000 events per second on an idle machine.
  *
  * The server writes "Fennic_Node1.trace" into the working directory: the
  * program works in a temporary directory of its own and removes it.
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "bench/kernel/futex_floor.h"
+#include "bench/kernel/thread_switches.h"
 #include "bench/link/dump_node.h"
 #include "hostservices/TraceHostClient.h"
 #include "kernel/L1_api.h"
@@ -60,11 +63,17 @@ void dumpClient(L1_TaskArguments arguments) {
   }
   uint32_t events = L1_Trace_getNumberOfAvailableTraceLines();
   std::vector<double> rates;
+  std::vector<double> switches;
+  std::vector<double> processorRates;
   printf("ring: %u events; floor: %.0f ns per hand-over\nrun  dump (ms)  events/s\n", events, dumpFloorNs);
   for (uint32_t run = 1; run <= dumpRuns; ++run) {
+    double switchesAtStart = ThreadSwitches_count();
+    double processorAtStart = ThreadSwitches_processorNs();
     double start = readClockNs();
     L1_Status status = DumpTraceBuffer_W(DUMP_ID(DUMP_SERVER_INPUT));
     double elapsed = readClockNs() - start;
+    switches.push_back((ThreadSwitches_count() - switchesAtStart) / events);
+    processorRates.push_back(events / ((ThreadSwitches_processorNs() - processorAtStart) / 1e9));
     if (status != RC_OK) {
       printf("run %u: the dump failed\n", run);
       removeWorkDir();
@@ -74,9 +83,10 @@ void dumpClient(L1_TaskArguments arguments) {
     printf("%3u  %9.1f  %8.0f\n", run, elapsed / 1e6, rates.back());
   }
   double rate = takeMedian(rates);
-  printf("median: %.0f events/s (target >= %.0f: %s), %.1f us per event = %.1f floor hand-overs\n", rate,
-         TARGET_EVENTS_PER_S, rate >= TARGET_EVENTS_PER_S ? "met" : "missed", 1e6 / rate,
-         1e9 / rate / dumpFloorNs);
+  printf("median: %.0f events/s (target >= %.0f: %s), %.1f us per event = %.1f floor hand-overs, "
+         "%.2f host thread switches per event, %.0f events per second of processor time\n",
+         rate, TARGET_EVENTS_PER_S, rate >= TARGET_EVENTS_PER_S ? "met" : "missed", 1e6 / rate,
+         1e9 / rate / dumpFloorNs, takeMedian(switches), takeMedian(processorRates));
   fflush(stdout);
   removeWorkDir();
   _exit(0);

@@ -10,6 +10,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
+/* The POSIX subset's SuspendThread waits until the target has stopped; this
+ * name asks for Win32's own behaviour, which returns at once. */
+inline DWORD SuspendThreadWithoutWait(HANDLE thread) { return SuspendThread(thread); }
 #else
 #include "platforms/win32/posix/win32_subset.h"
 #endif

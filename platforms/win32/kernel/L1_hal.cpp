@@ -1,7 +1,7 @@
 /*
  * Task threads and the node lock: every kernel task runs in a thread of its
- * own that does nothing until the scheduler thread hands it the processor,
- * and gives the processor away only through L1_switchContext.
+ * own that does nothing until it is first handed the processor, and gives the
+ * processor away only through L1_switchContext (L1_handover_*.cpp).
  */
 #include <cstdlib>
 
@@ -12,8 +12,6 @@
 
 HANDLE L1_criticalSection;
 HANDLE L1_IsrMutex;
-HANDLE L1_Win32_schedulerThread;
-L1_TaskControlRecord *TaskCR2Resume;
 
 /* The process's CPU set: CPU 0 only. */
 #define L1_WIN32_CPU0_MASK ((DWORD_PTR)1)
@@ -89,6 +87,12 @@ void L1_initializeContextOfTask(L1_TaskControlRecord *task) {
     L1_Win32_failNode("cannot create a task thread");
   }
   context->ThreadId = threadId;
+  /* A task thread that is handed the processor must not preempt the thread
+   * that handed it over: that thread is on its way to block and would only
+   * have to run once more to get there. Interrupt threads keep the boost, so
+   * that they still preempt a running task at once. Without it (a host that
+   * refuses) each hand-over costs one host thread switch more, nothing else. */
+  SetThreadPriorityBoost(context->Thread, TRUE);
 }
 
 /* Called by the stop-task service in the kernel task. The task's thread is
@@ -124,10 +128,7 @@ void L1_initializePlatform(uint32_t NodeNumberOfTasks) {
   }
   L1_criticalSection = createMutex("cannot create the node lock");
   L1_IsrMutex = createMutex("cannot create the interrupt mutex");
-  L1_Win32_schedulerThread = CreateThread(NULL, 0, L1_Win32_schedulerThreadProc, NULL, CREATE_SUSPENDED, NULL);
-  if (L1_Win32_schedulerThread == NULL) {
-    L1_Win32_failNode("cannot create the scheduler thread");
-  }
+  L1_Win32_prepareHandOver();
   L1_initializePlatformNodeSockets();
   L1_Win32_initializeContextOfISR();
   for (uint32_t i = 0; i < NodeNumberOfTasks; i++) {
@@ -142,7 +143,7 @@ void L1_initializePlatform(uint32_t NodeNumberOfTasks) {
 
 void L1_startTasks(void) {
   L1_CurrentTaskCR = &L1_TaskControlBlock[0];
-  ResumeThread(L1_Win32_schedulerThread);
+  L1_Win32_startHandOver();
   SetEvent(L1_CurrentTaskCR->Context->ResumeEvent);
   for (uint32_t i = 0; i < L1_Win32_NbrOfIsrs; i++) {
     ResumeThread(L1_Win32_IsrThreads[i].context.Thread);
@@ -150,20 +151,4 @@ void L1_startTasks(void) {
   if (SuspendThread(GetCurrentThread()) == (DWORD)-1) {
     L1_Win32_failNode("the starting thread cannot suspend itself");
   }
-}
-
-/* Called by L1_Reschedule holding L1_criticalSection once; returns holding it
- * when TaskCR2Preempt has been handed the processor again. */
-void L1_switchContext(L1_TaskControlRecord *TaskCR2Preempt, L1_TaskControlRecord *TaskCR2Restore) {
-  L1_TaskContext *context = TaskCR2Preempt->Context;
-  TaskCR2Resume = TaskCR2Restore;
-  L1_CurrentTaskCR->Context->State = TASK_STATE_SUSPENDED;
-  SetEvent(context->SuspendEvent);
-  L1_Win32_LeaveCriticalSection(L1_criticalSection);
-  if (WaitForSingleObject(context->ResumeEvent, INFINITE) != WAIT_OBJECT_0) {
-    L1_Win32_failNode("a task cannot wait for its hand-over");
-  }
-  TaskCR2Resume = NULL;
-  context->State = TASK_STATE_RUNNING;
-  L1_Win32_EnterCriticalSection(L1_criticalSection);
 }

@@ -125,16 +125,25 @@ static void waitUntilStopped(ThreadControl* target)
     }
 }
 
-static DWORD suspendOtherThread(ThreadControl* target)
+// Raises the target's suspend count and, on the step from 0, sends it the
+// signal; false when the count could not be raised.
+static bool requestStop(ThreadControl* target, uint32_t* previous)
 {
-    uint32_t previous;
-    if (!raiseSuspendCount(target, &previous))
-        return kSuspendFailed;
+    if (!raiseSuspendCount(target, previous))
+        return false;
     // Only the step from 0 needs a signal: with a higher count the target is
     // stopped or about to stop for an earlier one, and a parked target
     // re-checks its count by itself.
-    if (suspendCountOf(previous) == 0 && (previous & kParked) == 0)
+    if (suspendCountOf(*previous) == 0 && (*previous & kParked) == 0)
         sendSuspendSignal(target);
+    return true;
+}
+
+static DWORD suspendOtherThread(ThreadControl* target)
+{
+    uint32_t previous;
+    if (!requestStop(target, &previous))
+        return kSuspendFailed;
     waitUntilStopped(target);
     return suspendCountOf(previous);
 }
@@ -161,6 +170,24 @@ DWORD WINAPI SuspendThread(HANDLE hThread)
     if (target == currentThread())
         return suspendCallingThread(target);
     return suspendOtherThread(target);
+}
+
+// SuspendThread as Win32 itself has it: the target takes the signal before
+// it next runs user code (a blocked target is woken to take it) and parks in
+// the same handler, but the call does not wait for that. Meant for a caller
+// that shares one CPU with the target: while the caller runs, the target does
+// not, so it is as good as stopped the moment the call returns, and the
+// caller is spared the two thread switches of waiting for it.
+DWORD WINAPI SuspendThreadWithoutWait(HANDLE hThread)
+{
+    ThreadReference thread(hThread);
+    ThreadControl* target = thread.control();
+    if (target == nullptr || target == currentThread())
+        return kSuspendFailed;
+    uint32_t previous;
+    if (!requestStop(target, &previous))
+        return kSuspendFailed;
+    return suspendCountOf(previous);
 }
 
 DWORD WINAPI ResumeThread(HANDLE hThread)

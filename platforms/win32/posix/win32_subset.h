@@ -35,6 +35,10 @@
  *    blocked in goes on after ResumeThread. SuspendThread(GetCurrentThread())
  *    stops the caller until another thread resumes it. Suspend counts work as
  *    in Win32; both calls return the previous count, or (DWORD)-1 on failure.
+ *  - SuspendThreadWithoutWait(thread) is SuspendThread as Win32 has it: it
+ *    returns without waiting until the target has stopped. The target stops
+ *    before it next runs user code, so for a caller on the same single CPU
+ *    it is stopped at once. Not for the calling thread itself.
  *  - TerminateThread ends its target only at one of this layer's wait points:
  *    the start of a thread created with CREATE_SUSPENDED, a wait in
  *    WaitForSingleObject or WaitForMultipleObjects, Sleep, or a suspension.
@@ -43,6 +47,10 @@
  *    run); a target stopped inside a noexcept function cannot be ended that
  *    way, and locks held by the code it was stopped in stay held.
  *    TerminateThread does not wait for the end: wait on the thread handle.
+ *  - SetThreadPriorityBoost(thread, TRUE) keeps the thread, once woken, from
+ *    preempting the thread that woke it: it runs under SCHED_BATCH, whose
+ *    threads the fair scheduler never lets preempt on wake-up; FALSE restores
+ *    SCHED_OTHER. Threads the target creates inherit its setting.
  *  - Threads not created by CreateThread get a thread record the first time
  *    they call into the layer. At most kMaxThreads (see thread_control.h)
  *    threads use the layer at the same time.
@@ -167,10 +175,12 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwSt
                            LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
                            LPDWORD lpThreadId);
 DWORD WINAPI SuspendThread(HANDLE hThread);
+DWORD WINAPI SuspendThreadWithoutWait(HANDLE hThread);
 DWORD WINAPI ResumeThread(HANDLE hThread);
 BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode);
 HANDLE WINAPI GetCurrentThread(void);
 DWORD WINAPI GetCurrentThreadId(void);
+BOOL WINAPI SetThreadPriorityBoost(HANDLE hThread, BOOL bDisablePriorityBoost);
 HANDLE WINAPI GetCurrentProcess(void);
 BOOL WINAPI CloseHandle(HANDLE hObject);
 

@@ -61,6 +61,70 @@ void L1_initializePlatformNodeSockets(void) {}
 
 /* ---- Command loops. */
 
+/* Interrupt bodies of CMD_RAISE_INTERRUPTS running now. */
+static std::atomic<uint32_t> interruptBodies;
+/* Hand-overs to the kernel task task A has made in its CMD_TAKE_TURNS. */
+static std::atomic<uint32_t> turnsOfA;
+
+/* Called from task code: self must hold the processor alone. */
+static void checkRunsAlone(L1_TaskControlRecord *self) {
+  check(L1_CurrentTaskCR == self, "a task runs while another holds the processor");
+  check(interruptBodies.load() == 0, "a task runs while an interrupt body runs");
+}
+
+/* The kernel task's side of CMD_TAKE_TURNS. Like the kernel's rescheduling
+ * it keeps the processor for another pass when an interrupt ended while it
+ * ran (L1_ScheduleRequest), and otherwise gives it to task A. It gets it back
+ * from A, or from an interrupt that preempted A. */
+static void kernelTakesTurns(L1_TaskControlRecord *self, uint32_t turns) {
+  while (turnsOfA.load() < turns) {
+    checkRunsAlone(self);
+    L1_enterCriticalSection();
+    if (L1_ScheduleRequest == 1) {
+      L1_ScheduleRequest = 0;
+    } else {
+      L1_switchContext(self, &L1_TaskControlBlock[TASK_A]);
+    }
+    L1_leaveCriticalSection();
+  }
+}
+
+/* Task A's side of CMD_TAKE_TURNS, shaped like a request: it announces work
+ * for the kernel task (an interrupt that ends now lets it go on), then hands
+ * over. Its last hand-over returns only when it is next switched to. */
+static void taskTakesTurns(L1_TaskControlRecord *self, uint32_t turns) {
+  turnsOfA.store(0);
+  for (uint32_t i = 0; i < turns; i++) {
+    checkRunsAlone(self);
+    L1_enterCriticalSection();
+    L1_ScheduleRequest = 1;
+    L1_leaveCriticalSection();
+    checkRunsAlone(self);
+    L1_enterCriticalSection();
+    L1_ScheduleRequest = 0;
+    turnsOfA.fetch_add(1);
+    L1_switchContext(self, &L1_TaskControlBlock[KERNEL]);
+    L1_leaveCriticalSection();
+  }
+}
+
+/* One interrupt of CMD_RAISE_INTERRUPTS; every other body gives up the host
+ * processor for a moment, so that the other interrupt can nest into it. */
+static void raiseInterrupt(uint32_t index) {
+  L1_enterISR();
+  interruptBodies.fetch_add(1);
+  L1_enterCriticalSection();
+  L1_TaskContext *running = L1_CurrentTaskCR->Context;
+  check(running->State == TASK_STATE_SUSPENDED && running->Interrupted >= 1,
+        "an interrupt body runs while the current task is not stopped");
+  L1_leaveCriticalSection();
+  if (index % 2u == 1u) {
+    Sleep(0);
+  }
+  interruptBodies.fetch_sub(1);
+  L1_leaveISR();
+}
+
 static void switchTo(L1_TaskControlRecord *self, uint32_t target) {
   L1_enterCriticalSection();
   L1_switchContext(self, &L1_TaskControlBlock[target]);
@@ -93,6 +157,19 @@ static void execute(ScriptedAgent *agent, L1_TaskControlRecord *self) {
       break;
     case CMD_LEAVE_ISR:
       L1_leaveISR();
+      break;
+    case CMD_TAKE_TURNS:
+      if (self == &L1_TaskControlBlock[KERNEL]) {
+        kernelTakesTurns(self, target);
+      } else {
+        taskTakesTurns(self, target);
+      }
+      break;
+    case CMD_RAISE_INTERRUPTS:
+      for (uint32_t i = 0; i < target; i++) {
+        raiseInterrupt(i);
+        Sleep(0);
+      }
       break;
   }
 }

@@ -26,8 +26,16 @@ enum ScriptCommand : int {
   CMD_STOP_TASK,             /* the stop-task service's platform part, on target */
   CMD_START_TASK,            /* the start-task service's platform part, on target */
   CMD_ENTER_ISR,
-  CMD_LEAVE_ISR
+  CMD_LEAVE_ISR,
+  CMD_TAKE_TURNS,            /* kernel task and task A: hand the processor to each other until A has
+                                handed it back `target` times, as the kernel's rescheduling does */
+  CMD_RAISE_INTERRUPTS       /* an interrupt: enter and leave `target` times */
 };
+
+/* Agents check, while they run task code or an interrupt body, that they
+ * run alone: a running task is L1_CurrentTaskCR and meets no interrupt body,
+ * and an interrupt body finds the current task stopped. A violation ends the
+ * case at once. */
 
 /* One scripted thread: a task or an interrupt. */
 struct ScriptedAgent {

@@ -1,62 +1,48 @@
 /*
- * The scheduler thread's hand-overs with real threads: interrupts that nest,
- * that end while a task runs, while a task is on its way to the kernel task,
- * while the kernel task runs or hands over; and a task stopped and started
- * again. Each case runs in a process of its own (a death test that must exit
- * with 0); a broken hand-over shows as a message and a non-zero exit or as a
- * hang cut by the bounded waits.
+ * Hand-over cases both hand-overs pass alike: interrupts that nest, that end
+ * while a task runs, while a task is on its way to the kernel task or while
+ * the kernel task runs; a task stopped and started again; and many
+ * interrupts landing at every step of many hand-overs.
  */
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
+#include "hand_over_cases.h"
 #include "kernel/L1_kernel_api.h"
 #include "kernel/L1_platform_api.h"
-#include "scripted_node.h"
 
-static ScriptedAgent *const kernel = &taskAgents[KERNEL];
-static ScriptedAgent *const taskA = &taskAgents[TASK_A];
-static ScriptedAgent *const isr0 = &isrAgents[ISR_0];
-static ScriptedAgent *const isr1 = &isrAgents[ISR_1];
+/* Hand-overs and interrupts of the storm: enough that interrupts land at
+ * every step of a hand-over many times over. */
+#define STORM_TURNS 20000u
+#define STORM_INTERRUPTS 2000u
 
-/* The kernel task gives the processor to task A, which answers. Returns the
- * count that marks the kernel's switch as completed (when it runs again). */
-static uint32_t runTaskA(void) {
+ScriptedAgent *const kernel = &taskAgents[KERNEL];
+ScriptedAgent *const taskA = &taskAgents[TASK_A];
+ScriptedAgent *const isr0 = &isrAgents[ISR_0];
+ScriptedAgent *const isr1 = &isrAgents[ISR_1];
+
+uint32_t runTaskA(void) {
   uint32_t kernelBack = issue(kernel, CMD_SWITCH_TO, TASK_A);
   awaitDone(taskA, issue(taskA, CMD_PING), "task A runs after the kernel's switch to it");
   return kernelBack;
 }
 
-static void enterIsr(ScriptedAgent *isr, const char *what) { awaitDone(isr, issue(isr, CMD_ENTER_ISR), what); }
+void enterIsr(ScriptedAgent *isr, const char *what) { awaitDone(isr, issue(isr, CMD_ENTER_ISR), what); }
 
-static void leaveIsr(ScriptedAgent *isr, const char *what) { awaitDone(isr, issue(isr, CMD_LEAVE_ISR), what); }
+void leaveIsr(ScriptedAgent *isr, const char *what) { awaitDone(isr, issue(isr, CMD_LEAVE_ISR), what); }
 
-/* True when no hand-over to the task is pending: a stale ResumeEvent signal
- * would make its next switch return without the processor. Consumes it. */
-static bool hasNoStaleResume(ScriptedTask task) {
+void preemptTaskA(void) {
+  uint32_t kernelBack = runTaskA();
+  enterIsr(isr0, "interrupt 0 is let in");
+  leaveIsr(isr0, "interrupt 0 leaves");
+  awaitDone(kernel, kernelBack, "the kernel task preempts task A");
+  check(taskContext(TASK_A)->Interrupted == 1, "task A is stopped as interrupted");
+}
+
+bool hasNoStaleResume(ScriptedTask task) {
   return WaitForSingleObject(taskContext(task)->ResumeEvent, 0) == WAIT_TIMEOUT;
-}
-
-static bool isrNestingIsOne(void) { return L1_ISRNesting == 1; }
-static bool taskRequestedSwitchToKernel(void) { return TaskCR2Resume == taskRecord(KERNEL); }
-static bool taskRequestedSwitchToA(void) { return TaskCR2Resume == taskRecord(TASK_A); }
-
-/* Holds the scheduler thread while `prepare` leaves requests pending, so that
- * they meet in one wait, then lets it go. */
-static void withSchedulerHeld(void (*prepare)(void)) {
-  check(SuspendThread(L1_Win32_schedulerThread) != (DWORD)-1, "the scheduler thread can be held");
-  prepare();
-  check(ResumeThread(L1_Win32_schedulerThread) == 1, "the scheduler thread is let go");
-}
-
-/* Interrupt 0 asks for the processor; returns once its request is pending
- * (it sets its event under the node lock). */
-static void isr0RequestsProcessor(void) {
-  issue(isr0, CMD_ENTER_ISR);
-  awaitCondition(isrNestingIsOne, "interrupt 0 enters");
-  passNodeLock();
 }
 
 static void caseNestedIsrs(void) {
@@ -123,67 +109,6 @@ static void caseIsrEndsWhileTaskOnWayToKernel(void) {
   passCase();
 }
 
-static void prepareKernelHandOverAndIsr(void) {
-  issue(kernel, CMD_SWITCH_TO, TASK_A);
-  awaitCondition(taskRequestedSwitchToA, "the kernel task starts its switch to task A");
-  passNodeLock();
-  isr0RequestsProcessor();
-}
-
-static void caseIsrDuringKernelHandOver(void) {
-  bootScriptedNode();
-  uint32_t kernelBack = kernel->done.load() + 1;
-  uint32_t isrIn = isr0->done.load() + 1;
-  withSchedulerHeld(prepareKernelHandOverAndIsr);
-  awaitDone(isr0, isrIn, "the interrupt wins over the pending hand-over");
-  check(taskContext(KERNEL)->Interrupted == 1, "the kernel task is stopped inside its switch");
-  leaveIsr(isr0, "interrupt 0 leaves and chooses the kernel task");
-  awaitDone(kernel, kernelBack, "the kernel task's switch returns at once");
-  check(L1_CurrentTaskCR == taskRecord(KERNEL), "the kernel task keeps the processor");
-  check(L1_ScheduleRequest == 1, "the kernel task will look at its input port");
-  check(TaskCR2Resume == NULL, "no voluntary switch is pending");
-  check(taskAgents[TASK_A].entries.load() == 0, "task A never got the processor");
-
-  uint32_t kernelBackAgain = runTaskA();
-  issue(taskA, CMD_SWITCH_TO, KERNEL);
-  awaitDone(kernel, kernelBackAgain, "hand-overs go on normally afterwards");
-  passCase();
-}
-
-static void prepareTaskHandOverAndIsr(void) {
-  issue(taskA, CMD_SWITCH_TO, KERNEL);
-  awaitCondition(taskRequestedSwitchToKernel, "task A starts its switch to the kernel task");
-  passNodeLock();
-  isr0RequestsProcessor();
-}
-
-/* The interrupted hand-over of a task completes whichever task the exit
- * chooses: the kernel task (no schedule request) or task A itself. */
-static void runIsrDuringTaskHandOver(bool scheduleRequest) {
-  bootScriptedNode();
-  uint32_t kernelBack = runTaskA();
-  if (scheduleRequest) {
-    awaitDone(taskA, issue(taskA, CMD_SET_SCHEDULE_REQUEST), "task A sets the schedule request");
-  }
-  uint32_t taskBack = taskA->done.load() + 1;
-  uint32_t isrIn = isr0->done.load() + 1;
-  withSchedulerHeld(prepareTaskHandOverAndIsr);
-  awaitDone(isr0, isrIn, "the interrupt wins over the pending hand-over");
-  leaveIsr(isr0, "interrupt 0 leaves");
-  awaitDone(kernel, kernelBack, "task A's hand-over to the kernel task takes place");
-  check(L1_CurrentTaskCR == taskRecord(KERNEL), "the kernel task holds the processor");
-  check(taskContext(TASK_A)->Interrupted == 0, "task A is no longer counted as interrupted");
-  check(taskContext(TASK_A)->SelfSuspended == 1, "task A waits self-suspended");
-  expectStillPending(taskA, taskBack, "task A waits until it is switched to");
-
-  issue(kernel, CMD_SWITCH_TO, TASK_A);
-  awaitDone(taskA, taskBack, "task A's switch returns when the kernel task switches to it");
-  passCase();
-}
-
-static void caseIsrDuringTaskHandOverChoosingKernel(void) { runIsrDuringTaskHandOver(false); }
-static void caseIsrDuringTaskHandOverChoosingTask(void) { runIsrDuringTaskHandOver(true); }
-
 static bool threadIsGone(long osThreadId) {
   struct stat status;
   std::string path = "/proc/self/task/" + std::to_string(osThreadId);
@@ -193,21 +118,10 @@ static bool threadIsGone(long osThreadId) {
 static long stoppedThread;
 static bool stoppedThreadIsGone(void) { return threadIsGone(stoppedThread); }
 
-/* Task A is stopped and started again; its thread was waiting for a
- * hand-over (interrupted = false) or stopped for an interrupt (true). */
-static void runStopAndRestart(bool interrupted) {
+void runStopAndRestart(void (*leaveTaskABehind)(void)) {
   bootScriptedNode();
-  uint32_t kernelBack = runTaskA();
+  leaveTaskABehind();
   stoppedThread = taskA->osThreadId.load();
-  if (interrupted) {
-    enterIsr(isr0, "interrupt 0 is let in");
-    leaveIsr(isr0, "interrupt 0 leaves");
-    awaitDone(kernel, kernelBack, "the kernel task preempts task A");
-    check(taskContext(TASK_A)->Interrupted == 1, "task A is stopped as interrupted");
-  } else {
-    issue(taskA, CMD_SWITCH_TO, KERNEL);
-    awaitDone(kernel, kernelBack, "task A hands over to the kernel task");
-  }
 
   awaitDone(kernel, issue(kernel, CMD_STOP_TASK, TASK_A), "the kernel task stops task A");
   L1_TaskContext *context = taskContext(TASK_A);
@@ -233,32 +147,52 @@ static void runStopAndRestart(bool interrupted) {
   passCase();
 }
 
-static void caseStopAndRestartWaitingTask(void) { runStopAndRestart(false); }
-static void caseStopAndRestartInterruptedTask(void) { runStopAndRestart(true); }
+static void handOverFromTaskA(void) {
+  uint32_t kernelBack = runTaskA();
+  issue(taskA, CMD_SWITCH_TO, KERNEL);
+  awaitDone(kernel, kernelBack, "task A hands over to the kernel task");
+}
 
-struct HandOverCase {
-  const char *name;
-  void (*run)(void);
-};
+static void caseStopAndRestartWaitingTask(void) { runStopAndRestart(handOverFromTaskA); }
+static void caseStopAndRestartInterruptedTask(void) { runStopAndRestart(preemptTaskA); }
 
-static const HandOverCase handOverCases[] = {
+/* The kernel task and task A hand the processor to each other while both
+ * interrupts keep coming, nesting now and then; every agent checks that it
+ * runs alone whenever it runs. At the end nothing is left half done. */
+static void caseInterruptsDuringManyHandOvers(void) {
+  bootScriptedNode();
+  uint32_t isr0Done = issue(isr0, CMD_RAISE_INTERRUPTS, STORM_INTERRUPTS);
+  uint32_t isr1Done = issue(isr1, CMD_RAISE_INTERRUPTS, STORM_INTERRUPTS);
+  uint32_t taskTurnsDone = issue(taskA, CMD_TAKE_TURNS, STORM_TURNS);
+  awaitDone(kernel, issue(kernel, CMD_TAKE_TURNS, STORM_TURNS), "the kernel task and task A take all their turns");
+  awaitDone(isr0, isr0Done, "interrupt 0 comes and goes all its times");
+  awaitDone(isr1, isr1Done, "interrupt 1 comes and goes all its times");
+  check(L1_ISRNesting == 0, "no interrupt is left inside");
+  check(L1_CurrentTaskCR == taskRecord(KERNEL), "the kernel task holds the processor after A's last turn");
+  check(taskContext(TASK_A)->SelfSuspended == 1 && taskContext(TASK_A)->Interrupted == 0,
+        "task A waits for its next hand-over, not stopped by an interrupt");
+
+  uint32_t kernelBack = issue(kernel, CMD_SWITCH_TO, TASK_A);
+  awaitDone(taskA, taskTurnsDone, "task A's last turn ends when it is switched to");
+  issue(taskA, CMD_SWITCH_TO, KERNEL);
+  awaitDone(kernel, kernelBack, "hand-overs go on normally afterwards");
+  check(hasNoStaleResume(KERNEL) && hasNoStaleResume(TASK_A), "no hand-over is left pending");
+  passCase();
+}
+
+static const HandOverCase sharedCases[] = {
     {"NestedIsrsHandBackOnlyAtOutermostExit", caseNestedIsrs},
     {"IsrEndingWhileKernelRunsKeepsKernel", caseIsrEndsWhileKernelRuns},
     {"IsrEndingWhileTaskOnWayToKernelLetsTaskGoOn", caseIsrEndsWhileTaskOnWayToKernel},
-    {"IsrDuringKernelHandOverCancelsIt", caseIsrDuringKernelHandOver},
-    {"IsrDuringTaskHandOverChoosingKernelCompletesIt", caseIsrDuringTaskHandOverChoosingKernel},
-    {"IsrDuringTaskHandOverChoosingTaskCompletesIt", caseIsrDuringTaskHandOverChoosingTask},
     {"StopAndRestartOfWaitingTask", caseStopAndRestartWaitingTask},
     {"StopAndRestartOfInterruptedTask", caseStopAndRestartInterruptedTask},
+    {"InterruptsDuringManyHandOvers", caseInterruptsDuringManyHandOvers},
 };
 
 void PrintTo(const HandOverCase &c, std::ostream *os) { *os << c.name; }
 
-class HandOver : public ::testing::TestWithParam<HandOverCase> {};
-
-TEST_P(HandOver, RunsToCompletionInItsOwnProcess) {
-  EXPECT_EXIT(GetParam().run(), ::testing::ExitedWithCode(0), "");
+std::vector<HandOverCase> withSharedCases(const HandOverCase *cases, size_t count) {
+  std::vector<HandOverCase> all(std::begin(sharedCases), std::end(sharedCases));
+  all.insert(all.end(), cases, cases + count);
+  return all;
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, HandOver, ::testing::ValuesIn(handOverCases),
-                         [](const ::testing::TestParamInfo<HandOverCase> &info) { return info.param.name; });

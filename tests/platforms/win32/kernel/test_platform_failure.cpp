@@ -43,9 +43,11 @@ static void initializeWithKernelTaskInactive(void) {
   L1_initializePlatform(NUMBER_OF_TASKS);
 }
 
+/* The first thread the platform creates is the scheduler thread (mediated
+ * hand-over) or the first interrupt thread (direct). */
 TEST(PlatformFailure, ThreadCreationFailingEndsTheNodeWithAMessage) {
   EXPECT_EXIT(initializeWithoutRoomForThreads(), ::testing::ExitedWithCode(L1_WIN32_PLATFORM_FAILURE_EXIT_CODE),
-              "^Fennic platform: cannot create the scheduler thread\n$");
+              "^Fennic platform: cannot create (the scheduler thread|an interrupt thread or its events)\n$");
 }
 
 TEST(PlatformFailure, NodeWithoutKernelTaskEndsWithAMessage) {
