@@ -408,8 +408,9 @@ void EventChart::paintMarker(QPainter &painter, ViewNode *nodeRow, ViewTask *tas
     const QRect group = nodeRow->taskTrain->rect;
     const bool user = event.type == EventType::UserMarker;
     const QColor colour = user ? m_settings.userMarkerColor : m_settings.syncMarkerColor;
+    const auto square = [&](int top) { painter.fillRect(left - 2, top, 5, 5, colour); };
     if (crowded) {
-        painter.fillRect(left - 2, group.top() + 13, 5, 5, colour);
+        square(group.top() + 13);
         return;
     }
     painter.setPen(QPen(colour, 1));
@@ -418,8 +419,8 @@ void EventChart::paintMarker(QPainter &painter, ViewNode *nodeRow, ViewTask *tas
     painter.drawLine(left, group.top() + 18, left, group.bottom() + 1);
     if (!user && m_settings.showSyncMarkerIcons)
         painter.drawPixmap(left - 8, group.top(), nodeRow->node->catalog().sysEventInfo(event.type).icon);
-    painter.fillRect(left - 2, group.top() + 13, 5, 5, colour);
-    painter.fillRect(left - 2, group.bottom() + 2, 5, 5, colour);
+    square(group.top() + 13);
+    square(group.bottom() + 2);
     if (EventType::isPacket(event.type))
         paintPacketArrows(painter, nodeRow, taskRow, i);
 }

@@ -12,6 +12,7 @@ namespace {
 constexpr int Task2Row = 5;
 constexpr int Task3Row = 6;
 constexpr int HubRow = 8;
+constexpr int TasksRow = 2;
 const QColor Band(0xf8, 0xf8, 0xf8);
 
 int barMiddle(int row)
@@ -26,8 +27,9 @@ constexpr int Turns = 250;
 
 // Tasks 2 and 3 take turns: task 2 runs task2Units of every four units,
 // task 3 the rest. With requests, task 2 asks for hub 3 once in each of its
-// turns during the first half.
-QByteArray takingTurns(quint32 task2Units, bool requests)
+// turns during the first half. With a marker turn, task 3 sets user marker
+// 7 in that turn's last unit.
+QByteArray takingTurns(quint32 task2Units, bool requests, int markerTurn = -1)
 {
     QByteArray lines;
     for (quint32 t = 0; t < Turns * Turn; t += Turn) {
@@ -35,6 +37,8 @@ QByteArray takingTurns(quint32 task2Units, bool requests)
         if (requests && t < Turns * Turn / 2)
             lines += ev(1, t + Unit / 2, 0x108, 0x103);
         lines += ev(0, t + task2Units * Unit, 1, 0x103);
+        if (markerTurn >= 0 && t == quint32(markerTurn) * Turn)
+            lines += ev(16, t + 3 * Unit, 0x30007, 42);
     }
     return nodeFile(1, lines + ev(0, Turns * Turn, 1, 0x101));
 }
@@ -77,6 +81,7 @@ private slots:
     void tasksTakingEqualTurnsGetEqualShades();
     void theBusierTaskIsDarker();
     void hubRowShowsItsTraffic();
+    void markerInACrowdedColumnLeavesTheShades();
 };
 
 void TestDensity::denseColumns_data()
@@ -162,6 +167,20 @@ void TestDensity::hubRowShowsItsTraffic()
     const QColor busy = image.pixelColor(110, barMiddle(HubRow));
     QVERIFY2(isShade(busy, 2.0 / 3), qPrintable(busy.name()));
     QCOMPARE(image.pixelColor(200, barMiddle(HubRow)), Band);
+}
+
+void TestDensity::markerInACrowdedColumnLeavesTheShades()
+{
+    LoadedTraces traces;
+    ChartHarness harness;
+    showATurnAPixel(harness, traces.open(QStringLiteral("n.trace"), takingTurns(2, false, 200)));
+    const QImage image = harness.paint();
+    const QColor marker(0xff, 0x80, 0x00);
+    // Its line would cross the task rows and hide their shades: only the
+    // square in the "Tasks" row tells where the marker is.
+    for (int row : {Task2Row, Task3Row})
+        QVERIFY2(isShade(image.pixelColor(200, barMiddle(row)), 0.5), qPrintable(QString::number(row)));
+    QCOMPARE(image.pixelColor(200, TasksRow * 18 + 15), marker);
 }
 
 QTEST_MAIN(TestDensity)
