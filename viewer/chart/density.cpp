@@ -1,20 +1,10 @@
 #include "density.h"
 
-#include <algorithm>
-
 namespace Density {
 
 QColor fullColour()
 {
     return QColor(0x40, 0x40, 0xc0);
-}
-
-QColor shade(const QColor &band, double share)
-{
-    const double s = std::clamp(share, 0.0, 1.0);
-    const QColor full = fullColour();
-    const auto mix = [s](int from, int to) { return int(from + (to - from) * s + 0.5); };
-    return QColor(mix(band.red(), full.red()), mix(band.green(), full.green()), mix(band.blue(), full.blue()));
 }
 
 double runShare(const RunTimeline &timeline, qint32 task, TraceTime t0, TraceTime t1)

@@ -10,16 +10,14 @@
 // Zoomed out, many events share one pixel column and no bar can be drawn
 // for each. There a task row shows the share of the column's time the task
 // ran, and a hub row how many requests it had against its average, each as
-// a shade between the row's band colour and the density colour. Where
+// a shade between the row's band colour and the density colour: the
+// density colour laid over the band with an opacity of the share. Where
 // events lie at least a pixel apart nothing changes: a column is dense only
 // when bars of at least two different start times begin in it.
 namespace Density {
 
 // What a fully busy column looks like.
 QColor fullColour();
-
-// The band colour moved towards fullColour by share (0 to 1).
-QColor shade(const QColor &band, double share);
 
 // The dense columns, ascending, of the bars [begin, end) of a node's
 // all-task bar list, given in start order. columnOf(i) is the pixel column
