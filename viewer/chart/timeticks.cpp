@@ -146,9 +146,14 @@ Ticks linearTicks(double from, double to, double scale, const TextWidth &width, 
 Ticks logTicks(double from, double to, double scale, const std::function<double(double)> &timeAt,
                const TextWidth &width, int gap)
 {
+    // Zero has no digits to show: it takes the unit of the range's end, as
+    // it would on the linear axis.
+    const Unit zeroUnit = formatFor(std::abs(timeAt(to)), 0).unit;
     return ticksWithLabels(from, to, scale,
-                           [&timeAt](double position, double) {
+                           [&timeAt, zeroUnit](double position, double) {
                                const double time = timeAt(position);
+                               if (time == 0)
+                                   return timeText(0, TimeFormat{zeroUnit, 0});
                                return readableTime(time, std::max(std::abs(time) * LogLabelPrecision, 1e-3));
                            },
                            width, gap);

@@ -57,7 +57,8 @@ using TextWidth = std::function<int(const QString &)>;
 Ticks linearTicks(double from, double to, double scale, const TextWidth &width, int gap);
 
 // The same for the logarithmic axis, where timeAt gives the real time at a
-// position; labels show that time with three significant digits.
+// position; labels show that time with three significant digits, a zero
+// time in the unit of the range's end.
 Ticks logTicks(double from, double to, double scale, const std::function<double(double)> &timeAt,
                const TextWidth &width, int gap);
 

@@ -32,6 +32,8 @@ private slots:
     void linearTicks();
     void labelsNeverOverlap();
     void logTicksTellTheRealTime();
+    void logTicksStartAtZero_data();
+    void logTicksStartAtZero();
 };
 
 void TestTimeTicks::niceStep_data()
@@ -176,6 +178,29 @@ void TestTimeTicks::logTicksTellTheRealTime()
                                    [](const TimeTicks::Tick &tick) { return tick.position == 10; });
     QVERIFY(at10 != ticks.labelled.end());
     QCOMPARE(at10->label, QStringLiteral("22.0 ms"));
+}
+
+// A chart's logarithmic axis begins at the trace's start, time 0: its label
+// reads in the unit of the range's end, not in nanoseconds.
+void TestTimeTicks::logTicksStartAtZero_data()
+{
+    QTest::addColumn<double>("endTime");
+    QTest::addColumn<QString>("zero");
+    QTest::newRow("seconds") << 12e6 << QStringLiteral("0 s");
+    QTest::newRow("milliseconds") << 40e3 << QStringLiteral("0 ms");
+    QTest::newRow("microseconds") << 400.0 << QStringLiteral("0 µs");
+}
+
+void TestTimeTicks::logTicksStartAtZero()
+{
+    QFETCH(double, endTime);
+    QFETCH(QString, zero);
+    // Positions 0 to 100 stand for times 0 to endTime, growing as a square.
+    const auto timeAt = [endTime](double position) { return endTime * position * position / 1e4; };
+    const TimeTicks::Ticks ticks = TimeTicks::logTicks(0, 100, 10, timeAt, fixedWidth, Gap);
+    QVERIFY(ticks.labelled.size() >= 2);
+    QCOMPARE(ticks.labelled.front().position, 0.0);
+    QCOMPARE(ticks.labelled.front().label, zero);
 }
 
 QTEST_MAIN(TestTimeTicks)
