@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int LaneHeight = 10;
+// Tall enough for a lane label in LabelPoints.
+constexpr int LaneHeight = 12;
 constexpr int Border = 1;
 constexpr int LabelIndent = 4;
 // The lane labels' font, in points: small enough for a lane.
