@@ -77,13 +77,22 @@ void EventChart::setScale(float scale)
         m_linearScale = scale;
 }
 
+// The content is measured against the viewport, the part of the widget that
+// shows it: what lies under a vertical scroll bar must still be reachable,
+// and content that fills the viewport exactly (a zoom to fit) is not fitted
+// again. The vertical range comes first, since it decides whether the
+// vertical scroll bar takes width from the viewport.
 void EventChart::relayout()
 {
+    const int canvasHeight = (ViewItem::visibleRowCount(m_root) + 2) * m_rowHeight + 1;
+    verticalScrollBar()->setPageStep(height());
+    verticalScrollBar()->setRange(0, std::max(0, canvasHeight - height()));
+
     const qint32 end = axisEnd();
     int contentWidth = ChartAxis::contentWidth(end, scale(), hdr());
     EventChartState state = LAYOUT_CHANGED;
     // With nothing on the axis there is nothing to fit.
-    if (contentWidth < width() - 3 - hdr() && end > 0) {
+    if (contentWidth < viewport()->width() - 3 - hdr() && end > 0) {
         if (m_logMode)
             m_logScale = float(width() - 3 - hdr()) / float(m_root->endLogPos());
         else
@@ -91,12 +100,9 @@ void EventChart::relayout()
         contentWidth = ChartAxis::contentWidth(end, scale(), hdr());
         state = SCALE_CHANGED;
     }
-    const int canvasHeight = (ViewItem::visibleRowCount(m_root) + 2) * m_rowHeight + 1;
     m_canvas->resize(std::min(contentWidth, QWIDGETSIZE_MAX), canvasHeight);
     horizontalScrollBar()->setPageStep(width());
-    verticalScrollBar()->setPageStep(height());
-    horizontalScrollBar()->setRange(0, std::max(0, contentWidth - width()));
-    verticalScrollBar()->setRange(0, std::max(0, canvasHeight - height()));
+    horizontalScrollBar()->setRange(0, std::max(0, contentWidth - viewport()->width()));
     emit eventChartStateChanged(state);
 }
 

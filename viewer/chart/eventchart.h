@@ -1,15 +1,19 @@
 #pragma once
 
 #include "chartsettings.h"
+#include "cursors.h"
+#include "navigation.h"
 #include "nodeviewstate.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QHash>
 #include <QPixmap>
 #include <QLine>
 #include <QPoint>
 
 #include <optional>
+#include <vector>
 
 class EventChartCanvas;
 class Node;
@@ -66,12 +70,48 @@ public:
     // from the left, unless it already does.
     void revealEvent(Node *node, int event);
 
+    // Navigation (eventchartnavigation.cpp). The axis as it lies in the
+    // viewport now, and showing another part of it: the scale changes only
+    // when the frame's differs, the scroll value is rounded to a pixel.
+    AxisFrame axisFrame() const;
+    void showFrame(const AxisFrame &frame);
+    Navigation::ScaleLimits scaleLimits() const;
+    // Zooms by factor (above 1: in) keeping the time under viewport x.
+    void zoomAt(int x, double factor);
+    // The whole axis in view.
+    void zoomToFit();
+    // The current node's selected events in view, or else the span between
+    // the time cursors; false when there is neither.
+    bool zoomToSelection();
+    // Moves by a share of the visible width; positive goes later in time.
+    void panBy(double share);
+    void scrollToStart();
+    void scrollToEnd();
+    // Where a position of the shown axis lies in time (µs on the linear
+    // axis) and back; on the logarithmic axis through its single node.
+    double timeAtPosition(double position) const;
+    double positionOfTime(double time) const;
+    ViewRoot *root() const { return m_root; }
+    int headerInLayout() const { return hdr(); }
+
+    // Time cursors (eventchartcursors.cpp), in µs on the linear axis.
+    const TimeCursors &timeCursors() const { return m_timeCursors; }
+    void setTimeCursor(TimeCursor which, std::optional<double> time);
+    void clearTimeCursors();
+    // The time at viewport x, moved onto the nearest event edge of any node
+    // within a few pixels when snap is set.
+    double cursorTimeAt(int x, bool snap) const;
+    // Sets the cursor at the mouse when it is over the chart's content
+    // (snapping unless Alt is held), else in the middle of the view.
+    void placeTimeCursor(TimeCursor which);
+
 signals:
     void eventChartStateChanged(EventChart::EventChartState state);
     void selectionWasChanged(int selFirst, int selLast);
     void eventChartScrolled(int firstEvent);
     // A context menu was asked for over a row (never the root row).
     void rowMenuRequested(ViewItem *row, const QPoint &globalPos);
+    void timeCursorsChanged();
 
 public slots:
     void on_contentWasMoved(int value);
@@ -90,6 +130,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // Ctrl: zoom at the mouse; Shift: horizontal; otherwise vertical.
+    void wheelEvent(QWheelEvent *event) override;
+    // W/S zoom at the mouse, A/D and the arrows pan a tenth, Page Up/Down a
+    // view, Home/End go to the start and the end.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool externalHeader() const { return m_settings.externalHeader; }
@@ -108,13 +153,25 @@ private:
     void paintTaskEvents(QPainter &painter, ViewTask *taskRow, const QRect &painted);
     // The line from a task switch's bar to the row of the task it ends.
     std::optional<QLine> connector(const ViewNode *nodeRow, int i, const QRect &bar) const;
-    void paintMarker(QPainter &painter, ViewNode *nodeRow, ViewTask *taskRow, int i, int left);
+    // In a dense column (crowded) only the marker's square in the "Tasks"
+    // row is drawn: lines and arrows there would hide the rows' shades.
+    void paintMarker(QPainter &painter, ViewNode *nodeRow, ViewTask *taskRow, int i, int left, bool crowded);
     void paintHubArrow(QPainter &painter, ViewNode *nodeRow, int i, const QRect &bar);
     void paintPacketArrows(QPainter &painter, ViewNode *nodeRow, ViewTask *taskRow, int i);
     void paintArrow(QPainter &painter, ViewNode *from, ViewTask *taskRow, int fromIndex, ViewNode *to, int toIndex,
                     bool out);
     void paintHeader(QPainter &painter);
     void paintHeaderRows(QPainter &painter, ViewItem *item);
+    // Density of crowded pixel columns (eventchartdensity.cpp): the dense
+    // columns of every node in the painted area, found once per paint, then
+    // the shades of a task or hub row.
+    void findDenseColumns(const QRect &area);
+    bool isDenseColumn(const ViewNode *nodeRow, int x) const;
+    void paintDensity(QPainter &painter, ViewItem *item, const QRect &painted);
+    // The time cursors and the length of a selected range, over all rows.
+    void paintOverlay(QPainter &painter);
+    // Viewport x of the mouse when it is over the content, else the middle.
+    int pointerOrMiddle() const;
 
     ViewRoot *m_root;
     NodeViewStates *m_nodeStates;
@@ -138,4 +195,6 @@ private:
     qint32 m_offsetAtPress = 0;
     ViewNode *m_dragNode = nullptr;
     DragState m_dragState = NotDragging;
+    TimeCursors m_timeCursors;
+    QHash<const ViewNode *, std::vector<int>> m_denseColumns;
 };

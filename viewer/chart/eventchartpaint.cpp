@@ -157,8 +157,10 @@ void EventChart::paintEvent(QPaintEvent *event)
     // Logical x 0 lies right of the header column.
     painter.translate(hdr(), 0);
     const QRect logicalArea = area.translated(-hdr(), 0);
+    findDenseColumns(logicalArea);
     paintRows(painter, m_root, 0, logicalArea);
     paintRows(painter, m_root, 1, logicalArea);
+    paintOverlay(painter);
 
     if (externalHeader()) {
         painter.resetTransform();
@@ -172,6 +174,7 @@ void EventChart::paintRows(QPainter &painter, ViewItem *item, int pass, const QR
     const QRect painted = item->rect.intersected(area);
     if (pass == 0) {
         paintSwimline(painter, item, painted, area);
+        paintDensity(painter, item, painted);
     } else if (item->kind == ViewItem::NODE) {
         paintNodeShading(painter, static_cast<ViewNode *>(item));
     } else if (item->kind == ViewItem::TASK) {
@@ -353,7 +356,7 @@ void EventChart::paintTaskEvents(QPainter &painter, ViewTask *taskRow, const QRe
             const int i = markers.events[marker - 1];
             if (nodeMarkers.events[nodeMarker - 1] == i) {
                 run.draw(painter, m_settings.gradientBars);
-                paintMarker(painter, nodeRow, taskRow, i, x);
+                paintMarker(painter, nodeRow, taskRow, i, x, isDenseColumn(nodeRow, x));
             }
             continue;
         }
@@ -368,15 +371,22 @@ void EventChart::paintTaskEvents(QPainter &painter, ViewTask *taskRow, const QRe
             const bool sameTaskNext = i + 1 < count && events[std::size_t(i) + 1].argument4 == event.argument4;
             colourClass = firstSinceSwitch || i == count - 1 || sameTaskNext ? 1 : 2;
         }
-        const QRect barRect(QPoint(x, top), QPoint(ChartAxis::barRight(event, nodeRow->offset, s, h, m_logMode), bottom));
+        // A dense column shows the task's share of its time (paintDensity);
+        // the column's last bar goes on right of it, without connector or
+        // hub arrow.
+        const bool dense = isDenseColumn(nodeRow, x);
+        const QRect barRect(QPoint(dense ? x + 1 : x, top),
+                            QPoint(ChartAxis::barRight(event, nodeRow->offset, s, h, m_logMode), bottom));
+        bar = last + 1;
+        if (dense && barRect.width() <= 0)
+            continue;
         if (!run.fits(barRect))
             run.draw(painter, m_settings.gradientBars);
-        run.add(barRect, colourClass, connector(nodeRow, i, barRect));
-        if (event.type == EventType::KernelServicingRequest) {
+        run.add(barRect, colourClass, dense ? std::nullopt : connector(nodeRow, i, barRect));
+        if (!dense && event.type == EventType::KernelServicingRequest) {
             run.draw(painter, m_settings.gradientBars);
             paintHubArrow(painter, nodeRow, i, barRect);
         }
-        bar = last + 1;
     }
     run.draw(painter, m_settings.gradientBars);
 }
@@ -392,20 +402,25 @@ std::optional<QLine> EventChart::connector(const ViewNode *nodeRow, int i, const
     return QLine(bar.left(), bar.top(), bar.left(), m_rowHeight * previous->row - verticalScrollBar()->value() + 1);
 }
 
-void EventChart::paintMarker(QPainter &painter, ViewNode *nodeRow, ViewTask *taskRow, int i, int left)
+void EventChart::paintMarker(QPainter &painter, ViewNode *nodeRow, ViewTask *taskRow, int i, int left, bool crowded)
 {
     const NodeEvent &event = nodeRow->node->events()[std::size_t(i)];
     const QRect group = nodeRow->taskTrain->rect;
     const bool user = event.type == EventType::UserMarker;
     const QColor colour = user ? m_settings.userMarkerColor : m_settings.syncMarkerColor;
+    const auto square = [&](int top) { painter.fillRect(left - 2, top, 5, 5, colour); };
+    if (crowded) {
+        square(group.top() + 13);
+        return;
+    }
     painter.setPen(QPen(colour, 1));
     if (user)
         painter.drawPixmap(left - 1, group.top(), m_userMarkerPixmap);
     painter.drawLine(left, group.top() + 18, left, group.bottom() + 1);
     if (!user && m_settings.showSyncMarkerIcons)
         painter.drawPixmap(left - 8, group.top(), nodeRow->node->catalog().sysEventInfo(event.type).icon);
-    painter.fillRect(left - 2, group.top() + 13, 5, 5, colour);
-    painter.fillRect(left - 2, group.bottom() + 2, 5, 5, colour);
+    square(group.top() + 13);
+    square(group.bottom() + 2);
     if (EventType::isPacket(event.type))
         paintPacketArrows(painter, nodeRow, taskRow, i);
 }

@@ -28,6 +28,7 @@ TaskEventIndex::TaskEventIndex(const Node &node)
             m_markers.append(int(i), event);
         } else {
             lane.bars.append(int(i), event);
+            m_bars.append(int(i), event);
         }
     }
 }

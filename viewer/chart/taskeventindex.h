@@ -41,9 +41,12 @@ public:
     const Lane &lane(qint32 taskId) const;
     // The marker and packet events of all tasks.
     const List &markers() const { return m_markers; }
+    // The bar events of all tasks.
+    const List &bars() const { return m_bars; }
 
 private:
     QHash<qint32, Lane> m_lanes;
     List m_markers;
+    List m_bars;
     Lane m_empty;
 };

@@ -1,5 +1,6 @@
 // The label/value rows every selectable item shows in the property browser.
 
+#include "eventrange.h"
 #include "node.h"
 #include "nodeitem.h"
 #include "project.h"
@@ -135,12 +136,11 @@ void Node::showEventRange(QTableWidget *table, int first, int last)
         PropertyRows rows(table, 0);
         return;
     }
-    const qint64 end = last + 1 < count ? last + 1 : last;
-    const qint32 difference = qint32(m_events[std::size_t(end)].timestamp - m_events[std::size_t(first)].timestamp);
+    const qint64 duration = eventRangeDuration(m_events, first, last);
     PropertyRows rows(table, 3);
     rows.add(QStringLiteral("Category"), QStringLiteral("TASK_EVENT_RANGE"), resourceIcon(":/interface/resources/event_16.png"));
     rows.add(QStringLiteral("Selected"), std::abs(qint64(last) - qint64(first)) + 1);
-    rows.add(QStringLiteral("Total duration"), QString::number(std::abs(qint64(difference))) + unitSuffix);
+    rows.add(QStringLiteral("Total duration"), QString::number(duration) + unitSuffix);
 }
 
 QString Node::itemName(qint32 id, bool task) const

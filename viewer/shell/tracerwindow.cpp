@@ -153,7 +153,7 @@ struct TracerWindow::ActionRow
     const char *text;
     const char *icon;       // in :/interface/resources/; null for none
     const char *toolTip;    // null: the text stands for it
-    const char *shortcut;   // QKeySequence text; null for none
+    const char *shortcut;   // QKeySequence text, several separated by "; "; null for none
     Check check;
     Handler handler;
 };
@@ -162,8 +162,10 @@ void TracerWindow::createActions()
 {
     using Row = ActionRow;
     static const ActionRow rows[] = {
+        // Ctrl+O, the platform's Open key, as well.
         {&TracerWindow::m_actionOpenNode, "action_OpenNode", "Open Node Tracefile", "folder_24.png",
-         "Open Node Tracefile (Ctrl+N)", "Ctrl+N", Row::NotCheckable, &TracerWindow::on_action_OpenNode_triggered},
+         "Open Node Tracefile (Ctrl+N)", "Ctrl+N; Ctrl+O", Row::NotCheckable,
+         &TracerWindow::on_action_OpenNode_triggered},
         {&TracerWindow::m_actionRecentNodes, "action_RecentNodes", "Recent Node Tracefiles", "node_recent_24.png",
          nullptr, nullptr, Row::NotCheckable, &TracerWindow::on_action_ResentNodes_triggered},
         {&TracerWindow::m_actionRecentProjects, "action_RecentProjects", "Recent Projects", "node_area_recent_24.png",
@@ -230,6 +232,16 @@ void TracerWindow::createActions()
          Row::NotCheckable, &TracerWindow::on_action_EventChart_ZoomIn},
         {&TracerWindow::m_actionZoomOut, "action_ZoomOut", "Zoom Out", "zoom_out_24.png", "Zoom Out (-)", "-",
          Row::NotCheckable, &TracerWindow::on_action_EventChart_ZoomOut},
+        {&TracerWindow::m_actionZoomToFit, "action_ZoomToFit", "Zoom to Fit", "zoom_fit_24.png", "Zoom to Fit (F)", "F",
+         Row::NotCheckable, &TracerWindow::on_action_EventChart_ZoomToFit},
+        {&TracerWindow::m_actionZoomToSelection, "action_ZoomToSelection", "Zoom to Selection", "zoom_selection_24.png",
+         "Zoom to Selection (Z)", "Z", Row::NotCheckable, &TracerWindow::on_action_EventChart_ZoomToSelection},
+        {&TracerWindow::m_actionSetCursorA, "action_SetCursorA", "Set Cursor A", "cursor_a_24.png", "Set Cursor A ([)",
+         "[", Row::NotCheckable, &TracerWindow::on_action_EventChart_SetCursorA},
+        {&TracerWindow::m_actionSetCursorB, "action_SetCursorB", "Set Cursor B", "cursor_b_24.png", "Set Cursor B (])",
+         "]", Row::NotCheckable, &TracerWindow::on_action_EventChart_SetCursorB},
+        {&TracerWindow::m_actionClearCursors, "action_ClearCursors", "Clear Cursors", "cursors_clear_24.png",
+         "Clear Cursors (Del)", "Del", Row::NotCheckable, &TracerWindow::on_action_EventChart_ClearCursors},
         {&TracerWindow::m_actionHelp, "action_Manual", "Help Contents", "manual_24.png", "Help Contents (F1)", "F1",
          Row::NotCheckable, &TracerWindow::on_action_Manual_triggered},
         {&TracerWindow::m_actionExport, "action_Export", "Export", "export_24.png",
@@ -312,7 +324,7 @@ QAction *TracerWindow::makeAction(const ActionRow &row)
     if (row.toolTip)
         action->setToolTip(QString::fromLatin1(row.toolTip));
     if (row.shortcut)
-        action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
+        action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(row.shortcut)));
     if (row.check != ActionRow::NotCheckable) {
         action->setCheckable(true);
         action->setChecked(row.check == ActionRow::Checked);
@@ -377,6 +389,12 @@ void TracerWindow::createGroups()
     m_smartMenu->addGroupSeparator(ViewGroup);
     m_smartMenu->addGroupAction(ViewGroup, m_actionZoomIn);
     m_smartMenu->addGroupAction(ViewGroup, m_actionZoomOut);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionZoomToFit);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionZoomToSelection);
+    m_smartMenu->addGroupSeparator(ViewGroup);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionSetCursorA);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionSetCursorB);
+    m_smartMenu->addGroupAction(ViewGroup, m_actionClearCursors);
     m_smartMenu->addGroupSeparator(ViewGroup);
     m_smartMenu->addGroupAction(ViewGroup, m_actionFind);
     m_smartMenu->addGroupAction(ViewGroup, m_actionFindNext);
@@ -797,6 +815,38 @@ void TracerWindow::zoom(bool in)
         done->setEnabled(false);
     else if (!other->isEnabled())
         other->setEnabled(true);
+}
+
+// Fit, zoom to selection and the cursors act on the active view's chart;
+// the cursors where the mouse is over it, else in the middle of the view.
+void TracerWindow::on_action_EventChart_ZoomToFit()
+{
+    if (NodeViewWindow *view = currentNodeView())
+        view->chart()->zoomToFit();
+}
+
+void TracerWindow::on_action_EventChart_ZoomToSelection()
+{
+    if (NodeViewWindow *view = currentNodeView())
+        view->chart()->zoomToSelection();
+}
+
+void TracerWindow::on_action_EventChart_SetCursorA()
+{
+    if (NodeViewWindow *view = currentNodeView())
+        view->chart()->placeTimeCursor(TimeCursor::A);
+}
+
+void TracerWindow::on_action_EventChart_SetCursorB()
+{
+    if (NodeViewWindow *view = currentNodeView())
+        view->chart()->placeTimeCursor(TimeCursor::B);
+}
+
+void TracerWindow::on_action_EventChart_ClearCursors()
+{
+    if (NodeViewWindow *view = currentNodeView())
+        view->chart()->clearTimeCursors();
 }
 
 void TracerWindow::on_viewStateChanged(NodeViewWindow::ViewStateItem state)

@@ -107,6 +107,11 @@ public slots:
     void on_action_EventChart_ExternalHeader();
     void on_action_EventChart_ZoomIn();
     void on_action_EventChart_ZoomOut();
+    void on_action_EventChart_ZoomToFit();
+    void on_action_EventChart_ZoomToSelection();
+    void on_action_EventChart_SetCursorA();
+    void on_action_EventChart_SetCursorB();
+    void on_action_EventChart_ClearCursors();
     void on_action_Manual_triggered();
     void on_settingsUpdatingNotify(const QString &key);
     void on_action_MenuModesGroup_Select_triggered(QAction *action);
@@ -224,6 +229,11 @@ private:
     QAction *m_actionExternalHeader;
     QAction *m_actionZoomIn;
     QAction *m_actionZoomOut;
+    QAction *m_actionZoomToFit;
+    QAction *m_actionZoomToSelection;
+    QAction *m_actionSetCursorA;
+    QAction *m_actionSetCursorB;
+    QAction *m_actionClearCursors;
     QAction *m_actionHelp;
     QAction *m_actionExport;
     QAction *m_actionExportTraceEvent;

@@ -1,12 +1,14 @@
 #include "nodeviewwindow.h"
 
 #include "eventlistcolumns.h"
+#include "chartpanel.h"
 #include "eventlistmodel.h"
 #include "eventlocate.h"
 #include "findbar.h"
 #include "node.h"
 #include "project.h"
 #include "viewmenus.h"
+#include "resizewatch.h"
 #include "viewroot.h"
 
 #include <QAction>
@@ -105,7 +107,7 @@ void NodeViewWindow::layoutWidgets()
 
     m_splitter = new QSplitter;
     m_splitter->addWidget(panel);
-    m_splitter->addWidget(m_chart);
+    m_splitter->addWidget(new ChartPanel(m_chart));
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     auto *content = new QWidget;
@@ -140,6 +142,15 @@ void NodeViewWindow::connectSignals()
     connect(m_chart, &EventChart::rowMenuRequested, this, &NodeViewWindow::on_rowMenuRequested);
     connect(m_eventList, &QTableView::customContextMenuRequested, this, &NodeViewWindow::on_eventListMenuRequested);
     connect(m_findBar, &FindBar::findRequested, this, &NodeViewWindow::find);
+    // The layout gives the list its height after the window's own resize,
+    // and a fresh view or tab only once it is shown: the rows the list shows,
+    // which the chart leaves unhatched, are counted again at every change.
+    watchResize(m_eventList->viewport(), [this] {
+        if (NodeViewState *state = currentState()) {
+            state->listLast = state->listFirst + rowsInList();
+            m_chart->viewport()->update();
+        }
+    });
 }
 
 void NodeViewWindow::updateTitle()

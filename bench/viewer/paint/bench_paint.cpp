@@ -1,18 +1,22 @@
 // Paint time of one event chart showing a large node, in milliseconds per
 // paint, next to the time to fill the same viewport with one colour (the
-// floor): fully zoomed out, zoomed in to about 100,000 and to about 1,000
-// events in view, and while scrolling at the latter zoom. Each figure is the
-// median over the paints of the thread's processor time (steady on a busy
-// machine) and of the wall-clock time.
+// floor): fully zoomed out (crowded columns shaded by density), the overview
+// strip and the time ruler above it, zoomed in to about 100,000 and to about
+// 1,000 events in view, and while scrolling at the latter zoom. Each figure
+// is the median over the paints of the thread's processor time (steady on a
+// busy machine) and of the wall-clock time.
 //
 //   tessary_bench_paint TRACE [PAINTS]
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise; the
 // chart's settings come from a temporary store.
 
+#include "chartpanel.h"
 #include "eventchart.h"
 #include "node.h"
 #include "nodeviewstate.h"
+#include "overviewstrip.h"
+#include "timeruler.h"
 #include "workspace.h"
 #include "viewroot.h"
 
@@ -129,9 +133,13 @@ int main(int argc, char **argv)
     state.listLast = 40;
     root.addNode(node);
     root.setCurrentNode(node);
-    EventChart chart(&root, &states, QStringLiteral("bench"));
-    chart.resize(1280, 800);
-    chart.show();
+    // The chart's own panel, with the overview and the ruler above it; the
+    // chart keeps its 1280 x 800 pixels.
+    auto *chartWidget = new EventChart(&root, &states, QStringLiteral("bench"));
+    ChartPanel panel(chartWidget);
+    EventChart &chart = *chartWidget;
+    panel.resize(1280, 800 + panel.overview()->sizeHint().height() + panel.ruler()->sizeHint().height());
+    panel.show();
     QApplication::processEvents();
     chart.relayout();
 
@@ -155,7 +163,9 @@ int main(int argc, char **argv)
     while (chart.zoomOut()) {
     }
     chart.viewport()->repaint();
-    report("zoomed out", timePaints(chart.viewport(), paints, nothing));
+    report("zoomed out (density)", timePaints(chart.viewport(), paints, nothing));
+    report("overview strip", timePaints(panel.overview(), paints, nothing));
+    report("time ruler", timePaints(panel.ruler(), paints, nothing));
     zoomTo(chart, state, 100000);
     report("~100,000 events in view", timePaints(chart.viewport(), paints, nothing));
     zoomTo(chart, state, 1000);

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMdiArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -51,6 +52,7 @@ private slots:
     void listSelectionReported();
     void chartSelectionShownInList();
     void removedNodeLeavesTheView();
+    void hatchingFollowsTheListOfAFreshTab();
 
 private:
     Node *open(const QString &name, const QByteArray &content);
@@ -264,6 +266,42 @@ void TestNodeViewWindow::removedNodeLeavesTheView()
     view->chart()->viewport()->grab();
     m_workspace->removeProject(m_a->project());
     QCOMPARE(mustClose.count(), 1);
+}
+
+// The chart hatches the events the list does not show; a view that has just
+// been laid out in a tab must count the rows its list really shows, not the
+// few that fitted before the tab gave the list its height.
+void TestNodeViewWindow::hatchingFollowsTheListOfAFreshTab()
+{
+    QMdiArea area;
+    area.setViewMode(QMdiArea::TabbedView);
+    area.resize(1000, 700);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+
+    // As the main window places views: added to the area, given its node,
+    // then shown; the second one apart, in a tab of its own.
+    const auto place = [&area](Node *node) {
+        auto *view = new NodeViewWindow(node->project(), 0);
+        area.addSubWindow(view);
+        view->viewNode(node);
+        view->show();
+        return view;
+    };
+    const QList<NodeViewWindow *> views = {place(m_a), place(m_b)};
+    QCoreApplication::processEvents();
+
+    for (NodeViewWindow *view : views) {
+        area.setActiveSubWindow(view);
+        QCoreApplication::processEvents();
+        const QTableView *list = view->eventList();
+        const int lastShown = list->rowAt(list->viewport()->height() - 1);
+        QVERIFY2(lastShown > 20, qPrintable(QString::number(lastShown)));
+        const NodeViewState state = view->nodeStates().value(view->currentNode()->fileName());
+        QCOMPARE(state.listFirst, 0);
+        QVERIFY2(state.listLast >= lastShown && state.listLast <= lastShown + 1,
+                 qPrintable(QStringLiteral("list shows up to %1, hatching from %2").arg(lastShown).arg(state.listLast + 1)));
+    }
 }
 
 QTEST_MAIN(TestNodeViewWindow)

@@ -1,0 +1,187 @@
+#include "chartsetup.h"
+#include "density.h"
+#include "node.h"
+#include "timingstats.h"
+
+#include <QScrollBar>
+
+namespace {
+
+// Rows of a node with the standard entities: tasks 0..3 at rows 3..6, hub 3
+// at row 8.
+constexpr int Task2Row = 5;
+constexpr int Task3Row = 6;
+constexpr int HubRow = 8;
+constexpr int TasksRow = 2;
+const QColor Band(0xf8, 0xf8, 0xf8);
+
+int barMiddle(int row)
+{
+    return row * 18 + 8;
+}
+
+// A 64th of a second: times the loader converts to microseconds exactly.
+constexpr quint32 Unit = 15625;
+constexpr quint32 Turn = 4 * Unit;
+constexpr int Turns = 250;
+
+// Tasks 2 and 3 take turns: task 2 runs task2Units of every four units,
+// task 3 the rest. With requests, task 2 asks for hub 3 once in each of its
+// turns during the first half. With a marker turn, task 3 sets user marker
+// 7 in that turn's last unit.
+QByteArray takingTurns(quint32 task2Units, bool requests, int markerTurn = -1)
+{
+    QByteArray lines;
+    for (quint32 t = 0; t < Turns * Turn; t += Turn) {
+        lines += ev(0, t, 1, 0x102);
+        if (requests && t < Turns * Turn / 2)
+            lines += ev(1, t + Unit / 2, 0x108, 0x103);
+        lines += ev(0, t + task2Units * Unit, 1, 0x103);
+        if (markerTurn >= 0 && t == quint32(markerTurn) * Turn)
+            lines += ev(16, t + 3 * Unit, 0x30007, 42);
+    }
+    return nodeFile(1, lines + ev(0, Turns * Turn, 1, 0x101));
+}
+
+// A chart of the node at one turn a pixel, monochrome bands and flat bars.
+void showATurnAPixel(ChartHarness &harness, Node *node)
+{
+    harness.add(node);
+    harness.show(QSize(255, 300));
+    changeSetting(harness.chart, QStringLiteral("node_swimlines_schema"), 1);
+    changeSetting(harness.chart, QStringLiteral("event_bar_filling"), 0);
+    AxisFrame frame = harness.chart.axisFrame();
+    frame.scale = 1.0 / Turn;
+    frame.scroll = 0;
+    harness.chart.showFrame(frame);
+    QCOMPARE(harness.chart.scale(), 1.0f / Turn);
+}
+
+// The colour a shade of share gives over the band, give or take rounding.
+bool isShade(const QColor &pixel, double share)
+{
+    const QColor full = Density::fullColour();
+    const auto near = [share](int band, int fullPart, int actual) {
+        return std::abs(band + (fullPart - band) * share - actual) <= 2;
+    };
+    return near(Band.red(), full.red(), pixel.red()) && near(Band.green(), full.green(), pixel.green())
+        && near(Band.blue(), full.blue(), pixel.blue());
+}
+
+}
+
+class TestDensity : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void denseColumns_data();
+    void denseColumns();
+    void shares();
+    void tasksTakingEqualTurnsGetEqualShades();
+    void theBusierTaskIsDarker();
+    void hubRowShowsItsTraffic();
+    void markerInACrowdedColumnLeavesTheShades();
+};
+
+void TestDensity::denseColumns_data()
+{
+    QTest::addColumn<QList<int>>("columns");
+    QTest::addColumn<QList<int>>("starts");
+    QTest::addColumn<QList<int>>("dense");
+    QTest::newRow("none: a column each") << QList<int>{0, 1, 2, 5} << QList<int>{0, 10, 20, 50} << QList<int>{};
+    QTest::newRow("several starts in one column") << QList<int>{0, 3, 3, 3, 5} << QList<int>{0, 30, 31, 32, 50}
+                                                  << QList<int>{3};
+    // Events at one instant are no crowd: their column keeps its bar.
+    QTest::newRow("one instant") << QList<int>{0, 0, 1} << QList<int>{0, 0, 10} << QList<int>{};
+    QTest::newRow("every column") << QList<int>{0, 0, 1, 1} << QList<int>{0, 1, 10, 11} << QList<int>{0, 1};
+}
+
+void TestDensity::denseColumns()
+{
+    QFETCH(QList<int>, columns);
+    QFETCH(QList<int>, starts);
+    QFETCH(QList<int>, dense);
+    const std::vector<int> found = Density::denseColumns(
+        0, std::size_t(columns.size()), [&](std::size_t i) { return columns[qsizetype(i)]; },
+        [&](std::size_t i) { return starts[qsizetype(i)]; });
+    QCOMPARE(QList<int>(found.begin(), found.end()), dense);
+}
+
+void TestDensity::shares()
+{
+    LoadedTraces traces;
+    const RunTimeline &timeline = traces.open(QStringLiteral("n.trace"), takingTurns(3, true))->timingStats().timeline();
+    QCOMPARE(Density::runShare(timeline, 2, 0, Turn), 0.75);
+    QCOMPARE(Density::runShare(timeline, 3, 0, Turn), 0.25);
+    QCOMPARE(Density::runShare(timeline, 3, 2 * Unit, Turn), 0.5);
+    // Outside the trace nothing ran; half outside counts the inside only.
+    QCOMPARE(Density::runShare(timeline, 2, 2 * Turns * Turn, 2 * Turns * Turn + Turn), 0.0);
+    QCOMPARE(Density::runShare(timeline, 2, -TraceTime(Turn), Turn), 0.75);
+
+    // 125 requests to hub 3 over the trace: one per two turns on average.
+    const double average = Density::averageRequestRate(timeline, 1, 3);
+    QCOMPARE(average, 125.0 / (Turns * Turn));
+    QCOMPARE(Density::trafficShare(1, 0, 2 * Turn, average), 0.5);
+    QCOMPARE(Density::trafficShare(0, 0, 2 * Turn, average), 0.0);
+    QVERIFY(Density::trafficShare(10, 0, 2 * Turn, average) > 0.9);
+    QCOMPARE(Density::trafficShare(3, 0, 2 * Turn, 0.0), 1.0);
+}
+
+void TestDensity::tasksTakingEqualTurnsGetEqualShades()
+{
+    LoadedTraces traces;
+    ChartHarness harness;
+    showATurnAPixel(harness, traces.open(QStringLiteral("n.trace"), takingTurns(2, false)));
+    const QImage image = harness.paint();
+    // Right of the rows' labels.
+    for (int x : {150, 200, 240}) {
+        const QColor task2 = image.pixelColor(x, barMiddle(Task2Row));
+        QCOMPARE(image.pixelColor(x, barMiddle(Task3Row)), task2);
+        QVERIFY2(isShade(task2, 0.5), qPrintable(task2.name()));
+        // The tasks that never run keep their band.
+        QCOMPARE(image.pixelColor(x, barMiddle(3)), Band);
+    }
+}
+
+void TestDensity::theBusierTaskIsDarker()
+{
+    LoadedTraces traces;
+    ChartHarness harness;
+    showATurnAPixel(harness, traces.open(QStringLiteral("n.trace"), takingTurns(3, false)));
+    const QImage image = harness.paint();
+    QVERIFY2(isShade(image.pixelColor(150, barMiddle(Task2Row)), 0.75),
+             qPrintable(image.pixelColor(150, barMiddle(Task2Row)).name()));
+    QVERIFY2(isShade(image.pixelColor(150, barMiddle(Task3Row)), 0.25),
+             qPrintable(image.pixelColor(150, barMiddle(Task3Row)).name()));
+}
+
+void TestDensity::hubRowShowsItsTraffic()
+{
+    LoadedTraces traces;
+    ChartHarness harness;
+    showATurnAPixel(harness, traces.open(QStringLiteral("n.trace"), takingTurns(2, true)));
+    const QImage image = harness.paint();
+    // One request in each column of the first half (right of the row's
+    // label), twice the average rate.
+    const QColor busy = image.pixelColor(110, barMiddle(HubRow));
+    QVERIFY2(isShade(busy, 2.0 / 3), qPrintable(busy.name()));
+    QCOMPARE(image.pixelColor(200, barMiddle(HubRow)), Band);
+}
+
+void TestDensity::markerInACrowdedColumnLeavesTheShades()
+{
+    LoadedTraces traces;
+    ChartHarness harness;
+    showATurnAPixel(harness, traces.open(QStringLiteral("n.trace"), takingTurns(2, false, 200)));
+    const QImage image = harness.paint();
+    const QColor marker(0xff, 0x80, 0x00);
+    // Its line would cross the task rows and hide their shades: only the
+    // square in the "Tasks" row tells where the marker is.
+    for (int row : {Task2Row, Task3Row})
+        QVERIFY2(isShade(image.pixelColor(200, barMiddle(row)), 0.5), qPrintable(QString::number(row)));
+    QCOMPARE(image.pixelColor(200, TasksRow * 18 + 15), marker);
+}
+
+QTEST_MAIN(TestDensity)
+#include "tst_density.moc"
