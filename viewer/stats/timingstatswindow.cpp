@@ -63,8 +63,8 @@ void TimingStatsWindow::createWidgets()
     m_histogramTitle = new QLabel;
     m_histogram = new HistogramView;
     m_longestButton = new QPushButton(QStringLiteral("Show Longest"));
-    m_longestButton->setToolTip(QStringLiteral("Show the longest one of the selected row in the chart and list (Ctrl+L)"));
-    m_longestButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    m_longestButton->setToolTip(QStringLiteral("Show the longest one of the selected row in the chart and list (Ctrl+M)"));
+    m_longestButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
     m_exportButton = new QPushButton(QStringLiteral("Export CSV..."));
     m_exportButton->setToolTip(QStringLiteral("Save this table as CSV, sorted as shown (Ctrl+S)"));
     m_exportButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
