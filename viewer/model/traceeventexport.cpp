@@ -148,13 +148,15 @@ void pairEndpoints(std::vector<Endpoint> &endpoints, qint32 &lastFlow)
 }
 
 // A request a hub serves, on the requesting node's clock plus its offset.
+// One per request to a hub: 24 bytes. A hub has no more lanes than the
+// group has tasks with a request open at one time.
 struct HubRequest
 {
     qint64 begin = 0;
     qint64 end = 0;
-    qint32 node = 0;      // the requesting node, index in its group
     qint32 request = 0;   // index into that node's TimingStats::requests()
-    qint32 lane = 0;      // the hub's thread it goes to, 0 the first
+    quint16 node = 0;     // the requesting node, index in its group
+    quint16 lane = 0;     // the hub's thread it goes to, 0 the first
 };
 
 // The hub a request goes to, by its node's id and its own.
@@ -164,6 +166,7 @@ struct HubThreads
 {
     QString name;           // the first lane's thread name
     std::vector<HubRequest> requests;
+    std::size_t expected = 0;   // the requests counted before they are collected
     qint32 lanes = 1;
     qint32 firstTid = 0;
 };
@@ -179,7 +182,7 @@ qint32 assignLanes(std::vector<HubRequest> &requests)
     for (HubRequest &request : requests) {
         const auto free = std::find_if(laneEnds.begin(), laneEnds.end(),
                                        [&request](qint64 laneEnd) { return laneEnd <= request.begin; });
-        request.lane = qint32(free - laneEnds.begin());
+        request.lane = quint16(free - laneEnds.begin());
         if (free == laneEnds.end())
             laneEnds.push_back(request.end);
         else
@@ -323,25 +326,38 @@ void TraceEventWriter::collectHubRequests(std::vector<Process> &processes)
     for (std::size_t i = 0; i < processes.size(); ++i)
         byNodeId.emplace(processes[i].node->id(), i);
 
-    for (std::size_t i = 0; i < processes.size(); ++i) {
-        const Node &node = *processes[i].node;
-        const ServiceTable services(node.services());
-        const std::vector<ServiceRequest> &requests = node.timingStats().requests();
-        for (std::size_t r = 0; r < requests.size(); ++r) {
-            const RequestKind &kind = requests[r].kind;
-            if (!services.targetsHub(kind.service))
-                continue;
-            const auto home = byNodeId.find(kind.targetNode);
-            Process &owner = processes[home == byNodeId.end() ? i : home->second];
-            HubThreads &hub = owner.hubs[{kind.targetNode, kind.target}];
-            if (hub.name.isEmpty()) {
-                hub.name = home != byNodeId.end() ? QStringLiteral("[%1] hub").arg(kind.target)
-                                                  : QStringLiteral("[%1] hub of node %2").arg(kind.target).arg(kind.targetNode);
+    // visit(hub, owned, requester, request) for every request to a hub.
+    const auto forEachHubRequest = [&processes, &byNodeId](const auto &visit) {
+        for (std::size_t i = 0; i < processes.size(); ++i) {
+            const Node &node = *processes[i].node;
+            const ServiceTable services(node.services());
+            const std::vector<ServiceRequest> &requests = node.timingStats().requests();
+            for (std::size_t r = 0; r < requests.size(); ++r) {
+                const RequestKind &kind = requests[r].kind;
+                if (!services.targetsHub(kind.service))
+                    continue;
+                const auto home = byNodeId.find(kind.targetNode);
+                Process &owner = processes[home == byNodeId.end() ? i : home->second];
+                visit(owner.hubs[{kind.targetNode, kind.target}], home != byNodeId.end(), i, requests[r], r);
             }
-            const qint64 offset = processes[i].offset;
-            hub.requests.push_back({requests[r].begin + offset, requests[r].end + offset, qint32(i), qint32(r), 0});
         }
+    };
+    // Counted first, so that each hub's requests take one allocation of
+    // their size: together they are one of the export's large allocations.
+    forEachHubRequest([](HubThreads &hub, bool, std::size_t, const ServiceRequest &, std::size_t) { ++hub.expected; });
+    for (Process &process : processes) {
+        for (auto &[key, hub] : process.hubs)
+            hub.requests.reserve(hub.expected);
     }
+    forEachHubRequest([&processes](HubThreads &hub, bool owned, std::size_t requester, const ServiceRequest &request,
+                                   std::size_t index) {
+        if (hub.name.isEmpty()) {
+            hub.name = owned ? QStringLiteral("[%1] hub").arg(request.kind.target)
+                             : QStringLiteral("[%1] hub of node %2").arg(request.kind.target).arg(request.kind.targetNode);
+        }
+        const qint64 offset = processes[requester].offset;
+        hub.requests.push_back({request.begin + offset, request.end + offset, qint32(index), quint16(requester), 0});
+    });
     for (Process &process : processes) {
         for (auto &[key, hub] : process.hubs)
             hub.lanes = assignLanes(hub.requests);

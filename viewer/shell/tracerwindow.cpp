@@ -1333,9 +1333,8 @@ void TracerWindow::showEvents(Node *node, int first, int last)
     if (views.isEmpty())
         return;
     NodeViewWindow *view = views.first();
-    view->on_selectionWasChangedOutside(first, last);
-    if (const QAbstractItemModel *list = view->eventList()->model())
-        view->eventList()->scrollTo(list->index(first, 0), QAbstractItemView::PositionAtCenter);
+    view->showEventRange(first, last);
+}
 
 // --- Find, go to and the legend ---------------------------------------------
 

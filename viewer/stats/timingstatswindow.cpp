@@ -9,7 +9,6 @@
 #include "timingstats.h"
 #include "timingstatsmodel.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -17,6 +16,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTableView>
@@ -63,8 +63,8 @@ void TimingStatsWindow::createWidgets()
     m_histogramTitle = new QLabel;
     m_histogram = new HistogramView;
     m_longestButton = new QPushButton(QStringLiteral("Show Longest"));
-    m_longestButton->setToolTip(QStringLiteral("Show the longest one of the selected row in the chart and list (Ctrl+L)"));
-    m_longestButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    m_longestButton->setToolTip(QStringLiteral("Show the longest one of the selected row in the chart and list (Ctrl+M)"));
+    m_longestButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
     m_exportButton = new QPushButton(QStringLiteral("Export CSV..."));
     m_exportButton->setToolTip(QStringLiteral("Save this table as CSV, sorted as shown (Ctrl+S)"));
     m_exportButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
@@ -154,22 +154,21 @@ void TimingStatsWindow::chooseLongest()
     chooseItem(m_histogram->longestItem());
 }
 
+// Written whole or not at all: a failed export leaves an older file as it was.
 bool TimingStatsWindow::exportCsv(const QString &path) const
 {
-    QFile file(path);
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    {
-        StreamWriter stream(file);
-        CsvWriter csv(stream);
-        const QStringList nodeHeader{QStringLiteral("Node")};
-        CsvExport::writeHeader(csv, *m_sorted, nodeHeader);
-        CsvExport::writeRows(csv, stream, *m_sorted, {m_node->title()});
-        if (!stream.flush())
-            return false;
+    StreamWriter stream(file);
+    CsvWriter csv(stream);
+    CsvExport::writeHeader(csv, *m_sorted, {QStringLiteral("Node")});
+    CsvExport::writeRows(csv, stream, *m_sorted, {m_node->title()});
+    if (!stream.flush()) {
+        file.cancelWriting();
+        return false;
     }
-    file.close();
-    return file.error() == QFileDevice::NoError;
+    return file.commit();
 }
 
 void TimingStatsWindow::on_action_ExportCsv_triggered()

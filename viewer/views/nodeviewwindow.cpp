@@ -543,6 +543,16 @@ int NodeViewWindow::find(FindDirection direction)
     return event;
 }
 
+void NodeViewWindow::showEventRange(int first, int last)
+{
+    on_selectionWasChangedOutside(first, last);
+    const QAbstractItemModel *model = m_eventList->model();
+    if (!model || model->rowCount() == 0)
+        return;
+    const int row = std::min(rowOfEvent(first), model->rowCount() - 1);
+    m_eventList->scrollTo(model->index(row, 0), QAbstractItemView::PositionAtCenter);
+}
+
 void NodeViewWindow::goToEvent(int event)
 {
     Node *node = m_root->currentNode();

@@ -75,6 +75,9 @@ public:
     // Selects the event in the list and the chart and scrolls both to it.
     // An event the list's filter hides leads to the next one it shows.
     void goToEvent(int event);
+    // Selects events first..last of the current node and scrolls the list
+    // to them, through the list's filter; preconditions: first <= last.
+    void showEventRange(int first, int last);
     // The event running at relTime on the current node's axis.
     void goToTime(qint64 relTime);
 
