@@ -43,19 +43,25 @@ void TraceFileReceiver::acceptConnections()
 {
     while (QLocalSocket *socket = m_listener->server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, guarded = QPointer<QLocalSocket>(socket)] {
-            while (guarded && guarded->bytesAvailable() >= MessageSize) {
-                const QByteArray message = guarded->read(MessageSize);
-                // Handling may show a message box whose event loop runs
-                // while the sender waits; a sender killed meanwhile takes
-                // its connection with it, deleted before the box closes.
-                emit addNodeFromReceiver(decodeMessage(message));
-                if (!guarded)
-                    return;
-                if (guarded->state() == QLocalSocket::ConnectedState) {
-                    guarded->write(&Handled, 1);
-                    guarded->flush();
-                }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            while (socket->bytesAvailable() >= MessageSize) {
+                const QString path = decodeMessage(socket->read(MessageSize));
+                // Handled from the event loop, never inside the socket's own
+                // signal: handling may show a message box whose event loop
+                // runs while the sender waits, and a sender that goes away
+                // meanwhile takes its connection with it.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, path, sender = QPointer<QLocalSocket>(socket)] {
+                        emit addNodeFromReceiver(path);
+                        // The sender learns that its file was handled, if
+                        // it still listens.
+                        if (sender && sender->state() == QLocalSocket::ConnectedState) {
+                            sender->write(&Handled, 1);
+                            sender->flush();
+                        }
+                    },
+                    Qt::QueuedConnection);
             }
         });
     }

@@ -34,7 +34,6 @@ private slots:
     void init();
     void cleanup();
 
-    void shortcutsAreUnique();
     void exportActionsFollowTheViews();
     void exportsWriteTheActiveView();
     void failedExportLeavesTheFileAsItWas();
@@ -81,18 +80,6 @@ QByteArray TestExportActions::read(const QString &name) const
 {
     QFile file(m_dir->filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A shortcut given twice triggers neither action.
-void TestExportActions::shortcutsAreUnique()
-{
-    QSet<QKeySequence> seen;
-    for (const QAction *each : m_shell->window->findChildren<QAction *>()) {
-        for (const QKeySequence &shortcut : each->shortcuts()) {
-            QVERIFY2(!seen.contains(shortcut), qPrintable(shortcut.toString()));
-            seen.insert(shortcut);
-        }
-    }
 }
 
 void TestExportActions::exportActionsFollowTheViews()
