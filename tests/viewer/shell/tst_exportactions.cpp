@@ -20,7 +20,6 @@
 #include <QJsonObject>
 #include <QMdiArea>
 #include <QMenu>
-#include <QSet>
 #include <QTableView>
 #include <QTest>
 
