@@ -77,11 +77,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
-    int runs = 3;
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < arguments.size()) {
-        runs = arguments.at(at + 1).toInt();
-        arguments.remove(at, 2);
-    }
+    const int runs = Measure::takeRuns(arguments, 3);
     if (arguments.size() < 2 || runs < 1) {
         std::fputs("usage: tessary_bench_export OUT_DIR TRACE... [--runs RUNS]\n", stderr);
         return 2;

@@ -46,11 +46,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
-    int runs = 3;
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < arguments.size()) {
-        runs = arguments.at(at + 1).toInt();
-        arguments.remove(at, 2);
-    }
+    const int runs = Measure::takeRuns(arguments, 3);
     if (arguments.isEmpty() || runs < 1) {
         std::fputs("usage: tessary_bench_longtoken OUT_DIR [SIZE_MB...] [--runs RUNS]\n", stderr);
         return 2;

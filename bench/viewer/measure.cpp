@@ -47,4 +47,14 @@ long long statusValue(const char *key)
     return 0;
 }
 
+int takeRuns(QStringList &arguments, int defaultRuns)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--runs"));
+    if (at < 0 || at + 1 >= arguments.size())
+        return defaultRuns;
+    const int runs = arguments.at(at + 1).toInt();
+    arguments.remove(at, 2);
+    return runs;
+}
+
 }

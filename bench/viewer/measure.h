@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QStringList>
 
 #include <vector>
 
@@ -45,5 +46,9 @@ double median(std::vector<double> values);
 // A line of /proc/self/status in bytes, such as "VmRSS:" (resident) or
 // "VmHWM:" (peak resident); 0 where there is none.
 long long statusValue(const char *key);
+
+// Takes "--runs N" out of arguments and returns N, or defaultRuns where
+// the option is not given.
+int takeRuns(QStringList &arguments, int defaultRuns);
 
 }

@@ -63,4 +63,15 @@ QString fixture(const QString &name)
     return QStringLiteral(TESSARY_FIXTURES_DIR "/") + name;
 }
 
+QByteArray twoTaskNode(int nodeId)
+{
+    QByteArray lines;
+    for (int i = 0; i < 200; ++i) {
+        const int task = (i / 10) % 2 ? 3 : 2;
+        lines += i % 10 == 0 ? eventLine(0, quint32(10 * i), 1, quint32((nodeId << 8) | task))
+                             : eventLine(1, quint32(10 * i), 0x108, quint32((nodeId << 8) | 3));
+    }
+    return document(lines, standardEntities(nodeId, "Station" + QByteArray::number(nodeId)));
+}
+
 }

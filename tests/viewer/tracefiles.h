@@ -23,6 +23,11 @@ QByteArray eventLine(int type, quint32 highCounter, quint32 param1, quint32 para
 QByteArray document(const QByteArray &events, const QByteArray &entities = standardEntities(),
                     quint32 highCounterHz = 1000000, quint32 lowCounterHz = 0);
 
+// Node nodeId ("Station<nodeId>") with 200 events 10 µs apart: every tenth
+// a switch, tasks 2 and 3 taking turns, the others SEND_TO_HUB requests to
+// hub 3.
+QByteArray twoTaskNode(int nodeId);
+
 QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &content);
 
 QString fixture(const QString &name);

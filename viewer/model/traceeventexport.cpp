@@ -242,6 +242,8 @@ private:
     void writeMetadata(const Process &process, qint32 sortIndex);
     void writeMetadataEvent(const char *name, qint32 pid, qint32 tid, QLatin1StringView argKey, const QString &text);
     void writeSortIndex(const char *name, qint32 pid, qint32 tid, qint32 index);
+    void beginMetadataEvent(const char *name, qint32 pid, qint32 tid);
+    void endMetadataEvent();
     void writeSlices(const Process &process);
     void writeEventPass(const Process &process, qint32 nodeIndex, std::vector<Endpoint> &endpoints);
     void writeMarker(const Process &process, qint32 index, const NodeEvent &event, qint64 time, qint32 runningTask);
@@ -389,8 +391,9 @@ void TraceEventWriter::numberThreads(Process &process)
     }
 }
 
-void TraceEventWriter::writeMetadataEvent(const char *name, qint32 pid, qint32 tid, QLatin1StringView argKey,
-                                          const QString &text)
+// Opens a metadata event up to its `args` object; the caller writes the one
+// argument and closes both with endMetadataEvent.
+void TraceEventWriter::beginMetadataEvent(const char *name, qint32 pid, qint32 tid)
 {
     m_json.beginObject();
     m_json.key(QLatin1StringView("ph"));
@@ -405,31 +408,29 @@ void TraceEventWriter::writeMetadataEvent(const char *name, qint32 pid, qint32 t
     }
     m_json.key(QLatin1StringView("args"));
     m_json.beginObject();
-    m_json.key(argKey);
-    m_json.string(text);
+}
+
+void TraceEventWriter::endMetadataEvent()
+{
     m_json.endObject();
     m_json.endObject();
 }
 
+void TraceEventWriter::writeMetadataEvent(const char *name, qint32 pid, qint32 tid, QLatin1StringView argKey,
+                                          const QString &text)
+{
+    beginMetadataEvent(name, pid, tid);
+    m_json.key(argKey);
+    m_json.string(text);
+    endMetadataEvent();
+}
+
 void TraceEventWriter::writeSortIndex(const char *name, qint32 pid, qint32 tid, qint32 index)
 {
-    m_json.beginObject();
-    m_json.key(QLatin1StringView("ph"));
-    m_json.string(QLatin1StringView("M"));
-    m_json.key(QLatin1StringView("name"));
-    m_json.string(QLatin1StringView(name));
-    m_json.key(QLatin1StringView("pid"));
-    m_json.integer(pid);
-    if (tid >= 0) {
-        m_json.key(QLatin1StringView("tid"));
-        m_json.integer(tid);
-    }
-    m_json.key(QLatin1StringView("args"));
-    m_json.beginObject();
+    beginMetadataEvent(name, pid, tid);
     m_json.key(QLatin1StringView("sort_index"));
     m_json.integer(index);
-    m_json.endObject();
-    m_json.endObject();
+    endMetadataEvent();
 }
 
 void TraceEventWriter::writeMetadata(const Process &process, qint32 sortIndex)

@@ -22,19 +22,6 @@
 
 namespace {
 
-// 200 events at 10 µs apart: every tenth a switch, tasks 2 and 3 taking
-// turns, the others SEND_TO_HUB requests to hub 3.
-QByteArray longNode(int nodeId)
-{
-    QByteArray lines;
-    for (int i = 0; i < 200; ++i) {
-        const int task = (i / 10) % 2 ? 3 : 2;
-        lines += i % 10 == 0 ? TraceFiles::eventLine(0, quint32(10 * i), 1, quint32((nodeId << 8) | task))
-                             : TraceFiles::eventLine(1, quint32(10 * i), 0x108, quint32((nodeId << 8) | 3));
-    }
-    return TraceFiles::document(lines, TraceFiles::standardEntities(nodeId, "Station" + QByteArray::number(nodeId)));
-}
-
 int selectedEvent(NodeViewWindow &view)
 {
     const QModelIndexList rows = view.eventList()->selectionModel()->selectedRows();
@@ -100,9 +87,9 @@ void TestFindAndFilter::init()
     m_treeRoot = std::make_unique<QTreeWidgetItem>();
     m_workspace = std::make_unique<Workspace>();
     m_workspace->setMessageSink([](const QString &message) { QFAIL(qPrintable(message)); });
-    m_a = m_workspace->openNode(TraceFiles::write(m_dir, QStringLiteral("p/a.trace"), longNode(1)), m_treeRoot.get(),
+    m_a = m_workspace->openNode(TraceFiles::write(m_dir, QStringLiteral("p/a.trace"), TraceFiles::twoTaskNode(1)), m_treeRoot.get(),
                                 Workspace::FROM_TRACER);
-    m_b = m_workspace->openNode(TraceFiles::write(m_dir, QStringLiteral("p/b.trace"), longNode(2)), m_treeRoot.get(),
+    m_b = m_workspace->openNode(TraceFiles::write(m_dir, QStringLiteral("p/b.trace"), TraceFiles::twoTaskNode(2)), m_treeRoot.get(),
                                 Workspace::FROM_TRACER);
     QVERIFY(m_a && m_b);
 }

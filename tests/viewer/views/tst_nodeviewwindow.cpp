@@ -19,22 +19,6 @@
 
 #include <memory>
 
-namespace {
-
-// A node with 200 events, task 2 and task 3 taking turns every 10 events.
-QByteArray longNode(int nodeId)
-{
-    QByteArray lines;
-    for (int i = 0; i < 200; ++i) {
-        const int task = (i / 10) % 2 ? 3 : 2;
-        lines += i % 10 == 0 ? TraceFiles::eventLine(0, quint32(10 * i), 1, quint32((nodeId << 8) | task))
-                             : TraceFiles::eventLine(1, quint32(10 * i), 0x108, quint32((nodeId << 8) | 3));
-    }
-    return TraceFiles::document(lines, TraceFiles::standardEntities(nodeId, "Station" + QByteArray::number(nodeId)));
-}
-
-}
-
 class TestNodeViewWindow : public QObject
 {
     Q_OBJECT
@@ -78,8 +62,8 @@ void TestNodeViewWindow::init()
     m_treeRoot = std::make_unique<QTreeWidgetItem>();
     m_workspace = std::make_unique<Workspace>();
     m_workspace->setMessageSink([](const QString &message) { QFAIL(qPrintable(message)); });
-    m_a = open(QStringLiteral("p/a.trace"), longNode(1));
-    m_b = open(QStringLiteral("p/b.trace"), longNode(2));
+    m_a = open(QStringLiteral("p/a.trace"), TraceFiles::twoTaskNode(1));
+    m_b = open(QStringLiteral("p/b.trace"), TraceFiles::twoTaskNode(2));
 }
 
 void TestNodeViewWindow::cleanup()
@@ -136,7 +120,7 @@ void TestNodeViewWindow::viewNode()
 
 void TestNodeViewWindow::foreignNodeRefused()
 {
-    Node *stranger = open(QStringLiteral("q/c.trace"), longNode(3));
+    Node *stranger = open(QStringLiteral("q/c.trace"), TraceFiles::twoTaskNode(3));
     auto view = makeView(m_a);
     try {
         view->viewNode(stranger);
