@@ -34,6 +34,7 @@ private slots:
     void onlyTheSameUserCanConnect();
     void incompleteMessageIsDropped();
     void clientGoingAwayWhileHandledIsSurvived();
+    void senderKilledWhileHandledIsSurvived();
     void startOpensReceivedFiles();
 
 private:
@@ -192,6 +193,37 @@ void TestReceiver::clientGoingAwayWhileHandledIsSurvived()
     QTest::qWait(50);
 
     // Still serving: the next client gets its acknowledgement.
+    QLocalSocket next;
+    next.connectToServer(TraceFileReceiver::serverPath());
+    QVERIFY(next.waitForConnected());
+    next.write(TraceFileReceiver::encodeMessage("next.trace"));
+    QTRY_COMPARE(handled, 2);
+    QTRY_COMPARE(next.bytesAvailable(), 1);
+    QCOMPARE(next.readAll(), QByteArray("\1"));
+}
+
+// The same with the real second instance, killed from inside the handler
+// as the user would kill it while the warning box waits: its connection
+// closes and is deleted while the box's event loop runs.
+void TestReceiver::senderKilledWhileHandledIsSurvived()
+{
+    TraceFileReceiver running;
+    QProcess sender;
+    int handled = 0;
+    connect(&running, &TraceFileReceiver::addNodeFromReceiver, this, [&](const QString &) {
+        if (handled++ > 0)
+            return;
+        sender.terminate();
+        QVERIFY(sender.waitForFinished(30000));
+        QEventLoop box;
+        QTimer::singleShot(500, &box, &QEventLoop::quit);
+        box.exec();
+    });
+    sender.start(QStringLiteral(TESSARY_EXECUTABLE), {QStringLiteral("BADFILE")});
+    QVERIFY(sender.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(handled, 1, 30000);
+    QTest::qWait(100);
+
     QLocalSocket next;
     next.connectToServer(TraceFileReceiver::serverPath());
     QVERIFY(next.waitForConnected());
