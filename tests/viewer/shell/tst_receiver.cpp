@@ -38,6 +38,11 @@ private slots:
     void startOpensReceivedFiles();
 
 private:
+    // After a first message was handled (handled == 1): the receiver still
+    // serves, and the next client gets its message through and its
+    // acknowledgement back.
+    void nextClientIsServed(const int &handled);
+
     ShellEnvironment m_environment;
 };
 
@@ -192,14 +197,7 @@ void TestReceiver::clientGoingAwayWhileHandledIsSurvived()
     QTRY_COMPARE(handled, 1);
     QTest::qWait(50);
 
-    // Still serving: the next client gets its acknowledgement.
-    QLocalSocket next;
-    next.connectToServer(TraceFileReceiver::serverPath());
-    QVERIFY(next.waitForConnected());
-    next.write(TraceFileReceiver::encodeMessage("next.trace"));
-    QTRY_COMPARE(handled, 2);
-    QTRY_COMPARE(next.bytesAvailable(), 1);
-    QCOMPARE(next.readAll(), QByteArray("\1"));
+    nextClientIsServed(handled);
 }
 
 // The same with the real second instance, killed from inside the handler
@@ -223,7 +221,11 @@ void TestReceiver::senderKilledWhileHandledIsSurvived()
     QVERIFY(sender.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(handled, 1, 30000);
     QTest::qWait(100);
+    nextClientIsServed(handled);
+}
 
+void TestReceiver::nextClientIsServed(const int &handled)
+{
     QLocalSocket next;
     next.connectToServer(TraceFileReceiver::serverPath());
     QVERIFY(next.waitForConnected());

@@ -4,6 +4,7 @@
 #include "nodeviewwindow.h"
 #include "project.h"
 #include "tracefiles.h"
+#include "viewtestsupport.h"
 #include "viewmenus.h"
 #include "workspace.h"
 
@@ -67,7 +68,6 @@ private slots:
     void chartSelectionOfHiddenEventsStays();
 
 private:
-    std::unique_ptr<NodeViewWindow> makeView(Node *first);
     int find(NodeViewWindow &view, const QString &query, FindDirection direction = FindDirection::Next);
 
     QTemporaryDir m_dir;
@@ -100,18 +100,6 @@ void TestFindAndFilter::cleanup()
     m_treeRoot.reset();
 }
 
-std::unique_ptr<NodeViewWindow> TestFindAndFilter::makeView(Node *first)
-{
-    auto view = std::make_unique<NodeViewWindow>(first->project(), 0);
-    view->setAttribute(Qt::WA_DeleteOnClose, false);
-    view->resize(900, 500);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        qWarning("view not exposed");
-    view->viewNode(first);
-    return view;
-}
-
 int TestFindAndFilter::find(NodeViewWindow &view, const QString &query, FindDirection direction)
 {
     view.findBar()->queryEdit()->setText(query);
@@ -120,7 +108,7 @@ int TestFindAndFilter::find(NodeViewWindow &view, const QString &query, FindDire
 
 void TestFindAndFilter::findSelectsInListAndChart()
 {
-    auto view = makeView(m_a);
+    auto view = showView(m_a);
     QCOMPARE(find(*view, QStringLiteral("type:switch")), 0);
     QCOMPARE(find(*view, QStringLiteral("type:switch")), 10);
     QCOMPARE(selectedEvent(*view), 10);
@@ -140,7 +128,7 @@ void TestFindAndFilter::findSelectsInListAndChart()
 
 void TestFindAndFilter::findWrapsWithANote()
 {
-    auto view = makeView(m_a);
+    auto view = showView(m_a);
     view->goToEvent(195);
     QCOMPARE(find(*view, QStringLiteral("type:switch")), 0);
     QCOMPARE(view->findBar()->note(), QStringLiteral("Wrapped to the top; #1"));
@@ -154,7 +142,7 @@ void TestFindAndFilter::findWrapsWithANote()
 
 void TestFindAndFilter::refusedQueryIsExplained()
 {
-    auto view = makeView(m_a);
+    auto view = showView(m_a);
     QCOMPARE(find(*view, QStringLiteral("colour:red")), -1);
     QVERIFY(view->findBar()->isVisible());
     QVERIFY(view->findBar()->note().startsWith(QLatin1String("Unknown field \"colour:\"")));
@@ -163,7 +151,7 @@ void TestFindAndFilter::refusedQueryIsExplained()
 
 void TestFindAndFilter::goToEventAndTime()
 {
-    auto view = makeView(m_a);
+    auto view = showView(m_a);
     view->goToTime(1005);
     QCOMPARE(selectedEvent(*view), 100);
     view->goToTime(-5);
@@ -176,8 +164,8 @@ void TestFindAndFilter::goToEventAndTime()
 // current; find and go to work on the rows the list shows.
 void TestFindAndFilter::listFiltersAreKeptPerView()
 {
-    auto first = makeView(m_a);
-    auto second = makeView(m_a);
+    auto first = showView(m_a);
+    auto second = showView(m_a);
     first->viewNode(m_b);
     first->viewNode(m_a);
 
@@ -208,7 +196,7 @@ void TestFindAndFilter::listFiltersAreKeptPerView()
 // selection, and the chart keeps its own.
 void TestFindAndFilter::chartSelectionOfHiddenEventsStays()
 {
-    auto view = makeView(m_a);
+    auto view = showView(m_a);
     triggerListMenu(*view, 10, QStringLiteral("Show Only Events of Task [3] Logger"));
     QCOMPARE(listModel(*view)->rowCount(), 100);
     // As a click in the chart does: the chart's state first, then the view.

@@ -3,6 +3,7 @@
 #include "nodeviewwindow.h"
 #include "project.h"
 #include "tracefiles.h"
+#include "viewtestsupport.h"
 #include "workspace.h"
 #include "viewroot.h"
 
@@ -40,7 +41,6 @@ private slots:
 
 private:
     Node *open(const QString &name, const QByteArray &content);
-    std::unique_ptr<NodeViewWindow> makeView(Node *first);
 
     QTemporaryDir m_dir;
     std::unique_ptr<QTreeWidgetItem> m_treeRoot;
@@ -77,21 +77,9 @@ Node *TestNodeViewWindow::open(const QString &name, const QByteArray &content)
     return m_workspace->openNode(TraceFiles::write(m_dir, name, content), m_treeRoot.get(), Workspace::FROM_TRACER);
 }
 
-std::unique_ptr<NodeViewWindow> TestNodeViewWindow::makeView(Node *first)
-{
-    auto view = std::make_unique<NodeViewWindow>(first->project(), 0);
-    view->setAttribute(Qt::WA_DeleteOnClose, false);
-    view->resize(900, 500);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        qWarning("view not exposed");
-    view->viewNode(first);
-    return view;
-}
-
 void TestNodeViewWindow::viewNode()
 {
-    auto view = makeView(m_a);
+    auto view = showView(m_a);
     QSignalSpy recounted(view.get(), &NodeViewWindow::viewedNodesWasRecounted);
     QSignalSpy current(view.get(), &NodeViewWindow::curNode_Changed);
     QCOMPARE(view->nodeCount(), 1);
@@ -121,7 +109,7 @@ void TestNodeViewWindow::viewNode()
 void TestNodeViewWindow::foreignNodeRefused()
 {
     Node *stranger = open(QStringLiteral("q/c.trace"), TraceFiles::twoTaskNode(3));
-    auto view = makeView(m_a);
+    auto view = showView(m_a);
     try {
         view->viewNode(stranger);
         QFAIL("a node of another project was viewed");
@@ -134,7 +122,7 @@ void TestNodeViewWindow::foreignNodeRefused()
 
 void TestNodeViewWindow::title()
 {
-    auto view = makeView(m_a);
+    auto view = showView(m_a);
     const QString path = m_a->project()->path();
     QCOMPARE(view->windowTitle(), path);
     view->setViewNumber(3);
@@ -145,7 +133,7 @@ void TestNodeViewWindow::title()
 
 void TestNodeViewWindow::closingTheLastNode()
 {
-    auto view = makeView(m_a);
+    auto view = showView(m_a);
     view->viewNode(m_b);
     QSignalSpy mustClose(view.get(), &NodeViewWindow::viewMustBeClosed);
     QSignalSpy recounted(view.get(), &NodeViewWindow::viewedNodesWasRecounted);
@@ -162,7 +150,7 @@ void TestNodeViewWindow::closingTheLastNode()
 
 void TestNodeViewWindow::comboSwitchRestoresListState()
 {
-    auto view = makeView(m_a);
+    auto view = showView(m_a);
     view->viewNode(m_b);
     view->viewNode(m_a);
     QTableView *list = view->eventList();
@@ -202,7 +190,7 @@ void TestNodeViewWindow::listSelectionReported()
     QFETCH(int, top);
     QFETCH(int, bottom);
     QFETCH(int, category);
-    auto view = makeView(m_a);
+    auto view = showView(m_a);
     QSignalSpy items(view.get(), &NodeViewWindow::tracerItemSelected);
     QTableView *list = view->eventList();
     list->selectionModel()->select(QItemSelection(list->model()->index(top, 0), list->model()->index(bottom, 5)),
@@ -227,7 +215,7 @@ void TestNodeViewWindow::listSelectionReported()
 
 void TestNodeViewWindow::chartSelectionShownInList()
 {
-    auto view = makeView(m_a);
+    auto view = showView(m_a);
     view->on_selectionWasChangedOutside(30, 20);
     const QItemSelection selection = view->eventList()->selectionModel()->selection();
     QCOMPARE(selection.size(), 1);
@@ -240,7 +228,7 @@ void TestNodeViewWindow::chartSelectionShownInList()
 
 void TestNodeViewWindow::removedNodeLeavesTheView()
 {
-    auto view = makeView(m_a);
+    auto view = showView(m_a);
     view->viewNode(m_b);
     QSignalSpy mustClose(view.get(), &NodeViewWindow::viewMustBeClosed);
     m_a->project()->removeNode(m_b);
