@@ -89,6 +89,8 @@ void TestNavigationActions::openHasThePlatformsKeyToo()
     QCOMPARE(open->toolTip(), QStringLiteral("Open Node Tracefile (Ctrl+N)"));
 }
 
+// A key does one thing: no two of the window's actions share a shortcut,
+// and no action carries the same key twice.
 void TestNavigationActions::noTwoActionsShareAKey()
 {
     ShellFixture shell;

@@ -33,7 +33,6 @@ private slots:
     void geometryKeptAcrossRestart();
     void actions_data();
     void actions();
-    void noTwoActionsShareAShortcut();
     void menuModeActionMatchesStoredMode_data();
     void menuModeActionMatchesStoredMode();
     void groupsAndPropertiesFollowCurrentItem_data();
@@ -208,23 +207,6 @@ void TestTracerWindow::actions_data()
     row("action_GoToTime", "Go to Time...", "Go to Time (Ctrl+Shift+G)", QKeySequence(QStringLiteral("Ctrl+Shift+G")), -1, false);
     row("action_GoToEvent", "Go to Event...", "Go to Event (Ctrl+G)", QKeySequence(QStringLiteral("Ctrl+G")), -1, false);
     row("action_Legend", "Legend", "Legend (Ctrl+L)", QKeySequence(QStringLiteral("Ctrl+L")), -1, false);
-}
-
-// A key does one thing: no two of the window's actions share a shortcut.
-void TestTracerWindow::noTwoActionsShareAShortcut()
-{
-    ShellFixture shell;
-    QHash<QKeySequence, QString> owner;
-    for (const QAction *found : shell.window->findChildren<QAction *>()) {
-        for (const QKeySequence &key : found->shortcuts()) {
-            const QString previous = owner.value(key);
-            QVERIFY2(previous.isEmpty() || previous == found->objectName(),
-                     qPrintable(key.toString() + QLatin1String(": ") + previous + QLatin1String(", ")
-                                + found->objectName()));
-            owner.insert(key, found->objectName());
-        }
-    }
-    QVERIFY(owner.contains(QKeySequence(QStringLiteral("Ctrl+F"))));
 }
 
 void TestTracerWindow::actions()
