@@ -25,6 +25,21 @@ L1_Packet *L1_getRxPacket_IsrSafe(void) {
   return reinterpret_cast<L1_Packet *>(L1_List_getHeadElement(&pool->PacketList));
 }
 
+static L1_RxPacketReturnedHandler rxPacketReturnedHandler;
+
+/* Passes on refills of the receive pool; other pools are of no interest. */
+static void onPoolRefill(const L1_List *pool) {
+  L1_PacketPool_HubState *rxPool = findRxPool();
+  if (rxPool != NULL && pool == &rxPool->PacketList && rxPacketReturnedHandler != NULL) {
+    rxPacketReturnedHandler();
+  }
+}
+
+void L1_setRxPacketReturnedHandler(L1_RxPacketReturnedHandler handler) {
+  rxPacketReturnedHandler = handler;
+  L1_setPoolRefillHandler(handler != NULL ? onPoolRefill : NULL);
+}
+
 L1_Packet *L1_getRxPacket(void) {
   L1_enterCriticalSection();
   L1_Packet *packet = L1_getRxPacket_IsrSafe();

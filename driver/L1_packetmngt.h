@@ -14,6 +14,14 @@ L1_Packet *L1_getRxPacket(void);
 /* The same for a caller that already holds the node lock. */
 L1_Packet *L1_getRxPacket_IsrSafe(void);
 
+/* Called, holding the node lock, each time a packet goes back to the
+ * receive pool; must not block or take the node lock. */
+typedef void (*L1_RxPacketReturnedHandler)(void);
+/* Installs the one handler that lets a link's receive thread wait for a
+ * free receive packet instead of polling (NULL: none). Link set-up, before
+ * the node's threads run. */
+void L1_setRxPacketReturnedHandler(L1_RxPacketReturnedHandler handler);
+
 /* Copies rxPacket into a receive-pool packet and queues it by priority on the
  * kernel input port, under the node lock. Called by a link device's receive
  * interrupt between L1_enterISR and L1_leaveISR, so the ISR exit schedules the

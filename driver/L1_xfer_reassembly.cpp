@@ -9,14 +9,9 @@ static const uint32_t L1_XFER_SIZE_FIELD = 4u;
 void L1_XferReassembly_init(L1_XferReassembly *state) {
   state->filled = 0;
   state->expected = 0;
-  state->skipping = 0;
-  state->dropped = 0;
 }
 
 uint32_t L1_XferReassembly_bytesWanted(const L1_XferReassembly *state) {
-  if (state->skipping > 0) {
-    return state->skipping < L1_XFER_PACKET_SIZE ? static_cast<uint32_t>(state->skipping) : L1_XFER_PACKET_SIZE;
-  }
   if (state->expected == 0) {
     return L1_XFER_SIZE_FIELD - state->filled;
   }
@@ -27,41 +22,30 @@ static uint32_t takeAtMost(uint32_t wanted, uint32_t available) {
   return wanted < available ? wanted : available;
 }
 
-/* Called once the datasize field is complete: sets the packet's full size,
- * or starts skipping it when it announces more payload than a packet holds. */
-static L1_XferFeedResult judgeHeader(L1_XferReassembly *state, const L1_XferPacket *packet) {
-  const uint32_t dataSize = L1_XferPacket_dataSize(packet);
-  if (dataSize > L1_PACKET_DATA_SIZE) {
-    state->skipping = static_cast<uint64_t>(dataSize) + (L1_XFER_HEADER_SIZE - L1_XFER_SIZE_FIELD);
-    state->filled = 0;
-    state->dropped += 1;
-    return L1_XFER_DROPPED;
-  }
-  state->expected = L1_XFER_HEADER_SIZE + dataSize;
-  return L1_XFER_INCOMPLETE;
+/* Whether the datasize field in the packet buffer is complete and announces
+ * more payload than a packet holds. */
+static L1_BOOL isOversize(const L1_XferReassembly *state, const L1_XferPacket *packet) {
+  return state->expected == 0 && state->filled == L1_XFER_SIZE_FIELD &&
+                 L1_XferPacket_dataSize(packet) > L1_PACKET_DATA_SIZE
+             ? L1_TRUE
+             : L1_FALSE;
 }
 
 L1_XferFeedResult L1_XferReassembly_feed(L1_XferReassembly *state, L1_XferPacket *packet, const L1_BYTE *bytes,
                                          uint32_t length, uint32_t *consumed) {
   L1_BYTE *buffer = reinterpret_cast<L1_BYTE *>(packet);
   uint32_t used = 0;
-  L1_XferFeedResult result = L1_XFER_INCOMPLETE;
+  L1_XferFeedResult result = isOversize(state, packet) ? L1_XFER_OVERSIZE : L1_XFER_INCOMPLETE;
   while (used < length && result == L1_XFER_INCOMPLETE) {
-    if (state->skipping > 0) {
-      const uint32_t skip = takeAtMost(L1_XferReassembly_bytesWanted(state), length - used);
-      state->skipping -= skip;
-      used += skip;
-      continue;
-    }
     const uint32_t take = takeAtMost(L1_XferReassembly_bytesWanted(state), length - used);
     memcpy(buffer + state->filled, bytes + used, take);
     state->filled += take;
     used += take;
-    if (state->expected == 0) {
-      if (state->filled == L1_XFER_SIZE_FIELD) {
-        result = judgeHeader(state, packet);
-      }
-    } else if (state->filled == state->expected) {
+    if (isOversize(state, packet)) {
+      result = L1_XFER_OVERSIZE;
+    } else if (state->expected == 0 && state->filled == L1_XFER_SIZE_FIELD) {
+      state->expected = L1_XFER_HEADER_SIZE + L1_XferPacket_dataSize(packet);
+    } else if (state->expected != 0 && state->filled == state->expected) {
       state->filled = 0;
       state->expected = 0;
       result = L1_XFER_COMPLETE;

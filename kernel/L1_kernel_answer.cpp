@@ -32,10 +32,12 @@ static void keepResourceBooks(L1_TaskControlRecord *task, uint16_t service, L1_H
   }
 }
 
-/* Precondition: the packet's RequestingTaskID names a task of this node. */
+/* Precondition: the packet's RequestingTaskID names a task of this node.
+ * An answer for an index no task has goes back to its pool, if any. */
 static void returnToLocalTask(L1_Packet *packet) {
   L1_TaskControlRecord *task = L1_taskOfID(packet->RequestingTaskID);
   if (task == NULL) {
+    L1_returnPacketToItsPool(packet);
     return;
   }
   keepResourceBooks(task, packet->ServiceID, packet->DestinationPortID, packet->Status, packet->ListElement.Priority);
@@ -54,10 +56,13 @@ static void returnToRemoteTask(L1_Packet *packet) {
 }
 
 /* Every answer passes here, so this is where a request stops waiting for its
- * time limit: an expiry that comes in the same instant then finds nothing. */
+ * time limit: an expiry that comes in the same instant then finds nothing. A
+ * packet that names no requester has nobody to answer: a pool packet goes
+ * back to its pool (nothing else holds it any more). */
 void L1_returnToTask(L1_Packet *packet) {
   L1_resetTimer(packet);
   if (packet->RequestingTaskID == 0) {
+    L1_returnPacketToItsPool(packet);
     return;
   }
   if (L1_isLocalID(packet->RequestingTaskID)) {
@@ -82,37 +87,26 @@ static void completeBlockedRequest(L1_TaskControlRecord *task, const L1_Packet *
   L1_makeTaskReady(task);
 }
 
-/* Whether the task is blocked on a request that has left for another node:
- * addressed elsewhere and in no list of this node any more (the link driver
- * has taken it). Only such a request can be completed by an answer from
- * another node; the kernel task never waits for one. */
-static L1_BOOL waitsForRemoteAnswer(L1_TaskControlRecord *task) {
-  const L1_Packet *request = task->RequestPacket;
-  return task != L1_kernelTask() && request != NULL && !L1_isLocalID(request->DestinationPortID) &&
-                 !L1_List_isInAList(&request->ListElement)
-             ? L1_TRUE
-             : L1_FALSE;
-}
-
-/* An answer from another node. A task that is still in the ready list (or
- * whose request packet is asynchronous) did not block on it: the answer is
- * delivered to its input port like a local asynchronous answer, and the task
- * is not inserted into the ready list a second time. An answer for a task
- * that waits for nothing from another node (a forged or stale one) is
- * dropped: completing it would wake a task whose request still waits in a
- * hub of this node, or the running kernel task. */
+/* An answer from another node, for the task its destination names. Only a
+ * task whose own request is out on another node takes it (a forged or stale
+ * answer, or one for a task that waits for nothing from another node, such
+ * as the idle task, or whose request still waits for the link driver to take
+ * it, is given back to its pool: delivered, it would wake a
+ * task that waits for something else or pile up in an input port nobody
+ * reads). A task that is still in the ready list (or whose request packet
+ * is asynchronous) did not block on it: the answer is delivered to its input
+ * port like a local asynchronous answer, and the task is not inserted into
+ * the ready list a second time. */
 void L1_returnPacketService(L1_Packet *packet) {
   L1_TaskControlRecord *task = L1_taskOfID(packet->DestinationPortID);
-  if (task == NULL || task->TaskState == L1_INACTIVE) {
+  if (task == NULL || task == L1_kernelTask() || task->TaskState == L1_INACTIVE ||
+      !L1_RemoteRequests_isOutstanding(task) || L1_List_isInAList(&task->RequestPacket->ListElement)) {
     L1_returnPacketToItsPool(packet);
     return;
   }
+  L1_RemoteRequests_settle(task);
   if (L1_List_isInAList(&task->ListElement) || task->RequestPacket->Timeout == L1_ASYNC) {
     inputPortService(task->TaskInputPort, packet);
-    return;
-  }
-  if (!waitsForRemoteAnswer(task)) {
-    L1_returnPacketToItsPool(packet);
     return;
   }
   completeBlockedRequest(task, packet);
@@ -142,6 +136,7 @@ static void dropUnroutable(L1_Packet *packet) {
 void L1_remoteService(L1_Packet *packet) {
   L1_TaskControlRecord *driver = routeTaskCR(L1_NODE_OF(packet->DestinationPortID));
   if (driver != NULL && driver->TaskState == L1_STARTED) {
+    L1_RemoteRequests_noteSent(packet);
     inputPortService(driver->TaskInputPort, packet);
   } else {
     dropUnroutable(packet);

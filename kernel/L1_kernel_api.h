@@ -52,6 +52,19 @@ L1_BOOL L1_isLocalID(uint32_t id);
 /* The local task record an identifier names, or NULL when its index is not configured. */
 L1_TaskControlRecord *L1_taskOfID(L1_TaskID id);
 
+/* ---- Requests out on other nodes (kernel task). A task's own request
+ * packet counts from the moment the kernel hands it to a link driver task
+ * until its answer comes back or the task is stopped. */
+/* Forgets every outstanding request; node start. */
+void L1_RemoteRequests_reset(void);
+/* Notes the packet if it is a local task's own request packet; other
+ * packets (answers, pool packets) are ignored. */
+void L1_RemoteRequests_noteSent(const L1_Packet *packet);
+/* Whether the task waits for an answer from another node. */
+L1_BOOL L1_RemoteRequests_isOutstanding(const L1_TaskControlRecord *task);
+/* The task's request is answered or given up. */
+void L1_RemoteRequests_settle(const L1_TaskControlRecord *task);
+
 /* ---- Task services (kernel task, from the dispatch). */
 void L1_startTaskService(L1_Packet *packet);
 void L1_suspendTaskService(L1_Packet *packet);

@@ -24,10 +24,15 @@ L1_Hub *L1_hubOfID(L1_HubID id) {
 
 /* The hub a send or receive request may act on: a configured hub of this
  * node whose type is the one the request's high byte names. NULL otherwise,
- * so that a stray identifier never touches another hub's state. */
+ * so that a stray identifier never touches another hub's state. Packet pools
+ * hand out and take back native pointers of this node, so they serve only
+ * its own tasks: a packet allocated for another node would never come back. */
 static L1_Hub *findRequestedHub(const L1_Packet *packet) {
   L1_Hub *hub = L1_hubOfID(packet->DestinationPortID);
   if (hub == NULL || hub->HubType != L1_Packet_hubType(packet)) {
+    return NULL;
+  }
+  if (hub->HubType == L1_PACKETPOOL && !L1_isLocalID(packet->RequestingTaskID)) {
     return NULL;
   }
   return hub;

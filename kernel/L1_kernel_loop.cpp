@@ -98,6 +98,15 @@ static void forward(L1_Packet *packet, L1_BOOL requesterIsLocal) {
   L1_remoteService(packet);
 }
 
+/* A service this kernel does not know is refused like any request it cannot
+ * serve: the requester learns it at once, on this node or another, and a
+ * pool packet goes back to its pool on the way (the kernel reports through
+ * Status and the trace, never with messages). */
+static void refuseUnknownService(L1_Packet *packet) {
+  packet->Status = RC_FAIL;
+  L1_returnToTask(packet);
+}
+
 static void serve(L1_Packet *packet, L1_BOOL requesterIsLocal) {
   if (!requesterIsLocal) {
     L1_Trace_write(SYNC_PACKET_RECEIVING, packet->RequestingTaskID, packet->SequenceNumber);
@@ -106,6 +115,8 @@ static void serve(L1_Packet *packet, L1_BOOL requesterIsLocal) {
   uint8_t service = L1_Packet_service(packet);
   if (service < L1_NUMBER_OF_SERVICES) {
     serviceTable[service](packet);
+  } else {
+    refuseUnknownService(packet);
   }
   L1_Trace_write(L1_KERNEL_SERVICING_COMPLETED, packet->ServiceID, packet->DestinationPortID);
 }

@@ -46,6 +46,7 @@ int L1_runFennic(uint32_t NodeNumberOfTasks, uint32_t NodeNumberOfHubs) {
   L1_ISRNesting = 0;
   L1_ScheduleRequest = L1_FALSE;
   L1_Trace_reset();
+  L1_RemoteRequests_reset();
   L1_initializePlatform(NodeNumberOfTasks);
   L1_initFreeKeyList();
   if (openHubs(NodeNumberOfHubs) != RC_OK) {

@@ -50,6 +50,18 @@ L1_Status L1_WaitForPacket(L1_Packet **packet, L1_Timeout Timeout);
 void L1_returnPacketToItsPool(L1_Packet *packet);
 /* The same for callers that hold the node lock. */
 void L1_returnPacketToItsPool_IsrSafe(L1_Packet *packet);
+/* Pushes a free packet onto a pool's free list and tells the refill handler.
+ * Precondition: the caller holds the node lock; the packet is in no list. */
+void L1_putPacketOnPool_IsrSafe(L1_List *pool, L1_Packet *packet);
+
+/* Told, holding the node lock, each time a packet goes back onto a pool's
+ * free list, so that code outside the kernel that waits for a free packet
+ * (a link's receive thread) can block instead of polling. It must not block
+ * or take the node lock. */
+typedef void (*L1_PoolRefillHandler)(const L1_List *pool);
+/* Installs the one refill handler (NULL: none). Before the node's threads
+ * run: the kernel reads it without a lock. */
+void L1_setPoolRefillHandler(L1_PoolRefillHandler handler);
 /* Takes the next sequence number; caller holds the node lock. */
 uint32_t L1_takeSequenceNumber_IsrSafe(void);
 /* The same, taking the node lock (kernel task). */

@@ -54,7 +54,7 @@ void PacketPoolUpdate(L1_Hub *hub, L1_Packet *packet) {
   if (L1_Packet_isSendToHub(packet)) {
     L1_Packet *returned = (L1_Packet *)L1_Packet_getPointer(packet);
     L1_enterCriticalSection();
-    L1_List_putHeadElement(&state->PacketList, &returned->ListElement);
+    L1_putPacketOnPool_IsrSafe(&state->PacketList, returned);
     L1_leaveCriticalSection();
     packet->DataSize = 0;
     return;

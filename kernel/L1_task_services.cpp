@@ -16,6 +16,29 @@ static L1_TaskControlRecord *targetOf(const L1_Packet *packet) {
   return task == L1_kernelTask() ? NULL : task;
 }
 
+/* Whether the task is one the node cannot do without: the idle task keeps
+ * the ready list from running dry (so a node with nothing to do sleeps in it
+ * instead of spinning in the kernel loop), and the link driver tasks carry
+ * every packet to and from other nodes. The kernel task is never a target. */
+static L1_BOOL isProtectedTask(const L1_TaskControlRecord *task) {
+  if (L1_INDEX_OF(task->TaskID) == L1_IDLE_TASK_INDEX) {
+    return L1_TRUE;
+  }
+  for (uint32_t node = 0; node < L1_RoutingTableSize; node++) {
+    if (L1_RoutingTable[node] == task) {
+      return L1_TRUE;
+    }
+  }
+  return L1_FALSE;
+}
+
+/* A task acting on itself issues the request on its own request packet;
+ * anything else (another task, or a packet from another node) is a request
+ * from outside, which may not stop or suspend a protected task. */
+static L1_BOOL mayStopOrSuspend(const L1_TaskControlRecord *task, const L1_Packet *packet) {
+  return packet == task->RequestPacket || !isProtectedTask(task) ? L1_TRUE : L1_FALSE;
+}
+
 static void answer(L1_Packet *packet, L1_Status status) {
   packet->Status = status;
   L1_returnToTask(packet);
@@ -35,7 +58,7 @@ void L1_startTaskService(L1_Packet *packet) {
 
 void L1_suspendTaskService(L1_Packet *packet) {
   L1_TaskControlRecord *task = targetOf(packet);
-  if (task == NULL || task->isSuspended) {
+  if (task == NULL || task->isSuspended || !mayStopOrSuspend(task, packet)) {
     answer(packet, RC_FAIL);
     return;
   }
@@ -77,12 +100,14 @@ static void removeWaitingPackets(L1_TaskControlRecord *task) {
   L1_resetTimer(request);
 }
 
-/* A task stopping itself (every task whose entry function returns) gets no answer. */
+/* A task stopping itself (every task whose entry function returns) gets no
+ * answer; a refused stop of a protected task is answered RC_FAIL. */
 void L1_stopTaskService(L1_Packet *packet) {
   L1_TaskControlRecord *task = targetOf(packet);
   L1_Status status = RC_FAIL;
-  if (task != NULL && task->TaskState != L1_INACTIVE) {
+  if (task != NULL && task->TaskState != L1_INACTIVE && mayStopOrSuspend(task, packet)) {
     removeWaitingPackets(task);
+    L1_RemoteRequests_settle(task);
     task->isSuspended = L1_FALSE;
     task->ListElement.Priority = task->IntrinsicPriority;
     task->TaskState = L1_INACTIVE;
@@ -95,9 +120,11 @@ void L1_stopTaskService(L1_Packet *packet) {
   }
 }
 
+/* A wait hands over a native pointer, so only a task of this node may wait;
+ * a wait from another node would sit in the port and hold its packet. */
 void L1_anyPacketService(L1_Packet *packet) {
   L1_TaskControlRecord *task = targetOf(packet);
-  if (task == NULL) {
+  if (task == NULL || !L1_isLocalID(packet->RequestingTaskID)) {
     answer(packet, RC_FAIL);
     return;
   }

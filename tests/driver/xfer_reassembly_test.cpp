@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "driver/L1_xfer_reassembly.h"
@@ -38,13 +39,13 @@ struct GuardedPacket {
 
 struct Outcome {
   std::vector<Bytes> packets;  /* each complete packet, as many bytes as it announced */
-  uint32_t dropResults = 0;
-  uint32_t firstDropReports = 0;  /* drops seen while the counter went to 1 */
-  uint32_t dropped = 0;
+  bool oversize = false;       /* the reassembly ended at an oversize header */
+  size_t taken = 0;            /* stream bytes consumed up to then */
 };
 
 /* Feeds the stream in chunks of the given sizes (cycled), offering the rest
- * of a chunk again after every event, as a link device does. */
+ * of a chunk again after every event, as a link device does; an oversize
+ * header ends the feeding, as it ends the link. */
 Outcome reassemble(const Bytes &stream, const std::vector<uint32_t> &chunkSizes) {
   GuardedPacket guarded;
   memset(&guarded, 0xCC, sizeof guarded);
@@ -53,33 +54,31 @@ Outcome reassemble(const Bytes &stream, const std::vector<uint32_t> &chunkSizes)
   Outcome outcome;
   size_t position = 0;
   size_t nextChunk = 0;
-  while (position < stream.size()) {
+  while (position < stream.size() && !outcome.oversize) {
     const uint32_t chunk =
         static_cast<uint32_t>(std::min<size_t>(chunkSizes[nextChunk++ % chunkSizes.size()], stream.size() - position));
     uint32_t offset = 0;
-    while (offset < chunk) {
+    while (offset < chunk && !outcome.oversize) {
       uint32_t consumed = 0;
       const L1_XferFeedResult result =
           L1_XferReassembly_feed(&state, &guarded.packet, stream.data() + position + offset, chunk - offset, &consumed);
-      EXPECT_GT(consumed, 0u);
       offset += consumed;
       if (result == L1_XFER_COMPLETE) {
         const L1_BYTE *first = reinterpret_cast<const L1_BYTE *>(&guarded.packet);
         outcome.packets.emplace_back(first, first + L1_XFER_HEADER_SIZE + L1_XferPacket_dataSize(&guarded.packet));
-      } else if (result == L1_XFER_DROPPED) {
-        outcome.dropResults++;
-        if (state.dropped == 1u) {
-          outcome.firstDropReports++;
-        }
+      } else if (result == L1_XFER_OVERSIZE) {
+        outcome.oversize = true;
+      } else {
+        EXPECT_EQ(offset, chunk) << "an incomplete feed takes all it is offered";
       }
     }
-    position += chunk;
+    position += outcome.oversize ? offset : chunk;
   }
+  outcome.taken = position;
   for (size_t i = 0; i < sizeof guarded.before; i++) {
     EXPECT_EQ(0xCC, guarded.before[i]);
     EXPECT_EQ(0xCC, guarded.after[i]);
   }
-  outcome.dropped = state.dropped;
   return outcome;
 }
 
@@ -120,47 +119,46 @@ TEST(XferReassembly, PacketsComeOutWholeAndInOrderHoweverTheStreamIsCut) {
     SCOPED_TRACE(chunking.name);
     const Outcome outcome = reassemble(stream, chunking.sizes);
     EXPECT_EQ(packets, outcome.packets);
-    EXPECT_EQ(0u, outcome.dropped);
+    EXPECT_FALSE(outcome.oversize);
   }
 }
 
-/* An oversize packet is skipped as a whole, so the packets behind it arrive
- * intact; only the first drop on a link asks for a report. */
-TEST(XferReassembly, OversizePacketsAreSkippedWholeAndReportedOnce) {
-  const std::vector<Bytes> kept = {valid(4, 1), valid(32, 2), valid(0, 3)};
-  Bytes stream;
-  append(&stream, kept[0]);
-  append(&stream, wirePacket(40, 40, 7));
-  append(&stream, kept[1]);
-  append(&stream, wirePacket(33, 33, 8));
-  append(&stream, wirePacket(300, 300, 9));
-  append(&stream, kept[2]);
-  for (const Chunking &chunking : kChunkings) {
-    SCOPED_TRACE(chunking.name);
-    const Outcome outcome = reassemble(stream, chunking.sizes);
-    EXPECT_EQ(kept, outcome.packets);
-    EXPECT_EQ(3u, outcome.dropped);
-    EXPECT_EQ(3u, outcome.dropResults);
-    EXPECT_EQ(1u, outcome.firstDropReports);
+/* An oversize announcement ends the reassembly right after its datasize
+ * field, however the stream is cut: the packets before it come out whole,
+ * nothing of what follows is taken, and nothing is written past the packet. */
+TEST(XferReassembly, OversizeAnnouncementEndsTheStreamAfterItsSizeField) {
+  const std::vector<Bytes> before = {valid(4, 1), valid(32, 2)};
+  for (const uint32_t announced : {33u, 300u, 65536u, 0xFFFFFFFFu}) {
+    Bytes stream;
+    for (const Bytes &packet : before) {
+      append(&stream, packet);
+    }
+    const size_t sizeFieldEnd = stream.size() + 4;
+    append(&stream, wirePacket(announced, 0, 7));
+    append(&stream, valid(0, 3));
+    for (const Chunking &chunking : kChunkings) {
+      SCOPED_TRACE(std::to_string(announced) + " bytes announced, " + chunking.name);
+      const Outcome outcome = reassemble(stream, chunking.sizes);
+      EXPECT_EQ(before, outcome.packets);
+      EXPECT_TRUE(outcome.oversize);
+      EXPECT_EQ(sizeFieldEnd, outcome.taken);
+    }
   }
 }
 
-/* A huge announcement swallows what follows without ever touching memory
- * past the packet, and asks for at most one packet's worth at a time. */
-TEST(XferReassembly, HugeAnnouncementSkipsWithoutOverrun) {
-  Bytes stream = wirePacket(0xFFFFFFFFu, 0, 1);
-  append(&stream, Bytes(5000, 0x77));
-  const Outcome outcome = reassemble(stream, {97});
-  EXPECT_TRUE(outcome.packets.empty());
-  EXPECT_EQ(1u, outcome.dropped);
-
+/* Once out of step the state stays so: later feeds take nothing. */
+TEST(XferReassembly, OversizeStateTakesNothingMore) {
   GuardedPacket guarded;
   L1_XferReassembly state;
   L1_XferReassembly_init(&state);
   uint32_t consumed = 0;
   const Bytes header = wirePacket(0xFFFFFFFFu, 0, 1);
-  EXPECT_EQ(L1_XFER_DROPPED, L1_XferReassembly_feed(&state, &guarded.packet, header.data(), 4, &consumed));
-  EXPECT_EQ(L1_XFER_PACKET_SIZE, L1_XferReassembly_bytesWanted(&state));
+  EXPECT_EQ(L1_XFER_OVERSIZE, L1_XferReassembly_feed(&state, &guarded.packet, header.data(), 4, &consumed));
+  EXPECT_EQ(4u, consumed);
+  const Bytes next = valid(0, 2);
+  EXPECT_EQ(L1_XFER_OVERSIZE,
+            L1_XferReassembly_feed(&state, &guarded.packet, next.data(), static_cast<uint32_t>(next.size()), &consumed));
+  EXPECT_EQ(0u, consumed);
 }
 
 /* A device that reads exactly what is wanted reads 4 bytes, then the rest of

@@ -101,34 +101,31 @@ uint32_t readBigEndian(const uint8_t *bytes) {
   return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
 }
 
-/* An independent reading of the stream: where the next whole packet starts,
- * skipping those whose datasize is too big. */
+/* An independent reading of the stream: where the next whole packet starts;
+ * a datasize that is too big ends the stream (it cannot be read on). */
 struct Oracle {
   const uint8_t *stream;
   size_t length;
   size_t position = 0;
-  uint32_t dropped = 0;
+  bool outOfStep = false;
 
   /* The next whole packet's first byte, or NULL when the stream ends first. */
   const uint8_t *nextPacket() {
-    for (;;) {
-      if (length - position < 4) {
-        return NULL;
-      }
-      const uint64_t dataSize = readBigEndian(stream + position);
-      const uint64_t total = L1_XFER_HEADER_SIZE + dataSize;
-      if (dataSize > L1_PACKET_DATA_SIZE) {
-        ++dropped;
-        position = total < length - position ? position + static_cast<size_t>(total) : length;
-        continue;
-      }
-      if (length - position < total) {
-        return NULL;
-      }
-      const uint8_t *packet = stream + position;
-      position += static_cast<size_t>(total);
-      return packet;
+    if (outOfStep || length - position < 4) {
+      return NULL;
     }
+    const uint64_t dataSize = readBigEndian(stream + position);
+    const uint64_t total = L1_XFER_HEADER_SIZE + dataSize;
+    if (dataSize > L1_PACKET_DATA_SIZE) {
+      outOfStep = true;
+      return NULL;
+    }
+    if (length - position < total) {
+      return NULL;
+    }
+    const uint8_t *packet = stream + position;
+    position += static_cast<size_t>(total);
+    return packet;
   }
 };
 
@@ -206,10 +203,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   memset(&xfer, 0xA5, sizeof xfer);
 
   size_t position = 0;
-  while (position < length) {
+  bool outOfStep = false;
+  while (position < length && !outOfStep) {
     const uint32_t want = nextReadLength(&readState);
     uint32_t offered = want < length - position ? want : static_cast<uint32_t>(length - position);
-    while (offered > 0) {
+    while (offered > 0 && !outOfStep) {
       uint32_t consumed = 0;
       const L1_XferFeedResult result = L1_XferReassembly_feed(&state, &xfer, stream + position, offered, &consumed);
       require(consumed <= offered);
@@ -219,11 +217,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (result == L1_XFER_COMPLETE) {
         inject(&xfer, oracle, serveEvery);
       }
+      outOfStep = result == L1_XFER_OVERSIZE;
     }
   }
-  /* Every whole packet was delivered and every oversize one counted. */
+  /* Every whole packet before the end was delivered, and the reassembly
+   * stopped exactly where the stream went out of step. */
   require(oracle.nextPacket() == NULL);
-  require(state.dropped == oracle.dropped);
+  require(outOfStep == oracle.outOfStep);
   serveKernelInput();
   require(countList(&rxPool.PacketList) == kRxPoolCapacity);
   return 0;

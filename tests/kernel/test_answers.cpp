@@ -18,6 +18,13 @@ class AnswerTest : public KernelFixture {
   L1_List &linkDriverPort() { return L1_TaskInputPorts[kLinkDriver].WaitingList; }
   L1_List &rxFree() { return RxPoolState.PacketList; }
   L1_Packet *takeRxPacket() { return (L1_Packet *)L1_List_getHeadElement(&rxFree()); }
+  uint32_t freeRxPackets() {
+    uint32_t count = 0;
+    for (const L1_ListElement *e = L1_List_HeadElement(&rxFree()); e != NULL; e = e->Next) {
+      count++;
+    }
+    return count;
+  }
   /* A packet from another node as the link receive code queues it. */
   L1_Packet *arriving(L1_TaskID from, L1_PortID to, uint16_t service) {
     L1_Packet *p = takeRxPacket();
@@ -237,6 +244,131 @@ TEST_F(AnswerTest, AnswerToAnAsynchronousRemoteRequestGoesToTheInputPort) {
   EXPECT_EQ(L1_List_HeadElement(&L1_TaskInputPorts[kTaskA].WaitingList), &answer->ListElement);
   EXPECT_EQ(requestOf(kTaskA).Status, kNotAnswered);
 }
+
+/* An answer from another node for a task with no request out there (the
+ * idle task, which never issues one; a task whose remote request was
+ * already answered, blocking or asynchronous) is dropped: it goes back to
+ * the receive pool and reaches no input port. A flood of them, more than
+ * the pool holds, therefore never drains the pool. */
+struct UnmatchedAnswerCase {
+  const char *what;
+  uint32_t task;
+  L1_Timeout firstRequest;  /* the remote request issued before, or 0 for none */
+};
+
+std::ostream &operator<<(std::ostream &out, const UnmatchedAnswerCase &c) { return out << c.what; }
+
+class UnmatchedAnswerTest : public AnswerTest, public ::testing::WithParamInterface<UnmatchedAnswerCase> {
+ protected:
+  /* The link driver takes the request and the answer comes back. */
+  void answerFirstRequest(const UnmatchedAnswerCase &c) {
+    request(c.task, idOn(kRoutedNode, 2), L1_SEMAPHORE_TEST, c.firstRequest);
+    L1_List_removePacket(&requestOf(c.task));
+    L1_Packet *answer = arriving(idOn(kRoutedNode, 0), taskID(c.task), L1_SID_RETURN);
+    answer->Status = RC_OK;
+    post(answer);
+    runKernel();
+    L1_Packet *delivered = (L1_Packet *)L1_List_getHeadElement(&L1_TaskInputPorts[c.task].WaitingList);
+    L1_returnPacketToItsPool(delivered);
+  }
+};
+
+TEST_P(UnmatchedAnswerTest, FloodOfAnswersGoesBackToThePool) {
+  const UnmatchedAnswerCase &c = GetParam();
+  if (c.firstRequest != 0) {
+    ASSERT_NO_FATAL_FAILURE(answerFirstRequest(c));
+  }
+  const std::vector<uint32_t> ready = readyTasks();
+  requestOf(c.task).Status = kNotAnswered;
+  constexpr int kFlood = 30;
+  for (int i = 0; i < kFlood; i++) {
+    L1_Packet *answer = arriving(idOn(kRoutedNode, 0), taskID(c.task), L1_SID_RETURN);
+    ASSERT_NE(answer, nullptr) << "receive pool drained after " << i << " answers";
+    answer->Status = RC_OK;
+    post(answer);
+    runKernel();
+  }
+  EXPECT_EQ(freeRxPackets(), kRxPoolSize);
+  EXPECT_TRUE(L1_List_isEmpty(&L1_TaskInputPorts[c.task].WaitingList));
+  EXPECT_EQ(requestOf(c.task).Status, kNotAnswered);
+  EXPECT_EQ(readyTasks(), ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnmatchedAnswerTest,
+                         ::testing::Values(UnmatchedAnswerCase{"idle task", kIdle, 0},
+                                           UnmatchedAnswerCase{"blocking request already answered", kTaskA,
+                                                               L1_INFINITE_TIMEOUT},
+                                           UnmatchedAnswerCase{"asynchronous request already answered", kTaskB,
+                                                               L1_ASYNC}));
+
+/* A task stopped while its request is out on another node no longer waits
+ * for it: after a new start, the late answer does not complete anything. */
+TEST_F(AnswerTest, LateAnswerAfterStopAndStartIsDropped) {
+  request(kTaskC, idOn(kRoutedNode, 2), L1_SEMAPHORE_TEST, L1_INFINITE_TIMEOUT);
+  L1_List_removePacket(&requestOf(kTaskC));
+  ASSERT_EQ(request(kTaskA, taskID(kTaskC), L1_SID_STOP_TASK, L1_INFINITE_TIMEOUT), RC_OK);
+  ASSERT_EQ(request(kTaskA, taskID(kTaskC), L1_SID_START_TASK, L1_INFINITE_TIMEOUT), RC_OK);
+  L1_List_removeTask(&task(kTaskC));
+  requestOf(kTaskC).Status = kNotAnswered;
+  L1_Packet *answer = arriving(idOn(kRoutedNode, 0), taskID(kTaskC), L1_SID_RETURN);
+  post(answer);
+  runKernel();
+  EXPECT_FALSE(isReady(kTaskC));
+  EXPECT_EQ(requestOf(kTaskC).Status, kNotAnswered);
+  EXPECT_EQ(L1_List_HeadElement(&rxFree()), &answer->ListElement);
+}
+
+/* Packets from another node that no service takes, or that ask for what
+ * only this node's own tasks may have (a native pointer), are refused; the
+ * refusal travels back as an answer, and a packet naming no requester goes
+ * straight back to the receive pool. Either way the receive packet is never
+ * kept, so a flood of them leaves the pool full. */
+struct RefusedRemoteCase {
+  const char *what;
+  uint16_t service;
+  L1_PortID to;
+  L1_TaskID from;
+};
+
+std::ostream &operator<<(std::ostream &out, const RefusedRemoteCase &c) { return out << c.what; }
+
+class RefusedRemoteTest : public AnswerTest, public ::testing::WithParamInterface<RefusedRemoteCase> {};
+
+TEST_P(RefusedRemoteTest, RefusedAndThePacketGoesBack) {
+  const RefusedRemoteCase &c = GetParam();
+  constexpr int kFlood = 30;
+  for (int i = 0; i < kFlood; i++) {
+    L1_Packet *packet = arriving(c.from, c.to, c.service);
+    ASSERT_NE(packet, nullptr) << "receive pool drained after " << i << " packets";
+    post(packet);
+    runKernel();
+    if (c.from == 0) {
+      EXPECT_EQ(L1_List_HeadElement(&rxFree()), &packet->ListElement);
+    } else {
+      ASSERT_EQ(L1_List_HeadElement(&linkDriverPort()), &packet->ListElement);
+      EXPECT_EQ(packet->ServiceID, L1_SID_RETURN);
+      EXPECT_EQ(packet->Status, RC_FAIL);
+      EXPECT_EQ(packet->DestinationPortID, c.from);
+      /* The link driver sends it and gives it back. */
+      L1_List_removePacket(packet);
+      L1_returnPacketToItsPool(packet);
+    }
+  }
+  EXPECT_EQ(freeRxPackets(), kRxPoolSize);
+  EXPECT_TRUE(L1_List_isEmpty(&L1_TaskInputPorts[kIdle].WaitingList));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedRemoteTest,
+    ::testing::Values(RefusedRemoteCase{"service 13", 13, taskID(kTaskA), idOn(kRoutedNode, 3)},
+                      RefusedRemoteCase{"service 0xFF", 0xFF, taskID(kTaskA), idOn(kRoutedNode, 3)},
+                      RefusedRemoteCase{"service 0x0D with a hub type", 0x060D, hubID(kRxPoolHub), idOn(kRoutedNode, 3)},
+                      RefusedRemoteCase{"unknown service naming no requester", 0xFF, taskID(kTaskA), 0},
+                      RefusedRemoteCase{"hub request naming no requester", L1_SEMAPHORE_SIGNAL, hubID(kPortHub), 0},
+                      RefusedRemoteCase{"wait for a packet on the idle task's port", L1_SID_ANY_PACKET,
+                                        taskID(kIdle), idOn(kRoutedNode, 3)},
+                      RefusedRemoteCase{"allocation from the receive pool", L1_PACKETPOOL_ALLOCATE,
+                                        hubID(kRxPoolHub), idOn(kRoutedNode, 3)}));
 
 TEST_F(AnswerTest, AnswerForAStoppedTaskIsReleased) {
   task(kTaskC).TaskState = L1_INACTIVE;

@@ -157,14 +157,20 @@ TEST_F(KernelLoopTest, TaskSwitchesAreTracedInBothDirections) {
   EXPECT_EQ(entries[0].param3, taskID(kTaskC));
 }
 
-TEST_F(KernelLoopTest, UnknownServiceIsTracedAndNeverAnswered) {
-  EXPECT_EQ(request(kTaskA, taskID(kTaskB), 13, L1_INFINITE_TIMEOUT), kNotAnswered);
-  EXPECT_FALSE(isReady(kTaskA));
-  std::vector<L1_TraceEvent> entries = traceEntries();
-  ASSERT_GE(entries.size(), 4u);
-  EXPECT_EQ(entries[2].param0 & 0xFFu, L1_KERNEL_SERVICING_REQUEST);
-  EXPECT_EQ(entries[2].param2, 13u);
-  EXPECT_EQ(entries[3].param0 & 0xFFu, L1_KERNEL_SERVICING_COMPLETED);
+/* A service the kernel does not know is traced like any other and refused:
+ * the requester does not stay blocked. */
+TEST_F(KernelLoopTest, UnknownServiceIsTracedAndRefused) {
+  for (const uint16_t service : {uint16_t{13}, uint16_t{0xFF}}) {
+    SCOPED_TRACE(service);
+    L1_Trace_reset();
+    EXPECT_EQ(request(kTaskA, taskID(kTaskB), service, L1_INFINITE_TIMEOUT), RC_FAIL);
+    EXPECT_TRUE(isReady(kTaskA));
+    std::vector<L1_TraceEvent> entries = traceEntries();
+    ASSERT_GE(entries.size(), 4u);
+    EXPECT_EQ(entries[2].param0 & 0xFFu, L1_KERNEL_SERVICING_REQUEST);
+    EXPECT_EQ(entries[2].param2, service);
+    EXPECT_EQ(entries[3].param0 & 0xFFu, L1_KERNEL_SERVICING_COMPLETED);
+  }
 }
 
 TEST_F(KernelLoopTest, ABlockingRequestAnsweredAtOnceLetsEqualTasksRunFirst) {

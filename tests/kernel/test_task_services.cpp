@@ -1,6 +1,7 @@
 /* Task services and task input ports. */
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "kernel/L1_api.h"
@@ -73,6 +74,75 @@ TEST_P(UnconfiguredTargetTest, RefusedAndNothingTouched) {
 INSTANTIATE_TEST_SUITE_P(Services, UnconfiguredTargetTest,
                          ::testing::Values(L1_SID_START_TASK, L1_SID_SUSPEND_TASK, L1_SID_RESUME_TASK,
                                            L1_SID_STOP_TASK, L1_SID_ANY_PACKET));
+
+/* The idle task and the link driver tasks keep the node alive: no other
+ * task and no other node may stop or suspend them. The request is answered
+ * RC_FAIL and the target goes on as before. */
+struct ProtectedCase {
+  const char *what;
+  uint16_t service;
+  uint32_t target;
+  bool fromOtherNode;
+};
+
+std::ostream &operator<<(std::ostream &out, const ProtectedCase &c) { return out << c.what; }
+
+class ProtectedTaskTest : public TaskServiceTest, public ::testing::WithParamInterface<ProtectedCase> {
+ protected:
+  /* The request as a packet from node 0 that the link receive code queued;
+   * gives the answer's Status once the kernel has handed it to the link. */
+  L1_Status requestFromOtherNode(const ProtectedCase &c) {
+    L1_Packet *packet = (L1_Packet *)L1_List_getHeadElement(&RxPoolState.PacketList);
+    packet->RequestingTaskID = idOn(kRoutedNode, 3);
+    packet->DestinationPortID = taskID(c.target);
+    packet->ServiceID = c.service;
+    packet->Timeout = L1_INFINITE_TIMEOUT;
+    packet->Status = kNotAnswered;
+    post(packet);
+    runKernel();
+    const L1_Packet *sent = (const L1_Packet *)L1_List_HeadElement(&L1_TaskInputPorts[kLinkDriver].WaitingList);
+    return sent == packet && packet->ServiceID == L1_SID_RETURN ? packet->Status : kNotAnswered;
+  }
+};
+
+TEST_P(ProtectedTaskTest, RefusedAndTheTaskGoesOn) {
+  const ProtectedCase &c = GetParam();
+  const std::vector<uint32_t> before = readyTasks();
+  const L1_Status status = c.fromOtherNode ? requestFromOtherNode(c)
+                                           : request(kTaskA, taskID(c.target), c.service, L1_INFINITE_TIMEOUT);
+  EXPECT_EQ(status, RC_FAIL);
+  EXPECT_EQ(task(c.target).TaskState, L1_STARTED);
+  EXPECT_EQ(task(c.target).isSuspended, L1_FALSE);
+  EXPECT_TRUE(isReady(c.target));
+  EXPECT_TRUE(fake::platform.contextsEnded.empty());
+  if (c.fromOtherNode) {
+    EXPECT_EQ(readyTasks(), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProtectedTaskTest,
+    ::testing::Values(ProtectedCase{"stop of the idle task by a task", L1_SID_STOP_TASK, kIdle, false},
+                      ProtectedCase{"suspend of the idle task by a task", L1_SID_SUSPEND_TASK, kIdle, false},
+                      ProtectedCase{"stop of the link driver by a task", L1_SID_STOP_TASK, kLinkDriver, false},
+                      ProtectedCase{"suspend of the link driver by a task", L1_SID_SUSPEND_TASK, kLinkDriver, false},
+                      ProtectedCase{"stop of the idle task from another node", L1_SID_STOP_TASK, kIdle, true},
+                      ProtectedCase{"suspend of the idle task from another node", L1_SID_SUSPEND_TASK, kIdle, true},
+                      ProtectedCase{"stop of the link driver from another node", L1_SID_STOP_TASK, kLinkDriver,
+                                    true},
+                      ProtectedCase{"suspend of the link driver from another node", L1_SID_SUSPEND_TASK,
+                                    kLinkDriver, true}));
+
+/* With its idle task kept, a node whose other tasks all wait hands the
+ * processor to the idle task instead of keeping the kernel task running. */
+TEST_F(TaskServiceTest, NodeWithEverythingBlockedSwitchesToTheIdleTask) {
+  ASSERT_EQ(request(kTaskA, taskID(kIdle), L1_SID_SUSPEND_TASK, L1_INFINITE_TIMEOUT), RC_FAIL);
+  for (uint32_t index : {kLinkDriver, kTaskA, kTaskB, kTaskC}) {
+    L1_List_removeTask(&task(index));
+  }
+  runKernel();
+  EXPECT_EQ(lastSwitchTarget(), &task(kIdle));
+}
 
 TEST_F(TaskServiceTest, SelfSuspendedTaskIsReadyButNotChosenUntilResumed) {
   ASSERT_EQ(request(kLinkDriver, taskID(kLinkDriver), L1_SID_SUSPEND_TASK, L1_INFINITE_TIMEOUT), RC_OK);

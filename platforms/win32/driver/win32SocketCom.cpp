@@ -61,11 +61,16 @@ static void writeLinkMessage(const Win32SocketConnection *connection, const char
   win32SocketCom_writeError(message);
 }
 
-/* Marks the connection lost; the first side to notice reports it. */
-static void reportLinkLost(Win32SocketConnection *connection) {
+/* Marks the connection lost; the first side to notice reports it, with
+ * what ended it. */
+static void reportLinkEnd(Win32SocketConnection *connection, const char *what) {
   if (connection->lost.exchange(1u) == 0u) {
-    writeLinkMessage(connection, " lost\n");
+    writeLinkMessage(connection, what);
   }
+}
+
+static void reportLinkLost(Win32SocketConnection *connection) {
+  reportLinkEnd(connection, " lost\n");
 }
 
 /* The receive thread's end after a lost connection: blocked without using
@@ -76,18 +81,51 @@ static void reportLinkLost(Win32SocketConnection *connection) {
   }
 }
 
-/* Hands the complete packet in rxPacket to the kernel as one interrupt;
- * while the receive pool is empty, leaves the interrupt and offers it again
- * later, so the packet is neither lost nor overwritten. */
+/* A header announced more payload than a packet holds. Nothing in the byte
+ * stream marks where the next packet starts, so the link cannot get back in
+ * step: it is closed (the peer sees the end, the sender stops) and the
+ * receive thread ends like after a lost connection. */
+[[noreturn]] static void closeOutOfStep(Win32SocketConnection *connection) {
+  reportLinkEnd(connection, " closed: a transfer packet announced more than 32 data bytes\n");
+  win32SocketCom_shutdown(connection->rxSocket);
+  blockForever();
+}
+
+/* Wakes every receive thread that waits for a free receive packet. Called
+ * by the kernel, holding the node lock, whenever one goes back to the pool. */
+static void wakeReceivers(void) {
+  for (uint32_t node = 0; node < L1_RoutingTableSize; node++) {
+    Win32SocketConnection *connection = linkPort_RoutingTable[node];
+    if (connection != NULL && connection->rxPoolEvent != NULL) {
+      SetEvent(connection->rxPoolEvent);
+    }
+  }
+}
+
+L1_BOOL win32SocketCom_prepareReceiver(Win32SocketConnection *connection) {
+  if (connection->rxPoolEvent == NULL) {
+    connection->rxPoolEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
+  }
+  L1_setRxPacketReturnedHandler(wakeReceivers);
+  return connection->rxPoolEvent != NULL ? L1_TRUE : L1_FALSE;
+}
+
+/* Hands the complete packet in rxPacket to the kernel as one interrupt.
+ * While the receive pool is empty the thread waits, using no processor time,
+ * until the kernel gives a receive packet back, and offers it again: the
+ * packet is neither lost nor overwritten, and TCP holds the peer back. The
+ * event is cleared before each offer, so a packet given back during the
+ * offer still wakes the wait. */
 static void deliverPacket(Win32SocketConnection *connection) {
   for (;;) {
+    ResetEvent(connection->rxPoolEvent);
     L1_enterISR();
     const L1_Status status = L1_injectXferPacketIntoKernel(&connection->rxPacket);
     L1_leaveISR();
     if (status != RC_TO) {
       return;
     }
-    Sleep(WIN32SOCKETCOM_POOL_RETRY_MS);
+    WaitForSingleObject(connection->rxPoolEvent, INFINITE);
   }
 }
 
@@ -165,8 +203,8 @@ DWORD WINAPI win32SocketCom_RxIsr(LPVOID param) {
       offset += consumed;
       if (result == L1_XFER_COMPLETE) {
         deliverPacket(connection);
-      } else if (result == L1_XFER_DROPPED && assembly.dropped == 1u) {
-        writeLinkMessage(connection, ": dropped a transfer packet whose datasize exceeds 32\n");
+      } else if (result == L1_XFER_OVERSIZE) {
+        closeOutOfStep(connection);
       }
     }
   }

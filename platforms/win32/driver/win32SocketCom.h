@@ -16,9 +16,10 @@
  * link reaches in linkPort_RoutingTable. The node stays alive: the receive
  * thread then blocks for good and the sender drops what it is given.
  *
- * A received packet whose datasize exceeds 32 is skipped whole (header and
- * the bytes it announces) and never copied; the first such packet on a link
- * is reported on standard error, later ones silently.
+ * A received packet whose datasize exceeds 32 cannot be skipped safely (a
+ * peer that sends one is out of step or hostile, and nothing in the stream
+ * marks the next packet): the link is closed and reported once as "link to
+ * node N closed: a transfer packet announced more than 32 data bytes".
  */
 #ifndef WIN32SOCKETCOM_H
 #define WIN32SOCKETCOM_H
@@ -43,6 +44,7 @@ typedef struct Win32SocketConnection {
   SOCKET txSocket;
   SOCKET rxSocket;      /* after set-up the same socket as txSocket */
   std::atomic<uint32_t> lost;  /* 1 once either direction found the connection broken */
+  HANDLE rxPoolEvent = NULL;   /* set when a receive packet goes back to the pool */
 } Win32SocketConnection;
 
 /* Per destination node: the connection that reaches it, or NULL; provided by
@@ -59,6 +61,11 @@ L1_BOOL win32SocketCom_initClient(Win32SocketDevice *device, Win32SocketConnecti
  * TCP_NODELAY is on. 1 when connected, 0 (with a message on standard error)
  * otherwise. Same caller rules as the client set-up. */
 L1_BOOL win32SocketCom_initServer(Win32SocketDevice *device, Win32SocketConnection *win32SocketConnection);
+
+/* Lets the connection's receive thread wait for a free receive packet:
+ * creates its event and has the receive pool signal it. 0 when the event
+ * cannot be created. Set-up only, before any task or interrupt thread runs. */
+L1_BOOL win32SocketCom_prepareReceiver(Win32SocketConnection *connection);
 
 /* Entry point of the link driver task; Arguments is not used. */
 void win32SocketCom_EntryPoint(L1_TaskArguments Arguments);
@@ -78,15 +85,12 @@ uint32_t win32SocketCom_Read(Win32SocketConnection *win32SocketConnection, L1_BY
 /* Thread procedure of the receive interrupt; param is the connection record
  * (returns 0 at once when it is null). Injects every complete transfer packet
  * between L1_enterISR and L1_leaveISR. When the receive pool is empty it
- * leaves the interrupt, sleeps WIN32SOCKETCOM_POOL_RETRY_MS and offers the
- * packet again, so nothing is lost and TCP holds the peer back meanwhile. */
+ * leaves the interrupt, waits (without polling) until a receive packet goes
+ * back to the pool and offers the packet again, so nothing is lost and TCP
+ * holds the peer back meanwhile. */
 DWORD WINAPI win32SocketCom_RxIsr(LPVOID param);
 
 /* Interval between connection attempts while the server does not listen yet. */
 #define WIN32SOCKETCOM_RETRY_MS 100u
-/* Interval between offers of a received packet while the receive pool is
- * empty: short against a round trip's worth of kernel work, long enough that
- * the waiting thread costs no noticeable processor time. */
-#define WIN32SOCKETCOM_POOL_RETRY_MS 1u
 
 #endif

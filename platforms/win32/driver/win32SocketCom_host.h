@@ -37,4 +37,9 @@ int win32SocketCom_sendFlags(void);
  * would let another program share the port. Server set-up only, before bind. */
 void win32SocketCom_allowPortReuse(SOCKET listener);
 
+/* Ends both directions of a connected socket, so the peer sees the end and
+ * blocked calls on it return; the socket itself stays allocated (the other
+ * direction's thread may still hold it). Any thread. */
+void win32SocketCom_shutdown(SOCKET connected);
+
 #endif

@@ -47,3 +47,7 @@ void win32SocketCom_allowPortReuse(SOCKET listener) {
   const int on = 1;
   setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
 }
+
+void win32SocketCom_shutdown(SOCKET connected) {
+  shutdown(connected, SHUT_RDWR);
+}

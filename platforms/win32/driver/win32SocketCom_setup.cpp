@@ -133,6 +133,19 @@ static SOCKET acceptPatiently(SOCKET listener) {
   }
 }
 
+/* The connected socket carries both directions; the receive thread gets
+ * its wait for free receive packets. */
+static L1_BOOL attachSocket(Win32SocketConnection *connection, SOCKET connected, const char *caller) {
+  if (!win32SocketCom_prepareReceiver(connection)) {
+    fprintf(stderr, "%s: could not create the receive event\n", caller);
+    closesocket(connected);
+    return L1_FALSE;
+  }
+  connection->txSocket = connected;
+  connection->rxSocket = connected;
+  return L1_TRUE;
+}
+
 L1_BOOL win32SocketCom_initClient(Win32SocketDevice *device, Win32SocketConnection *win32SocketConnection) {
   (void)device;
   if (win32SocketConnection == NULL) {
@@ -161,9 +174,7 @@ L1_BOOL win32SocketCom_initClient(Win32SocketDevice *device, Win32SocketConnecti
     return L1_FALSE;
   }
   fprintf(stderr, "win32SocketCom_initClient: TCP_NODELAY enabled\n");
-  win32SocketConnection->txSocket = client;
-  win32SocketConnection->rxSocket = client;
-  return L1_TRUE;
+  return attachSocket(win32SocketConnection, client, "win32SocketCom_initClient");
 }
 
 /* Closes the listener once set-up has ended, so that a second node that
@@ -246,7 +257,5 @@ L1_BOOL win32SocketCom_initServer(Win32SocketDevice *device, Win32SocketConnecti
     closesocket(accepted);
     return L1_FALSE;
   }
-  win32SocketConnection->txSocket = accepted;
-  win32SocketConnection->rxSocket = accepted;
-  return L1_TRUE;
+  return attachSocket(win32SocketConnection, accepted, "win32SocketCom_initServer");
 }

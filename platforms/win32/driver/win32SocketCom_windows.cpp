@@ -40,3 +40,7 @@ int win32SocketCom_sendFlags(void) {
 void win32SocketCom_allowPortReuse(SOCKET listener) {
   (void)listener;
 }
+
+void win32SocketCom_shutdown(SOCKET connected) {
+  shutdown(connected, SD_BOTH);
+}

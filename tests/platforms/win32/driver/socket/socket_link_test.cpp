@@ -178,8 +178,10 @@ Bytes wireBytes(const L1_XferPacket &xfer) {
 }
 
 /* A packet announcing dataSize bytes above the limit, with all the bytes it announces. */
+/* A header announcing dataSize payload bytes, followed by a packet's worth
+ * of filler (whatever the announcement, the receiver must not read on). */
 Bytes oversizeBytes(uint32_t dataSize) {
-  Bytes bytes(L1_XFER_HEADER_SIZE + dataSize, 0x99);
+  Bytes bytes(L1_XFER_PACKET_SIZE, 0x99);
   const uint32_t size = hton32(dataSize);
   memcpy(bytes.data(), &size, sizeof size);
   return bytes;
@@ -195,6 +197,17 @@ std::chrono::nanoseconds cpuTimeOf(pthread_t thread) {
     clock_gettime(clock, &now);
   }
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+/* Whether the other end closed the connection (an orderly end or a reset)
+ * within the guard time. */
+bool peerSeesTheEnd(SOCKET peer) {
+  timeval limit{};
+  limit.tv_sec = std::chrono::duration_cast<std::chrono::seconds>(kGuard).count();
+  setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  char byte = 0;
+  const ssize_t result = recv(peer, &byte, 1, 0);
+  return result == 0 || (result < 0 && errno == ECONNRESET);
 }
 
 /* Starts the receive interrupt thread of a connection; it never ends. */
@@ -416,20 +429,17 @@ TEST_F(SocketLink, DriverTaskRunsTheLoopWithTheSocketSender) {
   EXPECT_EQ(&win32SocketCom_sendPacket, g_loopSendFunction);
 }
 
-/* Whatever segments TCP makes of the stream, the receive thread injects each
- * whole packet once, in order, inside an interrupt; oversize packets are
- * skipped and reported once. */
-TEST_F(SocketLink, ReceiverReassemblesSplitAndCoalescedPacketsAndDropsOversize) {
+/* Packets split over several segments or sharing one arrive as one whole
+ * packet each, once, in order, inside an interrupt. */
+TEST_F(SocketLink, ReceiverReassemblesSplitAndCoalescedPackets) {
   Win32SocketConnection *server = newConnection(freePort());
   Win32SocketConnection *client = newConnection(server->portNumber);
   connectPair(server, client);
   linkPort_RoutingTable[0] = server;
-  StderrCapture capture;
   startReceiver(server);
 
   const std::vector<L1_XferPacket> packets = {makeXfer(5, 10, 0x0100), makeXfer(0, 20, 0x0100),
-                                              makeXfer(32, 30, 0x0100), makeXfer(7, 40, 0x0100),
-                                              makeXfer(1, 50, 0x0100)};
+                                              makeXfer(32, 30, 0x0100), makeXfer(7, 40, 0x0100)};
   const Bytes first = wireBytes(packets[0]);
   sendAll(client->txSocket, Bytes(first.begin(), first.begin() + 3));
   Sleep(20);
@@ -437,12 +447,9 @@ TEST_F(SocketLink, ReceiverReassemblesSplitAndCoalescedPacketsAndDropsOversize) 
   Sleep(20);
   sendAll(client->txSocket, Bytes(first.begin() + 20, first.end()));
   Bytes coalesced;
-  append(&coalesced, wireBytes(packets[1]));
-  append(&coalesced, wireBytes(packets[2]));
-  append(&coalesced, oversizeBytes(40));
-  append(&coalesced, wireBytes(packets[3]));
-  append(&coalesced, oversizeBytes(33));
-  append(&coalesced, wireBytes(packets[4]));
+  for (size_t i = 1; i < packets.size(); i++) {
+    append(&coalesced, wireBytes(packets[i]));
+  }
   sendAll(client->txSocket, coalesced);
 
   const std::vector<L1_XferPacket> received = waitForInjections(packets.size(), kGuard);
@@ -450,20 +457,58 @@ TEST_F(SocketLink, ReceiverReassemblesSplitAndCoalescedPacketsAndDropsOversize) 
   for (size_t i = 0; i < packets.size(); i++) {
     EXPECT_EQ(wireBytes(packets[i]), wireBytes(received[i])) << "packet " << i;
   }
+  StderrCapture capture;
   closePeerOf(server, client->txSocket);
+  capture.waitFor(" lost\n");
   EXPECT_EQ(0, isrNesting());
-  const std::string messages = capture.waitFor(" lost\n");
-  EXPECT_EQ(1u, occurrences(messages, "link to node 0: dropped a transfer packet whose datasize exceeds 32\n"));
+}
+
+/* A header that announces more than a packet holds leaves the stream out of
+ * step: the link is closed with one message naming the node and why, the
+ * peer sees the end, nothing after it is injected, the sender stops, and the
+ * peer's hang-up afterwards is not reported again. */
+TEST_F(SocketLink, OversizeAnnouncementClosesTheLinkWithOneMessage) {
+  for (const uint32_t announced : {33u, 65536u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(announced);
+    resetInjections(0);
+    Win32SocketConnection *server = newConnection(freePort());
+    Win32SocketConnection *client = newConnection(server->portNumber);
+    connectPair(server, client);
+    linkPort_RoutingTable[0] = server;
+    StderrCapture capture;
+    startReceiver(server);
+
+    const L1_XferPacket before = makeXfer(4, 1, 0x0100);
+    Bytes stream = wireBytes(before);
+    append(&stream, oversizeBytes(announced));
+    append(&stream, wireBytes(makeXfer(0, 2, 0x0100)));
+    sendAll(client->txSocket, stream);
+
+    const std::string message = capture.waitFor(" closed: a transfer packet announced more than 32 data bytes\n");
+    EXPECT_EQ("link to node 0 closed: a transfer packet announced more than 32 data bytes\n", message);
+    EXPECT_TRUE(peerSeesTheEnd(client->txSocket));
+    const std::vector<L1_XferPacket> received = waitForInjections(1, kGuard);
+    ASSERT_EQ(1u, received.size());
+    EXPECT_EQ(wireBytes(before), wireBytes(received[0]));
+    L1_XferPacket xfer = makeXfer(4, 3, 0x0003);
+    EXPECT_EQ(L1_FALSE, win32SocketCom_sendPacket(&xfer, 36));
+    close(client->txSocket);
+    EXPECT_EQ(message, capture.text());
+    EXPECT_EQ(1u, waitForInjections(1, kGuard).size());
+    EXPECT_EQ(0, isrNesting());
+  }
 }
 
 /* With the receive pool empty the packet waits in the receive thread (and
- * the rest in TCP) until the kernel has packets again: nothing is lost. */
-TEST_F(SocketLink, EmptyReceivePoolHoldsPacketsBackWithoutLoss) {
+ * the rest in TCP) until the kernel gives a receive packet back: nothing is
+ * lost, and without a packet coming back the thread offers nothing again. */
+TEST_F(SocketLink, EmptyReceivePoolWaitsForAReturnedPacketWithoutLoss) {
+  constexpr uint32_t kRefusals = 3;
   Win32SocketConnection *server = newConnection(freePort());
   Win32SocketConnection *client = newConnection(server->portNumber);
   connectPair(server, client);
   linkPort_RoutingTable[0] = server;
-  resetInjections(5);
+  resetInjections(kRefusals);
   startReceiver(server);
 
   const std::vector<L1_XferPacket> packets = {makeXfer(1, 1, 0x0100), makeXfer(2, 2, 0x0100),
@@ -474,12 +519,19 @@ TEST_F(SocketLink, EmptyReceivePoolHoldsPacketsBackWithoutLoss) {
   }
   sendAll(client->txSocket, stream);
 
+  for (uint32_t refusal = 1; refusal <= kRefusals; refusal++) {
+    ASSERT_TRUE(waitForRefusals(refusal, kGuard));
+    Sleep(50);
+    EXPECT_EQ(refusal, refusedOffers()) << "offered again before a receive packet came back";
+    EXPECT_TRUE(waitForInjections(1, std::chrono::milliseconds(0)).empty());
+    returnRxPacket();
+  }
   const std::vector<L1_XferPacket> received = waitForInjections(packets.size(), kGuard);
   ASSERT_EQ(packets.size(), received.size());
   for (size_t i = 0; i < packets.size(); i++) {
     EXPECT_EQ(wireBytes(packets[i]), wireBytes(received[i])) << "packet " << i;
   }
-  EXPECT_EQ(5u, refusedOffers());
+  EXPECT_EQ(kRefusals, refusedOffers());
   StderrCapture capture;
   closePeerOf(server, client->txSocket);
   capture.waitFor(" lost\n");

@@ -21,6 +21,7 @@ std::vector<L1_XferPacket> g_packets;
 uint32_t g_refusalsLeft = 0;
 uint32_t g_refused = 0;
 std::atomic<int> g_isrNesting{0};
+std::atomic<L1_RxPacketReturnedHandler> g_returnedHandler{NULL};
 
 }  // namespace
 
@@ -42,7 +43,21 @@ uint32_t refusedOffers() {
   return g_refused;
 }
 
+bool waitForRefusals(uint32_t count, std::chrono::milliseconds guard) {
+  std::unique_lock<std::mutex> lock(g_mutex);
+  return g_injected.wait_for(lock, guard, [count] { return g_refused >= count; });
+}
+
+void returnRxPacket() {
+  const L1_RxPacketReturnedHandler handler = g_returnedHandler.load();
+  if (handler != NULL) {
+    handler();
+  }
+}
+
 int isrNesting() { return g_isrNesting.load(); }
+
+void L1_setRxPacketReturnedHandler(L1_RxPacketReturnedHandler handler) { g_returnedHandler.store(handler); }
 
 void L1_enterISR(void) { g_isrNesting++; }
 
@@ -56,6 +71,7 @@ L1_Status L1_injectXferPacketIntoKernel(const L1_XferPacket *rxPacket) {
   if (g_refusalsLeft > 0) {
     g_refusalsLeft--;
     g_refused++;
+    g_injected.notify_all();
     return RC_TO;
   }
   g_packets.push_back(*rxPacket);

@@ -1,7 +1,8 @@
 /*
  * The test's side of the socket link: records every packet the receive
  * thread injects (checking it comes between interrupt entry and exit), can
- * pretend the receive pool is empty, and provides the routing tables.
+ * pretend the receive pool is empty and a packet coming back to it, and
+ * provides the routing tables.
  */
 #ifndef SOCKET_TEST_NODE_H
 #define SOCKET_TEST_NODE_H
@@ -22,6 +23,12 @@ void resetInjections(uint32_t refusals);
 std::vector<L1_XferPacket> waitForInjections(size_t count, std::chrono::milliseconds guard);
 /* Offers the pool refused since the last reset. */
 uint32_t refusedOffers();
+/* Waits until `count` offers have been refused or the guard time passed;
+ * whether they were. */
+bool waitForRefusals(uint32_t count, std::chrono::milliseconds guard);
+/* Tells the receive side that a packet went back to the receive pool, as
+ * the kernel does: calls the handler the link installed. */
+void returnRxPacket();
 /* Interrupt entries without their exit; 0 whenever no injection runs. */
 int isrNesting();
 /* The function the link driver task's loop was last given. */
