@@ -1,12 +1,14 @@
-"""A stand-in for node 0 on the far end of Station2's link: it listens where
-Station2 connects, and speaks (or abuses) the link's framing, transfer
-packets back to back: eight big-endian 32-bit fields (datasize, serviceid,
-priority, taskid, portid, timeout, status, sequencenumber) followed by
-datasize payload bytes, at most 32 of them."""
+"""Stand-ins for the node on the far end of a node program's link: FakeNode0
+listens where Station2 connects, FakeNode1 connects where Station1 listens.
+Both speak (or abuse) the link's framing, transfer packets back to back:
+eight big-endian 32-bit fields (datasize, serviceid, priority, taskid,
+portid, timeout, status, sequencenumber) followed by datasize payload bytes,
+at most 32 of them."""
 import queue
 import socket
 import struct
 import threading
+import time
 
 HEADER = struct.Struct(">8I")
 MAX_DATA = 32
@@ -35,8 +37,10 @@ THS_TRACE_DATA = 20
 # Text one PUT_STRING carries: the payload less the command word and the zero.
 SHS_PUT_STRING_MAX_CHARS = MAX_DATA - 4 - 1
 
-# How long to wait for Station2 to connect or to answer.
+# How long to wait for the node to connect, listen or answer.
 ANSWER_LIMIT_S = 30
+# Interval between connection attempts while the node does not listen yet.
+CONNECT_RETRY_S = 0.05
 
 
 def packet(service, port, data=b"", task=FAKE_TASK, priority=128, timeout=INFINITE, status=0, sequence=1,
@@ -60,7 +64,7 @@ def put_string(text):
 
 
 class Received:
-    """A transfer packet Station2 sent."""
+    """A transfer packet the node sent."""
 
     def __init__(self, header, data):
         (self.datasize, self.service, self.priority, self.task, self.port, self.timeout, self.status,
@@ -68,26 +72,27 @@ class Received:
         self.data = data
 
 
-class FakeNode0:
-    """Listens on a free loopback port; accept() takes Station2's connection.
-    A reader thread collects what Station2 sends, so Station2 never blocks
-    on a full socket."""
+class FakePeer:
+    """One end of a link with a node program. A reader thread collects what
+    the node sends, so the node never blocks on a full socket."""
 
     def __init__(self):
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(1)
-        self.port = self.listener.getsockname()[1]
         self.connection = None
         self.received = queue.Queue()
         self._reader = None
 
-    def accept(self):
-        self.listener.settimeout(ANSWER_LIMIT_S)
-        self.connection, _ = self.listener.accept()
+    def _start_reading(self, connection):
+        self.connection = connection
         self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self._reader = threading.Thread(target=self._read_packets, daemon=True)
         self._reader.start()
+
+    def ended(self, limit_s=ANSWER_LIMIT_S):
+        """Whether the node closed the link (its reader saw the end) in time."""
+        if self._reader is None:
+            return False
+        self._reader.join(limit_s)
+        return not self._reader.is_alive()
 
     def _read_exactly(self, count):
         chunks = b""
@@ -116,7 +121,7 @@ class FakeNode0:
         self.connection.sendall(data)
 
     def next_where(self, condition):
-        """The next packet from Station2 that satisfies condition, or None."""
+        """The next packet from the node that satisfies condition, or None."""
         while True:
             try:
                 item = self.received.get(timeout=ANSWER_LIMIT_S)
@@ -138,11 +143,53 @@ class FakeNode0:
     def hang_up(self):
         if self.connection is not None:
             # shutdown, not just close: the reader thread's pending receive
-            # keeps the socket open, and no end would reach Station2.
-            self.connection.shutdown(socket.SHUT_RDWR)
+            # keeps the socket open, and no end would reach the node.
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass  # the node closed the link first
             self.connection.close()
             self.connection = None
 
     def close(self):
         self.hang_up()
+
+
+class FakeNode0(FakePeer):
+    """Listens on a free loopback port; accept() takes Station2's connection."""
+
+    def __init__(self):
+        super().__init__()
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(1)
+        self.port = self.listener.getsockname()[1]
+
+    def accept(self):
+        self.listener.settimeout(ANSWER_LIMIT_S)
+        connection, _ = self.listener.accept()
+        self._start_reading(connection)
+
+    def close(self):
+        super().close()
         self.listener.close()
+
+
+class FakeNode1(FakePeer):
+    """Connects to Station1, which listens on the given loopback port."""
+
+    def __init__(self, port):
+        super().__init__()
+        self.port = port
+
+    def connect(self):
+        """Connects once Station1 listens; False when it never did in time."""
+        deadline = time.monotonic() + ANSWER_LIMIT_S
+        while True:
+            try:
+                self._start_reading(socket.create_connection(("127.0.0.1", self.port)))
+                return True
+            except ConnectionRefusedError:
+                if time.monotonic() > deadline:
+                    return False
+                time.sleep(CONNECT_RETRY_S)

@@ -31,6 +31,16 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def cpu_share(pid, interval_s):
+    """The share of one processor the process used over the next interval_s
+    seconds of wall time (0.0 to 1.0 per busy thread). A node that waits
+    uses next to nothing; one thread polling or spinning shows as a large
+    share whatever the speed of the machine."""
+    start = cpu_seconds(pid)
+    time.sleep(interval_s)
+    return (cpu_seconds(pid) - start) / interval_s
+
+
 def wait_until(condition, limit_s=START_LIMIT_S):
     """True once condition() holds, False when limit_s passed first."""
     deadline = time.monotonic() + limit_s

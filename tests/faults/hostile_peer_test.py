@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Station2 against a fake node 0 that sends what a real node never would:
-packets announcing an oversize datasize, well-framed packets full of
-nonsense, a trace session of 4,000,000,000 elements, and plain random bytes
-before it hangs up. Station2 reports what it drops, stays alive, and its
-stdio and trace host server keeps serving.
+"""Both node programs against a fake peer on their link that sends what a
+real node never would. For each hostile sequence the node must keep
+serving (a normal request is answered afterwards), idle without using the
+processor, and report the peer's hang-up once; a length field no packet
+can hold closes the link with one message instead. Station2 is further fed
+well-framed nonsense, a trace session of 4,000,000,000 elements and plain
+random bytes.
 
-Usage: hostile_peer_test.py STATION2 ENTITIES_DIR
+Usage: hostile_peer_test.py STATION1 STATION2 ENTITIES_DIR
 """
 import random
 import struct
@@ -17,24 +19,166 @@ import unittest
 sys.dont_write_bytecode = True
 
 import fake_node0 as fake
-from fennic_nodes import Node, WorkDir, cpu_seconds, wait_until
+from fennic_nodes import Node, WorkDir, cpu_share, free_port, wait_until
 
-STATION2, ENTITIES_DIR = sys.argv[1:3]
+STATION1, STATION2, ENTITIES_DIR = sys.argv[1:4]
 
-DROPPED = "link to node 0: dropped a transfer packet whose datasize exceeds 32"
-LOST = "link to node 0 lost"
-# Spin detector after the peer hung up, as in lost_link_test.py.
-WATCH_S = 3.0
-CPU_BOUND_S = 0.3
+# Idle check: a node with nothing to do waits in the operating system; a
+# polling or spinning thread would use most of a processor. Measured over
+# IDLE_WATCH_S of wall time, so a slow machine changes nothing.
+IDLE_WATCH_S = 2.0
+IDLE_SHARE = 0.05
+# Time given to a second, late report of the same link end to show up.
+LATE_REPORT_S = 0.5
 # Fixed seed: a failure can be replayed byte for byte.
 SEED = 8
 # Random bytes sent before hanging up: many packets' worth.
 RANDOM_BYTES = 64 * 1024
 # A trace session no node can fill: far above the server's element bound.
 HUGE_COUNT = 4000000000
+# Packets in a flood: more than the receive pool's 21.
+FLOOD = 30
+# Requests sent at once to overrun the receive pool while TCP holds the rest.
+BURST = 200
+
+# Kernel services the hostile sequences use beside fake's.
+STOP_TASK = 3
+SUSPEND_TASK = 1
+ANY_PACKET = 4
+POOL_ALLOCATE = 0x0609
+CLOSED = " closed: a transfer packet announced more than 32 data bytes"
 
 
-class HostilePeer(unittest.TestCase):
+class NodeProgram:
+    """A node program as its peer sees it: the identifiers the hostile
+    sequences aim at, and how the fake peer joins its link."""
+
+    def __init__(self, name, program, node, idle, link_driver, semaphore, rx_pool, fake_task):
+        self.name, self.program, self.node = name, program, node
+        self.idle, self.link_driver, self.semaphore, self.rx_pool = idle, link_driver, semaphore, rx_pool
+        self.fake_task = fake_task
+        self.link = "link to node %d" % (1 - node)
+
+    def start(self, workdir):
+        """The running node and the fake peer on its link."""
+        if self.node == 1:
+            peer = fake.FakeNode0()
+            node = Node([self.program], workdir, peer.port, self.name)
+            peer.accept()
+        else:
+            port = free_port()
+            node = Node([self.program], workdir, port, self.name)
+            peer = fake.FakeNode1(port)
+            if not peer.connect():
+                raise AssertionError(node.describe())
+        return node, peer
+
+
+STATION1_PROGRAM = NodeProgram("Station1", STATION1, 0, idle=0x001, link_driver=0x002, semaphore=0x000,
+                               rx_pool=0x001, fake_task=0x103)
+STATION2_PROGRAM = NodeProgram("Station2", STATION2, 1, idle=0x101, link_driver=0x102, semaphore=0x100,
+                               rx_pool=0x104, fake_task=0x003)
+
+
+def flood(program, service, port, first_sequence):
+    """FLOOD packets of one kind from the fake's task, numbered from first_sequence."""
+    return b"".join(fake.packet(service, port, task=program.fake_task, sequence=first_sequence + i)
+                    for i in range(FLOOD))
+
+
+def oversize_frame(announced):
+    """A header announcing more payload than a packet holds, and a packet's
+    worth of what would follow."""
+    return fake.packet(fake.SEMAPHORE_SIGNAL, 0, datasize=announced) + bytes(fake.MAX_DATA)
+
+
+# (what, the bytes for a node program, the status each answer must carry or
+#  None when none is asked for, whether the link stays open)
+HOSTILE = [
+    ("unknown service 0x0d past the receive pool",
+     lambda p: flood(p, 0x0D, p.semaphore, 1000), fake.RC_FAIL, True),
+    ("unknown service 0xff past the receive pool",
+     lambda p: flood(p, 0xFF, p.semaphore, 1000), fake.RC_FAIL, True),
+    ("forged answers for the idle task, which waits for none",
+     lambda p: flood(p, fake.RETURN, p.idle, 1000), None, True),
+    ("waits on the idle task's input port from another node",
+     lambda p: flood(p, ANY_PACKET, p.idle, 1000), fake.RC_FAIL, True),
+    ("allocations from the receive pool by another node",
+     lambda p: flood(p, POOL_ALLOCATE, p.rx_pool, 1000), fake.RC_FAIL, True),
+    ("stop of the idle task",
+     lambda p: fake.packet(STOP_TASK, p.idle, task=p.fake_task, sequence=1000), fake.RC_FAIL, True),
+    ("suspend of the idle task",
+     lambda p: fake.packet(SUSPEND_TASK, p.idle, task=p.fake_task, sequence=1000), fake.RC_FAIL, True),
+    ("stop of the link driver task",
+     lambda p: fake.packet(STOP_TASK, p.link_driver, task=p.fake_task, sequence=1000), fake.RC_FAIL, True),
+    ("suspend of the link driver task",
+     lambda p: fake.packet(SUSPEND_TASK, p.link_driver, task=p.fake_task, sequence=1000), fake.RC_FAIL, True),
+    ("more requests at once than the receive pool holds",
+     lambda p: b"".join(fake.packet(fake.SEMAPHORE_SIGNAL, p.semaphore, task=p.fake_task, sequence=1000 + i)
+                        for i in range(BURST)), fake.RC_OK, True),
+    ("length field of 0xFFFFFFFF", lambda p: oversize_frame(0xFFFFFFFF), None, False),
+    ("length field of 33", lambda p: oversize_frame(33), None, False),
+]
+
+
+class HostileSequences(unittest.TestCase):
+    """Every hostile sequence against both node programs, each on a fresh node."""
+
+    def test_node_keeps_serving_idles_and_reports_the_end_once(self):
+        for program in (STATION1_PROGRAM, STATION2_PROGRAM):
+            for what, sequence, status, link_stays in HOSTILE:
+                with self.subTest(node=program.name, sequence=what):
+                    self.run_case(program, sequence(program), status, link_stays)
+
+    def run_case(self, program, data, status, link_stays):
+        workdir = WorkDir(ENTITIES_DIR)
+        node, peer = program.start(workdir)
+        try:
+            self.assertTrue(self.normal_request_answered(program, peer, 1), node.describe())
+            peer.send(data)
+            if status is not None:
+                self.expect_answers(program, peer, data, status, node)
+            if link_stays:
+                self.assertTrue(self.normal_request_answered(program, peer, 5000), node.describe())
+            else:
+                self.assertTrue(peer.ended(), "the link stayed open\n" + node.describe())
+                self.assertTrue(wait_until(lambda: program.link + CLOSED in node.errors()), node.describe())
+            self.expect_idle(node)
+            peer.hang_up()
+            if link_stays:
+                self.assertTrue(wait_until(lambda: program.link + " lost" in node.errors()), node.describe())
+            time.sleep(LATE_REPORT_S)
+            self.expect_idle(node)
+            self.assertTrue(node.alive(), node.describe())
+            self.assertEqual(node.errors().count(program.link), 1, node.describe())
+        finally:
+            peer.close()
+            node.close()
+            workdir.remove()
+
+    def normal_request_answered(self, program, peer, sequence):
+        """A semaphore signal from the fake's task is answered RC_OK."""
+        peer.send(fake.packet(fake.SEMAPHORE_SIGNAL, program.semaphore, task=program.fake_task, sequence=sequence))
+        answer = peer.next_where(lambda p: p.service == fake.RETURN and p.sequence == sequence)
+        return answer is not None and answer.status == fake.RC_OK
+
+    def expect_answers(self, program, peer, data, status, node):
+        """Every request in data is answered with status."""
+        sequences = set(fake.HEADER.unpack_from(data, offset)[7]
+                        for offset in range(0, len(data), fake.HEADER.size))
+        while sequences:
+            answer = peer.next_where(lambda p: p.service == fake.RETURN and p.sequence in sequences)
+            self.assertIsNotNone(answer, "%d requests unanswered\n%s" % (len(sequences), node.describe()))
+            self.assertEqual(answer.status, status)
+            sequences.discard(answer.sequence)
+
+    def expect_idle(self, node):
+        share = cpu_share(node.pid, IDLE_WATCH_S)
+        self.assertLess(share, IDLE_SHARE, "%s used %.0f%% of a processor while idle" % (node.name, 100 * share))
+
+
+class HostilePeerStation2(unittest.TestCase):
+    """Station2's stdio and trace host server against nonsense from its peer."""
     def setUp(self):
         self.workdir = WorkDir(ENTITIES_DIR)
         self.peer = fake.FakeNode0()
@@ -60,14 +204,6 @@ class HostilePeer(unittest.TestCase):
         self.peer.send(fake.put_string(marker))
         self.assertTrue(wait_until(lambda: marker in self.station2.console()), self.station2.describe())
         self.assertTrue(self.station2.alive(), self.station2.describe())
-
-    def test_oversize_datasize_is_skipped_reported_once_and_the_link_stays_in_step(self):
-        rng = random.Random(SEED)
-        for announced in (33, 1000, 65536):
-            body = bytes(rng.getrandbits(8) for _ in range(fake.HEADER.size - 4 + announced))
-            self.peer.send(struct.pack(">I", announced) + body)
-        self.expect_console_served("in step after oversize packets\n")
-        self.assertEqual(self.station2.errors().count(DROPPED), 1, self.station2.describe())
 
     # Well-framed packets no real node sends, each with what makes it nonsense.
     NONSENSE = [
@@ -126,17 +262,19 @@ class HostilePeer(unittest.TestCase):
         with open(trace, "rb") as f:
             self.assertEqual(f.read().count(b"<event "), 2)
 
-    def test_random_bytes_then_hang_up_is_one_lost_link_without_spinning(self):
+    def test_random_bytes_then_hang_up_end_the_link_once_without_spinning(self):
         rng = random.Random(SEED)
         self.peer.send(bytes(rng.getrandbits(8) for _ in range(RANDOM_BYTES)))
         self.peer.hang_up()
-        self.assertTrue(wait_until(lambda: LOST in self.station2.errors()), self.station2.describe())
-        start = cpu_seconds(self.station2.pid)
-        time.sleep(WATCH_S)
-        used = cpu_seconds(self.station2.pid) - start
+        # Random bytes soon announce an oversize packet (the link is closed)
+        # unless the hang-up comes first (it is lost): one report either way.
+        link = STATION2_PROGRAM.link
+        self.assertTrue(wait_until(lambda: link + CLOSED in self.station2.errors()
+                                   or link + " lost" in self.station2.errors()), self.station2.describe())
+        share = cpu_share(self.station2.pid, IDLE_WATCH_S)
+        self.assertLess(share, IDLE_SHARE, "Station2 used %.0f%% of a processor after the end" % (100 * share))
         self.assertTrue(self.station2.alive(), self.station2.describe())
-        self.assertLess(used, CPU_BOUND_S, "Station2 used %.2f s of processor time in %.1f s" % (used, WATCH_S))
-        self.assertEqual(self.station2.errors().count(LOST), 1, self.station2.describe())
+        self.assertEqual(self.station2.errors().count(link), 1, self.station2.describe())
 
 
 if __name__ == "__main__":
