@@ -17,24 +17,12 @@ class AnswerTest : public KernelFixture {
  protected:
   L1_List &linkDriverPort() { return L1_TaskInputPorts[kLinkDriver].WaitingList; }
   L1_List &rxFree() { return RxPoolState.PacketList; }
-  L1_Packet *takeRxPacket() { return (L1_Packet *)L1_List_getHeadElement(&rxFree()); }
   uint32_t freeRxPackets() {
     uint32_t count = 0;
     for (const L1_ListElement *e = L1_List_HeadElement(&rxFree()); e != NULL; e = e->Next) {
       count++;
     }
     return count;
-  }
-  /* A packet from another node as the link receive code queues it. */
-  L1_Packet *arriving(L1_TaskID from, L1_PortID to, uint16_t service) {
-    L1_Packet *p = takeRxPacket();
-    p->RequestingTaskID = from;
-    p->DestinationPortID = to;
-    p->ServiceID = service;
-    p->ListElement.Priority = 50;
-    p->Timeout = L1_INFINITE_TIMEOUT;
-    p->SequenceNumber = 0x00020011;
-    return p;
   }
   bool traced(uint8_t type) const {
     for (uint8_t t : traceTypes()) {

@@ -92,11 +92,7 @@ class ProtectedTaskTest : public TaskServiceTest, public ::testing::WithParamInt
   /* The request as a packet from node 0 that the link receive code queued;
    * gives the answer's Status once the kernel has handed it to the link. */
   L1_Status requestFromOtherNode(const ProtectedCase &c) {
-    L1_Packet *packet = (L1_Packet *)L1_List_getHeadElement(&RxPoolState.PacketList);
-    packet->RequestingTaskID = idOn(kRoutedNode, 3);
-    packet->DestinationPortID = taskID(c.target);
-    packet->ServiceID = c.service;
-    packet->Timeout = L1_INFINITE_TIMEOUT;
+    L1_Packet *packet = arriving(idOn(kRoutedNode, 3), taskID(c.target), c.service);
     packet->Status = kNotAnswered;
     post(packet);
     runKernel();

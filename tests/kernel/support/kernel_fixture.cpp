@@ -152,6 +152,20 @@ L1_Status KernelFixture::request(uint32_t index, L1_PortID port, uint16_t servic
   return L1_buildAndInsertPacket(port, &requestOf(index), service, timeout);
 }
 
+L1_Packet *KernelFixture::arriving(L1_TaskID from, L1_PortID to, uint16_t service) {
+  L1_Packet *p = (L1_Packet *)L1_List_getHeadElement(&RxPoolState.PacketList);
+  if (p == NULL) {
+    return NULL;
+  }
+  p->RequestingTaskID = from;
+  p->DestinationPortID = to;
+  p->ServiceID = service;
+  p->ListElement.Priority = 50;
+  p->Timeout = L1_INFINITE_TIMEOUT;
+  p->SequenceNumber = 0x00020011;
+  return p;
+}
+
 void KernelFixture::post(L1_Packet *packet) {
   L1_enterCriticalSection();
   L1_List_insertPacket(&L1_TaskInputPorts[0].WaitingList, packet);

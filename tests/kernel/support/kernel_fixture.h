@@ -86,6 +86,10 @@ class KernelFixture : public ::testing::Test {
    * task serves its input port until it is empty and chooses the next task.
    * Gives the request packet's Status, kNotAnswered while it still waits. */
   L1_Status request(uint32_t index, L1_PortID port, uint16_t service, L1_Timeout timeout);
+  /* A receive-pool packet filled as the link receive code fills a packet
+   * from another node (priority 50, no time limit); not yet posted. NULL
+   * when the receive pool is empty. */
+  L1_Packet *arriving(L1_TaskID from, L1_PortID to, uint16_t service);
   /* Puts a packet into the kernel input port as interrupt or link code does. */
   void post(L1_Packet *packet);
   /* Kernel passes until its input port is empty, then the pass that serves
