@@ -32,7 +32,8 @@ static void switchToKernel(L1_TaskControlRecord *task) {
 
 /* The kernel task gives up the processor unless work arrived meanwhile. With
  * no runnable task at all the kernel task keeps the processor and its loop
- * goes on. */
+ * goes on; a configured node never gets there, because its idle task is
+ * always ready and no request may stop or suspend it. */
 static void descheduleKernel(void) {
   L1_TaskControlRecord *next = firstRunnableTask();
   if (next == NULL || next == L1_kernelTask()) {
