@@ -23,11 +23,13 @@ from fennic_nodes import Node, WorkDir, cpu_share, free_port, wait_until
 
 STATION1, STATION2, ENTITIES_DIR = sys.argv[1:4]
 
-# Idle check: a node with nothing to do waits in the operating system; a
-# polling or spinning thread would use most of a processor. Measured over
-# IDLE_WATCH_S of wall time, so a slow machine changes nothing.
+# Idle check: a node with nothing to do waits in the operating system and
+# uses no measurable processor time (0 clock ticks in IDLE_WATCH_S here); a
+# spinning thread uses most of a processor, and even a thread that polls
+# every millisecond about 4 %, so the bound sits below that. Measured as a
+# share of wall time, so a slow or busy machine changes nothing.
 IDLE_WATCH_S = 2.0
-IDLE_SHARE = 0.05
+IDLE_SHARE = 0.02
 # Time given to a second, late report of the same link end to show up.
 LATE_REPORT_S = 0.5
 # Fixed seed: a failure can be replayed byte for byte.
@@ -40,6 +42,11 @@ HUGE_COUNT = 4000000000
 FLOOD = 30
 # Requests sent at once to overrun the receive pool while TCP holds the rest.
 BURST = 200
+# Receive packets of each node program, and how long requests that hold them
+# all wait in a semaphore: longer than the idle check, so the check falls
+# while the receive thread has a packet and no free receive packet for it.
+RX_POOL = 21
+HOLD_MS = int(IDLE_WATCH_S * 1000) + 2000
 
 # Kernel services the hostile sequences use beside fake's.
 STOP_TASK = 3
@@ -129,6 +136,33 @@ class HostileSequences(unittest.TestCase):
             for what, sequence, status, link_stays in HOSTILE:
                 with self.subTest(node=program.name, sequence=what):
                     self.run_case(program, sequence(program), status, link_stays)
+
+    def test_receive_thread_waits_for_a_free_receive_packet_without_polling(self):
+        """Semaphore tests with a time limit hold every receive packet; the
+        next packet then waits in the receive thread, which must not poll,
+        and is served as soon as the time-outs give packets back."""
+        for program in (STATION1_PROGRAM, STATION2_PROGRAM):
+            with self.subTest(node=program.name):
+                workdir = WorkDir(ENTITIES_DIR)
+                node, peer = program.start(workdir)
+                try:
+                    holders = [fake.packet(fake.SEMAPHORE_TEST, program.semaphore, task=program.fake_task,
+                                           timeout=HOLD_MS, sequence=2000 + i) for i in range(RX_POOL)]
+                    waiting = fake.packet(fake.SEMAPHORE_TEST, program.semaphore, task=program.fake_task,
+                                          timeout=fake.NO_WAIT, sequence=3000)
+                    peer.send(b"".join(holders) + waiting)
+                    self.expect_idle(node)
+                    self.expect_answers(program, peer, b"".join(holders), fake.RC_TO, node)
+                    self.expect_answers(program, peer, waiting, fake.RC_FAIL, node)
+                    self.assertTrue(self.normal_request_answered(program, peer, 1), node.describe())
+                    peer.hang_up()
+                    self.assertTrue(wait_until(lambda: program.link + " lost" in node.errors()), node.describe())
+                    time.sleep(LATE_REPORT_S)
+                    self.assertEqual(node.errors().count(program.link), 1, node.describe())
+                finally:
+                    peer.close()
+                    node.close()
+                    workdir.remove()
 
     def run_case(self, program, data, status, link_stays):
         workdir = WorkDir(ENTITIES_DIR)
