@@ -145,4 +145,60 @@ TEST_F(RxInjection, IsrSafeVariantsLeaveTheLockToTheCaller) {
   EXPECT_EQ(0, g_node.lockDepth);
 }
 
+
+/* A link's receive thread that waits for a free receive packet is told of
+ * every packet that goes back to the receive pool, under the node lock, and
+ * of nothing else: packets of other pools or of none wake nobody. */
+int g_returnsTold = 0;
+int g_lockDepthWhenTold = 0;
+
+void countReturn() {
+  g_returnsTold++;
+  g_lockDepthWhenTold = g_node.lockDepth;
+}
+
+struct ReturnCase {
+  const char *what;
+  bool ownedByRxPool; /* else by another pool, or by none */
+  bool ownedByAnyPool;
+  int told;
+};
+
+std::ostream &operator<<(std::ostream &out, const ReturnCase &c) { return out << c.what; }
+
+class RxPacketReturned : public ::testing::TestWithParam<ReturnCase> {
+ protected:
+  void SetUp() override {
+    resetLinkTestNode(0);
+    g_returnsTold = 0;
+    g_lockDepthWhenTold = 0;
+    L1_setRxPacketReturnedHandler(countReturn);
+  }
+  void TearDown() override { L1_setRxPacketReturnedHandler(NULL); }
+};
+
+TEST_P(RxPacketReturned, OnlyReturnsToTheReceivePoolAreTold) {
+  const ReturnCase &c = GetParam();
+  L1_List otherPool = {};
+  L1_Packet &packet = g_node.rxPackets[0];
+  packet.OwnerPool = c.ownedByRxPool ? &g_node.rxPool.PacketList : c.ownedByAnyPool ? &otherPool : NULL;
+  L1_returnPacketToItsPool(&packet);
+  EXPECT_EQ(c.told, g_returnsTold);
+  if (c.told > 0) {
+    EXPECT_EQ(1, g_lockDepthWhenTold);
+    EXPECT_EQ(1u, freeRxPackets());
+  }
+  L1_setRxPacketReturnedHandler(NULL);
+  if (c.ownedByAnyPool) {
+    L1_List_getHeadElement(packet.OwnerPool);
+    L1_returnPacketToItsPool(&packet);
+  }
+  EXPECT_EQ(c.told, g_returnsTold) << "told after the handler was removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RxPacketReturned,
+                         ::testing::Values(ReturnCase{"receive-pool packet", true, true, 1},
+                                           ReturnCase{"packet of another pool", false, true, 0},
+                                           ReturnCase{"packet of no pool", false, false, 0}));
+
 }  // namespace
