@@ -52,20 +52,21 @@ static void appendPeerNode(char *message, uint32_t *end, const Win32SocketConnec
   appendText(message, end, "?");
 }
 
-static void writeLinkMessage(const Win32SocketConnection *connection, const char *what) {
-  char message[WIN32SOCKETCOM_MESSAGE_SIZE];
+static void formatLinkMessage(char *message, const Win32SocketConnection *connection, const char *what) {
   uint32_t end = 0;
   appendText(message, &end, "link to node ");
   appendPeerNode(message, &end, connection);
   appendText(message, &end, what);
-  win32SocketCom_writeError(message);
 }
 
 /* Marks the connection lost; the first side to notice reports it, with
- * what ended it. */
+ * what ended it. The message is made before the mark, so whoever sees the
+ * mark sees the routing table read finished. */
 static void reportLinkEnd(Win32SocketConnection *connection, const char *what) {
+  char message[WIN32SOCKETCOM_MESSAGE_SIZE];
+  formatLinkMessage(message, connection, what);
   if (connection->lost.exchange(1u) == 0u) {
-    writeLinkMessage(connection, what);
+    win32SocketCom_writeError(message);
   }
 }
 
