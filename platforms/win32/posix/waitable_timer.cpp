@@ -1,3 +1,4 @@
+#include "platforms/win32/posix/layer_call.h"
 #include "platforms/win32/posix/object.h"
 
 #include <ctime>
@@ -8,6 +9,9 @@ namespace win32posix {
 // Win32 absolute times count 100 ns units from 1601-01-01 UTC.
 constexpr int64_t kNanosecondsPerTimerUnit = 100;
 constexpr int64_t kTimerUnitsFrom1601To1970 = 116444736000000000;
+// A due time that has passed for any reading of the clock; not 0, which means
+// not armed.
+constexpr int64_t kLongPastNs = 1;
 
 static int64_t realtimeInTimerUnits()
 {
@@ -47,12 +51,21 @@ bool tryAcquireTimer(TimerObject* timer, int64_t nowNs)
     return timer->dueNs.compare_exchange_strong(due, 0);
 }
 
+void resignalTimer(TimerObject* timer)
+{
+    // An arming or cancel since the take wins.
+    int64_t notArmed = 0;
+    if (timer->dueNs.compare_exchange_strong(notArmed, kLongPastNs))
+        wakeWaiters(timer);
+}
+
 }
 
 using namespace win32posix;
 
 HANDLE WINAPI CreateWaitableTimerA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, LPCSTR)
 {
+    LayerCall call;
     TimerObject* timer = new (std::nothrow) TimerObject();
     if (timer == nullptr)
         return nullptr;
@@ -66,6 +79,7 @@ HANDLE WINAPI CreateWaitableTimerA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, LPC
 BOOL WINAPI SetWaitableTimer(HANDLE hTimer, const LARGE_INTEGER* lpDueTime, LONG lPeriod,
                              PTIMERAPCROUTINE pfnCompletionRoutine, LPVOID, BOOL)
 {
+    LayerCall call;
     // A thread already waiting sleeps until the old due time: wake it so that
     // it takes the new one. A due time already past releases it, and it may
     // close the handle at once: the reference keeps the object alive until
@@ -80,6 +94,7 @@ BOOL WINAPI SetWaitableTimer(HANDLE hTimer, const LARGE_INTEGER* lpDueTime, LONG
 
 BOOL WINAPI CancelWaitableTimer(HANDLE hTimer)
 {
+    LayerCall call;
     HandleReference<TimerObject> timer(hTimer, ObjectType::Timer);
     if (!timer)
         return FALSE;
