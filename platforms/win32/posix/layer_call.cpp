@@ -12,27 +12,45 @@ namespace win32posix {
     siglongjmp(self->object->exitPoint, 1);
 }
 
+// Only the thread itself changes its depth, so a plain load and store do:
+// no read-modify-write is needed, and the handler that reads it runs on the
+// same thread.
+static uint32_t layerDepthOf(const ThreadControl* self)
+{
+    return self->layerDepth.load(std::memory_order_relaxed);
+}
+
+static void setLayerDepth(ThreadControl* self, uint32_t depth)
+{
+    self->layerDepth.store(depth, std::memory_order_relaxed);
+}
+
 static bool mustEnd(const ThreadControl* self)
 {
-    return terminationRequested(self) && self->layerDepth.load(std::memory_order_relaxed) == 0;
+    return terminationRequested(self) && layerDepthOf(self) == 0;
 }
 
 LayerCall::LayerCall() : self_(currentThread())
 {
     if (mustEnd(self_))
         endTerminatedThread(self_);
-    self_->layerDepth.fetch_add(1, std::memory_order_relaxed);
-    // The handler runs on this same thread: it must see the depth raised
-    // before the call changes anything.
+    setLayerDepth(self_, layerDepthOf(self_) + 1);
+    // The handler must see the depth raised before the call changes anything.
     std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 LayerCall::~LayerCall()
 {
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    self_->layerDepth.fetch_sub(1, std::memory_order_relaxed);
+    setLayerDepth(self_, layerDepthOf(self_) - 1);
     if (mustEnd(self_))
         endTerminatedThread(self_);
+}
+
+void enterLayerForGood(ThreadControl* self)
+{
+    setLayerDepth(self, layerDepthOf(self) + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 void endIfTerminatedOutsideLayer(ThreadControl* self)
@@ -41,6 +59,9 @@ void endIfTerminatedOutsideLayer(ThreadControl* self)
         endTerminatedThread(self);
 }
 
-bool canBeTerminated(const ThreadControl* thread) { return thread->object != nullptr; }
+bool canBeTerminated(const ThreadControl* thread)
+{
+    return thread->object != nullptr;
+}
 
-} // namespace win32posix
+}

@@ -59,10 +59,15 @@ private:
 // handler after the thread has been let go; async-signal-safe.
 void endIfTerminatedOutsideLayer(ThreadControl* self);
 
+// Counts the calling thread self as inside a layer call until it ends: the
+// end of a thread, which gives back its records, is not to be cut short.
+// Called first when a thread made by CreateThread ends.
+void enterLayerForGood(ThreadControl* self);
+
 // True when the thread can be ended by TerminateThread: it was made by
 // CreateThread, which gives it the exit point the end jumps to.
 bool canBeTerminated(const ThreadControl* thread);
 
-} // namespace win32posix
+}
 
 #endif

@@ -19,6 +19,8 @@ public:
     ~ThreadEnd()
     {
         ThreadControl* self = thread_->control;
+        // A termination that comes now must not jump back into this end.
+        enterLayerForGood(self);
         // From here on a suspension could hold the thread past its end.
         blockSuspendSignal();
         self->state.fetch_or(kExited);
