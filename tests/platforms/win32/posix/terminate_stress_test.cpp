@@ -6,8 +6,13 @@
  * task is never stopped inside its critical section), stops it with
  * SuspendThread, lets the lock go, and then either leaves it stopped or
  * terminates it there and starts a new thread in its place. The tasks are
- * busy in requests to the stopper, in the layer's own calls, and in their own
- * code (inside a noexcept function, which a forced unwind cannot pass).
+ * busy in requests to a server thread, in the layer's own calls, and in
+ * their own code (inside a noexcept function, which a forced unwind cannot
+ * pass).
+ *
+ * No task blocks for long: under ThreadSanitizer a thread blocked in a futex
+ * wait takes no signal until it wakes, so a stop would wait for ever. The
+ * server answers at once, and tasks take the lock without waiting for it.
  *
  * Whatever the moment, the process must not abort, a terminated task must
  * leave no lock owned (the stopper's next take of the lock would hang) and
@@ -20,13 +25,12 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <random>
 
 using namespace win32posix_test;
 
 namespace {
-
-constexpr DWORD kSuspendFailed = static_cast<DWORD>(-1);
 
 // Stops in one run: thousands of terminations at random points, a second or
 // two on a loaded machine.
@@ -46,13 +50,13 @@ struct Shared {
 // One task's handles; the events belong to the slot and outlive its threads.
 struct TaskSlot {
     Shared* shared = nullptr;
-    HANDLE request = nullptr; // set by the task, served by the stopper
-    HANDLE answer = nullptr; // set by the stopper
+    HANDLE request = nullptr; // set by the task, served by the server
+    HANDLE answer = nullptr; // set by the server
     HANDLE own = nullptr; // the task's own event
     HANDLE thread = nullptr;
 };
 
-// A task that asks the stopper for something and waits for the answer.
+// A task that asks the server for something and waits for the answer.
 DWORD WINAPI requestingTask(LPVOID parameter)
 {
     TaskSlot* slot = static_cast<TaskSlot*>(parameter);
@@ -68,9 +72,10 @@ DWORD WINAPI layerCallingTask(LPVOID parameter)
 {
     TaskSlot* slot = static_cast<TaskSlot*>(parameter);
     for (;;) {
-        WaitForSingleObject(slot->shared->lock, INFINITE);
-        slot->shared->progress.fetch_add(1);
-        ReleaseMutex(slot->shared->lock);
+        if (WaitForSingleObject(slot->shared->lock, 0) == WAIT_OBJECT_0) {
+            slot->shared->progress.fetch_add(1);
+            ReleaseMutex(slot->shared->lock);
+        }
         SetEvent(slot->own);
         WaitForSingleObject(slot->own, 0);
         Sleep(0);
@@ -93,7 +98,10 @@ DWORD WINAPI userCodeTask(LPVOID parameter)
 constexpr std::array<LPTHREAD_START_ROUTINE, 3> kTaskKinds = {requestingTask, layerCallingTask, userCodeTask};
 constexpr size_t kTasks = kTaskKinds.size() * kTasksPerKind;
 
-HANDLE newEvent() { return CreateEventA(nullptr, FALSE, FALSE, nullptr); }
+HANDLE newEvent()
+{
+    return CreateEventA(nullptr, FALSE, FALSE, nullptr);
+}
 
 class StopAndRestart : public ::testing::Test {
 protected:
@@ -111,26 +119,52 @@ protected:
             ASSERT_TRUE(slot.request != nullptr && slot.answer != nullptr && slot.own != nullptr);
             ASSERT_TRUE(start(index));
         }
+        serverQuits_ = newEvent();
+        ASSERT_NE(serverQuits_, nullptr);
+        server_ = std::make_unique<TestThread>([this] { serve(); });
     }
 
     void TearDown() override { closeAll(); }
 
+    // Answers each request at once, until serverQuits_ is set.
+    void serve()
+    {
+        std::array<HANDLE, kTasks + 1> waitSet;
+        for (size_t index = 0; index < kTasks; ++index)
+            waitSet[index] = slots_[index].request;
+        waitSet[kTasks] = serverQuits_;
+        for (;;) {
+            DWORD result = WaitForMultipleObjects(kTasks + 1, waitSet.data(), FALSE, INFINITE);
+            if (result >= WAIT_OBJECT_0 + kTasks)
+                return;
+            SetEvent(slots_[result - WAIT_OBJECT_0].answer);
+        }
+    }
+
     // Ends what a failed test left running and closes every handle; once.
     void closeAll()
     {
+        if (server_ != nullptr) {
+            SetEvent(serverQuits_);
+            server_->ended();
+            server_.reset();
+        }
         for (size_t index = 0; index < kTasks; ++index) {
             TaskSlot& slot = slots_[index];
             if (slot.thread != nullptr)
                 end(index);
-            for (HANDLE* event : {&slot.request, &slot.answer, &slot.own}) {
-                if (*event != nullptr)
-                    CloseHandle(*event);
-                *event = nullptr;
-            }
+            for (HANDLE* event : {&slot.request, &slot.answer, &slot.own})
+                closeOnce(event);
         }
-        if (shared_.lock != nullptr)
-            CloseHandle(shared_.lock);
-        shared_.lock = nullptr;
+        closeOnce(&serverQuits_);
+        closeOnce(&shared_.lock);
+    }
+
+    static void closeOnce(HANDLE* handle)
+    {
+        if (*handle != nullptr)
+            CloseHandle(*handle);
+        *handle = nullptr;
     }
 
     // A new thread for the task, stopped until the stopper lets it go.
@@ -147,22 +181,14 @@ protected:
     {
         TaskSlot& slot = slots_[index];
         bool ended = TerminateThread(slot.thread, 0) && WaitForSingleObject(slot.thread, kGenerousMs) == WAIT_OBJECT_0;
-        CloseHandle(slot.thread);
-        slot.thread = nullptr;
+        closeOnce(&slot.thread);
         return ended;
-    }
-
-    // Answers every request made since the last time.
-    void serveRequests()
-    {
-        for (TaskSlot& slot : slots_) {
-            if (WaitForSingleObject(slot.request, 0) == WAIT_OBJECT_0)
-                SetEvent(slot.answer);
-        }
     }
 
     Shared shared_;
     std::array<TaskSlot, kTasks> slots_;
+    HANDLE serverQuits_ = nullptr;
+    std::unique_ptr<TestThread> server_;
     uint32_t handlesAtStart_ = 0;
 };
 
@@ -174,7 +200,6 @@ TEST_F(StopAndRestart, AtRandomMomentsNeverAbortsJamsOrLeaks)
     std::bernoulli_distribution terminate(0.5);
     std::atomic<unsigned> spun{0};
     for (int stop = 0; stop < kStops; ++stop) {
-        serveRequests();
         size_t index = pickTask(random);
         ASSERT_EQ(ResumeThread(slots_[index].thread), 1u);
         for (unsigned spins = pickRun(random); spins > 0; --spins)
