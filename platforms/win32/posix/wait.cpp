@@ -38,7 +38,8 @@ private:
 };
 
 // Enters the waiting thread into the waiters of every object of a wait and
-// takes it out again when the wait ends. The caller's references keep the objects alive meanwhile.
+// takes it out again when the wait ends. The caller's references keep the
+// objects alive meanwhile.
 class WaitRegistration {
 public:
     WaitRegistration(Object* const* objects, DWORD count, ThreadControl* self) : objects_(objects)
