@@ -12,8 +12,9 @@
  *     handler ends a terminated thread only at depth 0; deeper, it lets the
  *     thread go on, and the thread finishes its call (the rest of a call only
  *     wakes, releases and gives back; a wait sees the termination and returns
- *     without its object) and ends when it leaves the outermost call. So the
- *     layer's locks, references and waiter entries are never left half-made.
+ *     without keeping a mutex or an event's signal it took) and ends when it
+ *     leaves the outermost call. So the layer's locks, references and waiter
+ *     entries are never left half-made.
  *  2. A thread ends without unwinding its stack: it jumps back to the start of
  *     its thread (siglongjmp to the exit point runThread set) and returns
  *     from there. Unwinding from an arbitrary point is not safe: a forced

@@ -139,13 +139,11 @@ bool tryAcquireTimer(TimerObject* timer, int64_t nowNs);
 bool hasThreadEnded(const ThreadObject* thread);
 
 // Signal the object and wake its waiters: the event is set, the calling
-// owner gives up one level of the mutex (it is free after the last), the
-// fired timer is signalled again unless armed or cancelled meanwhile. Used by
-// the calls that set and release, and by a wait that gives back an object it
-// took but will not return.
+// owner gives up one level of the mutex (it is free after the last). Used by
+// SetEvent and ReleaseMutex, and by a wait that gives back an object it took
+// but will not return.
 void signalEvent(EventObject* event);
 void releaseMutexOnce(MutexObject* mutex);
-void resignalTimer(TimerObject* timer);
 
 }
 

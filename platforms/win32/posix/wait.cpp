@@ -111,9 +111,11 @@ static bool acquireFirstSignalled(Object* const* objects, DWORD count, ThreadCon
     return false;
 }
 
-// Gives back the signal of an object a terminated thread took: it ends when
-// it leaves its layer call and must not keep a mutex or swallow a signal
-// another thread waits for.
+// Gives back what a terminated thread took in its wait: it ends when it
+// leaves its layer call and must not keep a mutex owned (every other thread
+// would wait for it for ever) or swallow an event's signal. A timer's signal
+// is not given back: signalling it again could undo a cancel made since, and
+// only its one interrupt thread waits for it.
 static void giveBack(Object* object)
 {
     switch (object->type) {
@@ -126,12 +128,7 @@ static void giveBack(Object* object)
     case ObjectType::Mutex:
         releaseMutexOnce(static_cast<MutexObject*>(object));
         return;
-    case ObjectType::Timer: {
-        TimerObject* timer = static_cast<TimerObject*>(object);
-        if (!timer->manualReset)
-            resignalTimer(timer);
-        return;
-    }
+    case ObjectType::Timer:
     case ObjectType::Thread:
         return;
     }

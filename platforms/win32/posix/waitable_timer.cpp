@@ -9,9 +9,6 @@ namespace win32posix {
 // Win32 absolute times count 100 ns units from 1601-01-01 UTC.
 constexpr int64_t kNanosecondsPerTimerUnit = 100;
 constexpr int64_t kTimerUnitsFrom1601To1970 = 116444736000000000;
-// A due time that has passed for any reading of the clock; not 0, which means
-// not armed.
-constexpr int64_t kLongPastNs = 1;
 
 static int64_t realtimeInTimerUnits()
 {
@@ -49,14 +46,6 @@ bool tryAcquireTimer(TimerObject* timer, int64_t nowNs)
         return true;
     // Fails when the timer was armed again or cancelled since the load.
     return timer->dueNs.compare_exchange_strong(due, 0);
-}
-
-void resignalTimer(TimerObject* timer)
-{
-    // An arming or cancel since the take wins.
-    int64_t notArmed = 0;
-    if (timer->dueNs.compare_exchange_strong(notArmed, kLongPastNs))
-        wakeWaiters(timer);
 }
 
 }

@@ -42,7 +42,7 @@
  *  - TerminateThread ends a target that is stopped (SuspendThread, or not
  *    yet resumed after CREATE_SUSPENDED) or blocked in a wait or Sleep, never
  *    inside one of this layer's calls: a target stopped inside one finishes
- *    it first (a wait returns without taking its object) and ends as it
+ *    it first (a wait returns keeping no mutex or event signal) and ends as it
  *    leaves it; a running target ends at its next layer call. As in Win32,
  *    the target's own code gets no clean-up (its stack is not unwound, so
  *    noexcept frames do no harm), and what it holds stays held: a mutex it
