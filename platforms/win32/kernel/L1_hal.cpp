@@ -96,10 +96,12 @@ void L1_initializeContextOfTask(L1_TaskControlRecord *task) {
 }
 
 /* Called by the stop-task service in the kernel task. The task's thread is
- * stopped in its wait for ResumeEvent, in a suspension, or on its way into
- * that wait; it is ended and waited for before its events are closed, so that
- * it never reaches a cleared or re-created event and a restart never meets the
- * old thread. Interrupted is cleared with SelfSuspended, so that a task
+ * stopped in its wait for ResumeEvent, in a suspension (anywhere outside a
+ * critical section, also inside a Win32 call), or on its way into that wait;
+ * it is ended and waited for before its events are closed, so that it never
+ * reaches a cleared or re-created event and a restart never meets the old
+ * thread. A thread stopped inside a Win32 call finishes that call before it
+ * ends, which is why the wait is needed even for a stopped thread. Interrupted is cleared with SelfSuspended, so that a task
  * stopped while interrupted gets its first hand-over by its ResumeEvent when
  * it is started again. */
 void L1_deinitializeContextOfTask(L1_TaskControlRecord *task) {

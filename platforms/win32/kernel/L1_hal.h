@@ -87,9 +87,11 @@
  * the exit released the locks but before it let the chosen task go stops
  * that task (the current one) again; the counts above keep the two apart.
  * A task stopped by the kernel (TerminateThread) is never the current one: it
- * waits at its gate, is stopped, or is between steps 3 and 4 of its own
- * switch; it ends at its next wait, and L1_deinitializeContextOfTask waits for
- * its end before closing its events.
+ * waits at its gate, is stopped (in its own code, in the kernel's, or inside a
+ * Win32 call), or is between steps 3 and 4 of its own switch. It ends where it
+ * is stopped, or, inside a Win32 call, as it leaves that call (POSIX hosts:
+ * layer_call.h), never holding the node lock; L1_deinitializeContextOfTask
+ * waits for its end before closing its events.
  * The idle task blocks in Sleep(INFINITE) while it holds the processor; an
  * interrupt stops it like any task, and no thread of the node polls.
 

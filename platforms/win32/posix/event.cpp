@@ -1,3 +1,4 @@
+#include "platforms/win32/posix/layer_call.h"
 #include "platforms/win32/posix/object.h"
 
 #include <new>
@@ -14,12 +15,19 @@ bool tryAcquireEvent(EventObject* event)
     return event->signalled.exchange(0) != 0;
 }
 
+void signalEvent(EventObject* event)
+{
+    event->signalled.store(1);
+    wakeWaiters(event);
+}
+
 }
 
 using namespace win32posix;
 
 HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCSTR)
 {
+    LayerCall call;
     EventObject* event = new (std::nothrow) EventObject();
     if (event == nullptr)
         return nullptr;
@@ -33,18 +41,19 @@ HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
 
 BOOL WINAPI SetEvent(HANDLE hEvent)
 {
+    LayerCall call;
     // The waiter this signal releases may close the handle at once; the
     // reference keeps the object alive until the wake-up is done.
     HandleReference<EventObject> event(hEvent, ObjectType::Event);
     if (!event)
         return FALSE;
-    event->signalled.store(1);
-    wakeWaiters(event.get());
+    signalEvent(event.get());
     return TRUE;
 }
 
 BOOL WINAPI ResetEvent(HANDLE hEvent)
 {
+    LayerCall call;
     HandleReference<EventObject> event(hEvent, ObjectType::Event);
     if (!event)
         return FALSE;

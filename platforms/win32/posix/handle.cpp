@@ -1,3 +1,4 @@
+#include "platforms/win32/posix/layer_call.h"
 #include "platforms/win32/posix/object.h"
 
 #include "platforms/win32/posix/handle_table.h"
@@ -103,6 +104,7 @@ using namespace win32posix;
 
 BOOL WINAPI CloseHandle(HANDLE hObject)
 {
+    LayerCall call;
     if (hObject == kCurrentProcessHandle || hObject == kCurrentThreadHandle)
         return TRUE;
     return closeHandleSlot(hObject) ? TRUE : FALSE;

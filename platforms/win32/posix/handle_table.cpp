@@ -135,4 +135,14 @@ void releaseSlot(uint32_t slot, Object* object)
         destroyObject(object);
 }
 
+uint32_t slotsInUse()
+{
+    uint32_t used = 0;
+    for (const HandleSlot& slot : gSlots) {
+        if ((slot.state.load(std::memory_order_relaxed) & kReferenceMask) != 0)
+            ++used;
+    }
+    return used;
+}
+
 }

@@ -45,6 +45,11 @@ bool closeHandleSlot(HANDLE handle);
 void retainSlot(uint32_t slot);
 void releaseSlot(uint32_t slot, Object* object);
 
+// Slots that hold an object: open handles and objects still referenced after
+// their handle was closed. A program that closes what it opens and whose
+// threads have ended comes back to the figure it started with. Any thread.
+uint32_t slotsInUse();
+
 }
 
 #endif

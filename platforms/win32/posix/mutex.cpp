@@ -1,3 +1,4 @@
+#include "platforms/win32/posix/layer_call.h"
 #include "platforms/win32/posix/object.h"
 
 #include <new>
@@ -17,12 +18,21 @@ bool tryAcquireMutex(MutexObject* mutex, const ThreadControl* self)
     return true;
 }
 
+void releaseMutexOnce(MutexObject* mutex)
+{
+    if (--mutex->recursion != 0)
+        return;
+    mutex->owner.store(0);
+    wakeWaiters(mutex);
+}
+
 }
 
 using namespace win32posix;
 
 HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR)
 {
+    LayerCall call;
     MutexObject* mutex = new (std::nothrow) MutexObject();
     if (mutex == nullptr)
         return nullptr;
@@ -38,14 +48,12 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR)
 
 BOOL WINAPI ReleaseMutex(HANDLE hMutex)
 {
+    LayerCall call;
     // The next owner may close the handle at once; the reference keeps the
     // object alive until the wake-up is done.
     HandleReference<MutexObject> mutex(hMutex, ObjectType::Mutex);
     if (!mutex || mutex->owner.load(std::memory_order_relaxed) != currentThread()->id)
         return FALSE;
-    if (--mutex->recursion != 0)
-        return TRUE;
-    mutex->owner.store(0);
-    wakeWaiters(mutex.get());
+    releaseMutexOnce(mutex.get());
     return TRUE;
 }

@@ -8,6 +8,8 @@
 
 #include "platforms/win32/posix/thread_control.h"
 
+#include <csetjmp>
+
 namespace win32posix {
 
 enum class ObjectType : uint32_t {
@@ -32,6 +34,7 @@ struct ThreadObject : Object {
     ThreadControl* control;
     LPTHREAD_START_ROUTINE start;
     LPVOID parameter;
+    sigjmp_buf exitPoint; // where a terminated thread ends (layer_call.h); set before it can be stopped
 };
 
 struct EventObject : Object {
@@ -134,6 +137,13 @@ bool tryAcquireEvent(EventObject* event);
 bool tryAcquireMutex(MutexObject* mutex, const ThreadControl* self);
 bool tryAcquireTimer(TimerObject* timer, int64_t nowNs);
 bool hasThreadEnded(const ThreadObject* thread);
+
+// Signal the object and wake its waiters: the event is set, the calling
+// owner gives up one level of the mutex (it is free after the last). Used by
+// SetEvent and ReleaseMutex, and by a wait that gives back an object it took
+// but will not return.
+void signalEvent(EventObject* event);
+void releaseMutexOnce(MutexObject* mutex);
 
 }
 

@@ -6,6 +6,7 @@
  * thread under SCHED_BATCH; otherwise the two policies are alike (same nice
  * value, same share of the processor). A disabled boost is that policy.
  */
+#include "platforms/win32/posix/layer_call.h"
 #include "platforms/win32/posix/object.h"
 
 #include <sched.h>
@@ -14,6 +15,7 @@ using namespace win32posix;
 
 BOOL WINAPI SetThreadPriorityBoost(HANDLE hThread, BOOL bDisablePriorityBoost)
 {
+    LayerCall call;
     ThreadReference thread(hThread);
     ThreadControl* target = thread.control();
     if (target == nullptr)

@@ -1,14 +1,15 @@
-#include "platforms/win32/posix/thread_control.h"
+#include "platforms/win32/posix/layer_call.h"
 
 #include <sched.h>
 
 using namespace win32posix;
 
-// Sleeps on the thread's own wake word, so that a sleep is a point where
-// TerminateThread can end the thread. Stray wakes and signals only make it
-// look at the clock again: the deadline is absolute, so no time is lost.
+// Sleeps on the thread's own wake word, so that TerminateThread wakes the
+// thread and it ends as it leaves the call. Stray wakes and signals only make
+// it look at the clock again: the deadline is absolute, so no time is lost.
 void WINAPI Sleep(DWORD dwMilliseconds)
 {
+    LayerCall call;
     if (dwMilliseconds == 0) {
         sched_yield();
         return;
@@ -20,7 +21,7 @@ void WINAPI Sleep(DWORD dwMilliseconds)
     for (;;) {
         uint32_t seen = self->wake.load(std::memory_order_acquire);
         if (terminationRequested(self))
-            endTerminatedThread();
+            return;
         if (deadlineNs != kNoDeadline && monotonicNowNs() >= deadlineNs)
             return;
         futexWaitUntil(self->wake, seen, deadlineNs);

@@ -1,3 +1,4 @@
+#include "platforms/win32/posix/layer_call.h"
 #include "platforms/win32/posix/object.h"
 
 #include <cerrno>
@@ -33,10 +34,8 @@ void parkWhileSuspended(ThreadControl* self)
     state = self->state.fetch_or(kParked) | kParked;
     futexWakeAll(self->state);
     for (;;) {
-        if ((state & kTerminating) != 0)
-            endTerminatedThread();
-        if (suspendCountOf(state) == 0) {
-            // Leaves only if no suspension came in since the count was read.
+        if (suspendCountOf(state) == 0 || (state & kTerminating) != 0) {
+            // Leaves only if no suspension came in since the state was read.
             if (self->state.compare_exchange_weak(state, state & ~kParked))
                 return;
             continue;
@@ -46,12 +45,16 @@ void parkWhileSuspended(ThreadControl* self)
     }
 }
 
+// A terminated thread leaves the handler only when it was stopped inside a
+// layer call, to finish that call (layer_call.h).
 static void onSuspendSignal(int, siginfo_t* info, void*)
 {
     if (info->si_code != SI_QUEUE || info->si_pid != getpid())
         return;
     int savedErrno = errno;
-    parkWhileSuspended(static_cast<ThreadControl*>(info->si_value.sival_ptr));
+    ThreadControl* self = static_cast<ThreadControl*>(info->si_value.sival_ptr);
+    parkWhileSuspended(self);
+    endIfTerminatedOutsideLayer(self);
     errno = savedErrno;
 }
 
@@ -163,6 +166,7 @@ using namespace win32posix;
 
 DWORD WINAPI SuspendThread(HANDLE hThread)
 {
+    LayerCall call;
     ThreadReference thread(hThread);
     ThreadControl* target = thread.control();
     if (target == nullptr)
@@ -180,6 +184,7 @@ DWORD WINAPI SuspendThread(HANDLE hThread)
 // caller is spared the two thread switches of waiting for it.
 DWORD WINAPI SuspendThreadWithoutWait(HANDLE hThread)
 {
+    LayerCall call;
     ThreadReference thread(hThread);
     ThreadControl* target = thread.control();
     if (target == nullptr || target == currentThread())
@@ -192,6 +197,7 @@ DWORD WINAPI SuspendThreadWithoutWait(HANDLE hThread)
 
 DWORD WINAPI ResumeThread(HANDLE hThread)
 {
+    LayerCall call;
     ThreadReference thread(hThread);
     ThreadControl* target = thread.control();
     if (target == nullptr)

@@ -1,3 +1,4 @@
+#include "platforms/win32/posix/layer_call.h"
 #include "platforms/win32/posix/object.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 namespace win32posix {
 
 // Bookkeeping of a thread's end, however it leaves: by returning from its
-// start routine or by pthread_exit from a wait point after TerminateThread.
+// start routine or by the jump of a terminated thread (layer_call.h).
 class ThreadEnd {
 public:
     explicit ThreadEnd(ThreadObject* thread) : thread_(thread) {}
@@ -18,6 +19,8 @@ public:
     ~ThreadEnd()
     {
         ThreadControl* self = thread_->control;
+        // A termination that comes now must not jump back into this end.
+        enterLayerForGood(self);
         // From here on a suspension could hold the thread past its end.
         blockSuspendSignal();
         self->state.fetch_or(kExited);
@@ -31,36 +34,30 @@ private:
     ThreadObject* thread_;
 };
 
+// A thread created suspended waits for its first ResumeThread before its
+// start routine runs; a thread terminated meanwhile does not run it.
+static void runStartRoutine(ThreadObject* thread)
+{
+    parkWhileSuspended(thread->control);
+    if (!terminationRequested(thread->control))
+        thread->start(thread->parameter);
+}
+
 static void* runThread(void* argument)
 {
     ThreadObject* thread = static_cast<ThreadObject*>(argument);
     ThreadControl* self = thread->control;
     bindCurrentThread(self);
+    ThreadEnd end(thread);
+    // The exit point is set before the thread id is published: no
+    // suspension, and so no end, can reach the thread before it is set.
+    if (sigsetjmp(thread->exitPoint, 1) != 0)
+        return nullptr;
     unblockSuspendSignal();
     self->tid.store(static_cast<uint32_t>(gettid()));
     futexWakeAll(self->tid);
-    ThreadEnd end(thread);
-    // A thread created suspended waits here for its first ResumeThread.
-    parkWhileSuspended(self);
-    thread->start(thread->parameter);
+    runStartRoutine(thread);
     return nullptr;
-}
-
-static pthread_once_t gUnwinderOnce = PTHREAD_ONCE_INIT;
-
-static void* endAtOnce(void*)
-{
-    pthread_exit(nullptr);
-}
-
-// The first pthread_exit of a process loads the C library's unwinder, which
-// allocates. A throw-away thread does it at the first CreateThread, so that a
-// TerminateThread never needs it while other threads are stopped.
-static void loadUnwinder()
-{
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, endAtOnce, nullptr) == 0)
-        pthread_join(thread, nullptr);
 }
 
 static bool startPosixThread(ThreadObject* thread, SIZE_T stackSize)
@@ -96,10 +93,10 @@ using namespace win32posix;
 HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
                            LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId)
 {
+    LayerCall call;
     if (lpStartAddress == nullptr)
         return nullptr;
     installSuspendHandler();
-    pthread_once(&gUnwinderOnce, loadUnwinder);
     ThreadControl* control = claimThreadControl();
     if (control == nullptr)
         return nullptr;
@@ -133,14 +130,14 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_S
     return handle;
 }
 
+// A caller that terminates itself ends when it leaves this call.
 BOOL WINAPI TerminateThread(HANDLE hThread, DWORD)
 {
+    LayerCall call;
     ThreadReference thread(hThread);
     ThreadControl* target = thread.control();
-    if (target == nullptr)
+    if (target == nullptr || !canBeTerminated(target))
         return FALSE;
-    if (target == currentThread())
-        endTerminatedThread();
     target->state.fetch_or(kTerminating);
     futexWakeAll(target->state);
     target->wake.fetch_add(1);

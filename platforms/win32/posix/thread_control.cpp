@@ -26,6 +26,7 @@ ThreadControl* claimThreadControl()
         if (control.claimed.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
             control.state.store(0, std::memory_order_relaxed);
             control.tid.store(0, std::memory_order_relaxed);
+            control.layerDepth.store(0, std::memory_order_relaxed);
             control.id = takeThreadId();
             control.object = nullptr;
             return &control;
@@ -86,11 +87,6 @@ void bindCurrentThread(ThreadControl* control)
 bool terminationRequested(const ThreadControl* self)
 {
     return (self->state.load(std::memory_order_acquire) & kTerminating) != 0;
-}
-
-void endTerminatedThread()
-{
-    pthread_exit(nullptr);
 }
 
 }

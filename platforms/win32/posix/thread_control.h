@@ -32,6 +32,7 @@ struct alignas(64) ThreadControl {
     FutexWord wake;  // bumped by every set that finds the thread waiting; its waits sleep on it
     FutexWord state; // suspend count and the bits above; suspensions sleep on it
     FutexWord tid;   // kernel thread id, published by the thread when it starts
+    std::atomic<uint32_t> layerDepth; // layer calls the thread is inside (layer_call.h); its own only
     std::atomic<uint32_t> claimed;
     DWORD id;             // GetCurrentThreadId
     ThreadObject* object; // the handle's object; null for threads not made by CreateThread
@@ -64,16 +65,14 @@ void blockSuspendSignal();
 void unblockSuspendSignal();
 
 // Holds the calling thread while its suspend count is above 0 (marked
-// kParked, so that suspenders know it has stopped). Called from the suspend
-// signal's handler, at the start of a thread and by SuspendThread on the
-// calling thread; async-signal-safe. Ends the thread if it is terminated.
+// kParked, so that suspenders know it has stopped), and returns early when it
+// is terminated: the caller ends it where that is safe (layer_call.h). Called
+// from the suspend signal's handler, at the start of a thread and by
+// SuspendThread on the calling thread; async-signal-safe.
 void parkWhileSuspended(ThreadControl* self);
 
 // True once TerminateThread has been called on self.
 bool terminationRequested(const ThreadControl* self);
-
-// Ends the calling thread from one of the layer's wait points.
-[[noreturn]] void endTerminatedThread();
 
 }
 

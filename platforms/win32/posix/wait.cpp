@@ -1,3 +1,4 @@
+#include "platforms/win32/posix/layer_call.h"
 #include "platforms/win32/posix/object.h"
 
 #include <algorithm>
@@ -5,7 +6,7 @@
 namespace win32posix {
 
 // The objects of one wait, held by the references their lookups took until
-// the wait ends, also when the thread is terminated inside it.
+// the wait ends.
 class WaitObjects {
 public:
     WaitObjects() = default;
@@ -37,8 +38,8 @@ private:
 };
 
 // Enters the waiting thread into the waiters of every object of a wait and
-// takes it out again when the wait ends, also when the thread is terminated
-// inside it. The caller's references keep the objects alive meanwhile.
+// takes it out again when the wait ends. The caller's references keep the
+// objects alive meanwhile.
 class WaitRegistration {
 public:
     WaitRegistration(Object* const* objects, DWORD count, ThreadControl* self) : objects_(objects)
@@ -110,6 +111,48 @@ static bool acquireFirstSignalled(Object* const* objects, DWORD count, ThreadCon
     return false;
 }
 
+// Gives back what a terminated thread took in its wait: it ends when it
+// leaves its layer call and must not keep a mutex owned (every other thread
+// would wait for it for ever) or swallow an event's signal. A timer's signal
+// is not given back: signalling it again could undo a cancel made since, and
+// only its one interrupt thread waits for it.
+static void giveBack(Object* object)
+{
+    switch (object->type) {
+    case ObjectType::Event: {
+        EventObject* event = static_cast<EventObject*>(object);
+        if (!event->manualReset)
+            signalEvent(event);
+        return;
+    }
+    case ObjectType::Mutex:
+        releaseMutexOnce(static_cast<MutexObject*>(object));
+        return;
+    case ObjectType::Timer:
+    case ObjectType::Thread:
+        return;
+    }
+}
+
+// acquireFirstSignalled for a thread that may have been terminated while it
+// looked: what it took then is given back, and the wait fails (the thread
+// ends as it leaves its layer call, so no caller sees the result).
+static bool acquireUnlessTerminated(Object* const* objects, DWORD count, ThreadControl* self, bool readClock,
+                                    DWORD* index, int64_t* nextDueNs, bool* terminated)
+{
+    *terminated = terminationRequested(self);
+    if (*terminated)
+        return false;
+    if (!acquireFirstSignalled(objects, count, self, readClock, index, nextDueNs))
+        return false;
+    *terminated = terminationRequested(self);
+    if (*terminated) {
+        giveBack(objects[*index]);
+        return false;
+    }
+    return true;
+}
+
 static bool containsTimer(Object* const* objects, DWORD count)
 {
     return std::any_of(objects, objects + count,
@@ -122,11 +165,12 @@ static DWORD waitForObjects(Object* const* objects, DWORD count, DWORD milliseco
     bool readClock = containsTimer(objects, count);
     DWORD index = 0;
     int64_t nextDueNs = kNoDeadline;
-    if (terminationRequested(self))
-        endTerminatedThread();
+    bool terminated = false;
     // The common case, an object already signalled, needs no registration.
-    if (acquireFirstSignalled(objects, count, self, readClock, &index, &nextDueNs))
+    if (acquireUnlessTerminated(objects, count, self, readClock, &index, &nextDueNs, &terminated))
         return WAIT_OBJECT_0 + index;
+    if (terminated)
+        return WAIT_FAILED;
     if (milliseconds == 0)
         return WAIT_TIMEOUT;
     int64_t deadlineNs = milliseconds == INFINITE
@@ -139,10 +183,10 @@ static DWORD waitForObjects(Object* const* objects, DWORD count, DWORD milliseco
         // Read before the check: a set after the check changes the word, so
         // the sleep below returns at once instead of missing it.
         uint32_t seen = self->wake.load(std::memory_order_acquire);
-        if (terminationRequested(self))
-            endTerminatedThread();
-        if (acquireFirstSignalled(objects, count, self, readClock, &index, &nextDueNs))
+        if (acquireUnlessTerminated(objects, count, self, readClock, &index, &nextDueNs, &terminated))
             return WAIT_OBJECT_0 + index;
+        if (terminated)
+            return WAIT_FAILED;
         if (deadlineNs != kNoDeadline && monotonicNowNs() >= deadlineNs)
             return WAIT_TIMEOUT;
         futexWaitUntil(self->wake, seen, std::min(deadlineNs, nextDueNs));
@@ -155,11 +199,13 @@ using namespace win32posix;
 
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds)
 {
+    LayerCall call;
     return WaitForMultipleObjects(1, &hHandle, FALSE, dwMilliseconds);
 }
 
 DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds)
 {
+    LayerCall call;
     if (bWaitAll != FALSE || nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || lpHandles == nullptr)
         return WAIT_FAILED;
     WaitObjects objects;

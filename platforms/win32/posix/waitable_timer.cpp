@@ -1,3 +1,4 @@
+#include "platforms/win32/posix/layer_call.h"
 #include "platforms/win32/posix/object.h"
 
 #include <ctime>
@@ -53,6 +54,7 @@ using namespace win32posix;
 
 HANDLE WINAPI CreateWaitableTimerA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, LPCSTR)
 {
+    LayerCall call;
     TimerObject* timer = new (std::nothrow) TimerObject();
     if (timer == nullptr)
         return nullptr;
@@ -66,6 +68,7 @@ HANDLE WINAPI CreateWaitableTimerA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, LPC
 BOOL WINAPI SetWaitableTimer(HANDLE hTimer, const LARGE_INTEGER* lpDueTime, LONG lPeriod,
                              PTIMERAPCROUTINE pfnCompletionRoutine, LPVOID, BOOL)
 {
+    LayerCall call;
     // A thread already waiting sleeps until the old due time: wake it so that
     // it takes the new one. A due time already past releases it, and it may
     // close the handle at once: the reference keeps the object alive until
@@ -80,6 +83,7 @@ BOOL WINAPI SetWaitableTimer(HANDLE hTimer, const LARGE_INTEGER* lpDueTime, LONG
 
 BOOL WINAPI CancelWaitableTimer(HANDLE hTimer)
 {
+    LayerCall call;
     HandleReference<TimerObject> timer(hTimer, ObjectType::Timer);
     if (!timer)
         return FALSE;

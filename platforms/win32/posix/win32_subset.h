@@ -39,14 +39,16 @@
  *    returns without waiting until the target has stopped. The target stops
  *    before it next runs user code, so for a caller on the same single CPU
  *    it is stopped at once. Not for the calling thread itself.
- *  - TerminateThread ends its target only at one of this layer's wait points:
- *    the start of a thread created with CREATE_SUSPENDED, a wait in
- *    WaitForSingleObject or WaitForMultipleObjects, Sleep, or a suspension.
- *    A target that is elsewhere ends when it next reaches one. The target
- *    leaves through pthread_exit, so its stack is unwound (C++ destructors
- *    run); a target stopped inside a noexcept function cannot be ended that
- *    way, and locks held by the code it was stopped in stay held.
+ *  - TerminateThread ends a target that is stopped (SuspendThread, or not
+ *    yet resumed after CREATE_SUSPENDED) or blocked in a wait or Sleep, never
+ *    inside one of this layer's calls: a target stopped inside one finishes
+ *    it first (a wait returns keeping no mutex or event signal) and ends as it
+ *    leaves it; a running target ends at its next layer call. As in Win32,
+ *    the target's own code gets no clean-up (its stack is not unwound, so
+ *    noexcept frames do no harm), and what it holds stays held: a mutex it
+ *    owns stays owned. Only threads made by CreateThread can be terminated.
  *    TerminateThread does not wait for the end: wait on the thread handle.
+ *    Details: layer_call.h.
  *  - SetThreadPriorityBoost(thread, TRUE) keeps the thread, once woken, from
  *    preempting the thread that woke it: it runs under SCHED_BATCH, whose
  *    threads the fair scheduler never lets preempt on wake-up; FALSE restores

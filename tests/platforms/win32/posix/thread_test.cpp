@@ -84,7 +84,7 @@ TEST(CloseHandle, AcceptsPseudoHandlesAndRefusesNull)
     EXPECT_FALSE(CloseHandle(nullptr));
 }
 
-// Set when the thread's stack is unwound.
+// Set if the thread's stack is unwound.
 class UnwindWitness {
 public:
     explicit UnwindWitness(std::atomic<bool>& unwound) : unwound_(unwound) {}
@@ -109,7 +109,10 @@ void PrintTo(const TerminateCase& row, std::ostream* out)
 
 class TerminateThreadAt : public ::testing::TestWithParam<TerminateCase> {};
 
-TEST_P(TerminateThreadAt, EndsTheThreadThereAndUnwindsIt)
+// The thread ends as Win32 ends it: its own frames are left without their
+// clean-up, since unwinding them from an arbitrary point can abort the
+// process (a noexcept frame) or stop half-way.
+TEST_P(TerminateThreadAt, EndsTheThreadThereWithoutUnwindingIt)
 {
     const TerminateCase& row = GetParam();
     HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -136,7 +139,7 @@ TEST_P(TerminateThreadAt, EndsTheThreadThereAndUnwindsIt)
     EXPECT_TRUE(TerminateThread(thread.handle(), 0));
     EXPECT_TRUE(thread.ended());
     EXPECT_FALSE(passed.load());
-    EXPECT_EQ(unwound.load(), reached.load());
+    EXPECT_FALSE(unwound.load());
     if (row.creationFlags == CREATE_SUSPENDED) {
         EXPECT_FALSE(reached.load());
     }
@@ -166,7 +169,8 @@ void sleepForever(HANDLE)
     Sleep(INFINITE);
 }
 
-void spinForever(HANDLE)
+// Code a forced unwind cannot pass: ending the thread must not abort.
+void spinForever(HANDLE) noexcept
 {
     std::atomic<unsigned> spins{0};
     for (;;)
