@@ -204,6 +204,8 @@ private:
     // The receiver still serves: the next client gets its message through
     // (handled counts one more) and its acknowledgement back.
     void nextClientIsServed(const int &handled);
+    // Adds count clients that connect and send nothing, oldest first.
+    void connectIdleClients(std::vector<std::unique_ptr<QLocalSocket>> &clients, int count);
 
     ShellEnvironment m_environment;
 };
@@ -398,6 +400,15 @@ void TestReceiver::nextClientIsServed(const int &handled)
     QCOMPARE(next.readAll(), QByteArray("\1"));
 }
 
+void TestReceiver::connectIdleClients(std::vector<std::unique_ptr<QLocalSocket>> &clients, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        clients.push_back(std::make_unique<QLocalSocket>());
+        clients.back()->connectToServer(TraceFileReceiver::serverPath());
+        QVERIFY(clients.back()->waitForConnected());
+    }
+}
+
 void TestReceiver::startOpensReceivedFiles()
 {
     ShellEnvironment::clearSettings();
@@ -481,11 +492,7 @@ void TestReceiver::idleClientsBeyondTheBoundAreClosedOldestFirst()
     int handled = 0;
     connect(&running, &TraceFileReceiver::addNodeFromReceiver, this, [&] { ++handled; });
     std::vector<std::unique_ptr<QLocalSocket>> idle;
-    for (int i = 0; i < TraceFileReceiver::MaxClients + Beyond; ++i) {
-        idle.push_back(std::make_unique<QLocalSocket>());
-        idle.back()->connectToServer(TraceFileReceiver::serverPath());
-        QVERIFY(idle.back()->waitForConnected());
-    }
+    connectIdleClients(idle, TraceFileReceiver::MaxClients + Beyond);
     // The next client takes the place of one more.
     nextClientIsServed(handled);
     for (int i = 0; i <= Beyond; ++i)
@@ -511,11 +518,7 @@ void TestReceiver::descriptorsRunningOut()
     int handled = 0;
     connect(&running, &TraceFileReceiver::addNodeFromReceiver, this, [&] { ++handled; });
     std::vector<std::unique_ptr<QLocalSocket>> idle;
-    for (int i = 0; i < idleClients; ++i) {
-        idle.push_back(std::make_unique<QLocalSocket>());
-        idle.back()->connectToServer(TraceFileReceiver::serverPath());
-        QVERIFY(idle.back()->waitForConnected());
-    }
+    connectIdleClients(idle, idleClients);
     // Served after the idle ones connected: they were taken in before it.
     if (idleClients > 0)
         nextClientIsServed(handled);
