@@ -19,6 +19,11 @@ class TraceFileReceiver : public QWidget
 public:
     static constexpr const char *Name = "Tessary_Tracefile_Receiver_Window";
     static constexpr int MessageSize = 512;
+    // Connections held at once. A second instance holds its connection only
+    // until its file is handled, so a few suffice; each costs a descriptor
+    // that trace files and windows need more. When a further one comes, the
+    // one idle longest is closed.
+    static constexpr int MaxClients = 32;
 
     TraceFileReceiver();
     ~TraceFileReceiver() override;
@@ -46,8 +51,6 @@ protected:
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
-    void acceptConnections();
-
     class Listener;
     std::unique_ptr<Listener> m_listener;
 };

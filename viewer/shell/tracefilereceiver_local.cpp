@@ -1,75 +1,142 @@
 #include "tracefilereceiver.h"
 
+#include "localsocketlistener.h"
+
 #include <QDir>
-#include <QLocalServer>
+#include <QList>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSet>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
 // Sent back once the receiving instance has handled a message.
 constexpr char Handled = '\1';
 
+// How long an instance waits for a running one to take its connection.
+constexpr int ConnectTimeout = 1000;
+// How long it waits for its message to be taken in.
+constexpr int WriteTimeout = 5000;
+
 }
 
+// The connected clients. Each is read one message at a time: its next
+// message stays in the kernel's socket buffer until the previous one was
+// handled, however fast it writes.
 class TraceFileReceiver::Listener
 {
 public:
-    QLocalServer server;
+    explicit Listener(TraceFileReceiver &receiver);
+
+    LocalSocketListener socket;
+
+private:
+    void addClient(QLocalSocket *client);
+    bool closeOldestIdleClient();
+    void readNextMessage(QLocalSocket *client);
+    void handleMessage(const QString &path, const QPointer<QLocalSocket> &client);
+
+    TraceFileReceiver &m_receiver;
+    // The one active longest ago first.
+    QList<QLocalSocket *> m_clients;
+    // Those whose message is being handled.
+    QSet<QLocalSocket *> m_handling;
 };
 
+TraceFileReceiver::Listener::Listener(TraceFileReceiver &receiver)
+    : socket([this] { return closeOldestIdleClient(); }), m_receiver(receiver)
+{
+    QObject::connect(&socket, &LocalSocketListener::newConnection, &socket,
+                     [this](QLocalSocket *client) { addClient(client); });
+}
+
+void TraceFileReceiver::Listener::addClient(QLocalSocket *client)
+{
+    if (m_clients.size() >= MaxClients && !closeOldestIdleClient()) {
+        client->abort();
+        client->deleteLater();
+        return;
+    }
+    // Reads no further ahead than one message.
+    client->setReadBufferSize(MessageSize);
+    m_clients.append(client);
+    QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+    QObject::connect(client, &QObject::destroyed, &socket, [this, client] {
+        m_clients.removeOne(client);
+        m_handling.remove(client);
+    });
+    QObject::connect(client, &QLocalSocket::readyRead, &socket, [this, client] { readNextMessage(client); });
+    readNextMessage(client);
+}
+
+// A client whose message is being handled is never closed: its sender waits
+// for the answer.
+bool TraceFileReceiver::Listener::closeOldestIdleClient()
+{
+    const auto idle = std::find_if(m_clients.cbegin(), m_clients.cend(),
+                                   [this](QLocalSocket *client) { return !m_handling.contains(client); });
+    if (idle == m_clients.cend())
+        return false;
+    QLocalSocket *client = *idle;
+    m_clients.removeOne(client);
+    client->abort();
+    client->deleteLater();
+    return true;
+}
+
+void TraceFileReceiver::Listener::readNextMessage(QLocalSocket *client)
+{
+    const qsizetype index = m_clients.indexOf(client);
+    if (index < 0 || m_handling.contains(client) || client->bytesAvailable() < MessageSize)
+        return;
+    m_handling.insert(client);
+    m_clients.move(index, m_clients.size() - 1);
+    const QString path = decodeMessage(client->read(MessageSize));
+    // Handled from the event loop, never inside the socket's own signal:
+    // handling may show a message box whose event loop runs while the sender
+    // waits, and a sender that goes away meanwhile takes its connection with
+    // it.
+    QMetaObject::invokeMethod(
+        &socket, [this, path, client = QPointer<QLocalSocket>(client)] { handleMessage(path, client); },
+        Qt::QueuedConnection);
+}
+
+void TraceFileReceiver::Listener::handleMessage(const QString &path, const QPointer<QLocalSocket> &client)
+{
+    emit m_receiver.addNodeFromReceiver(path);
+    if (!client)
+        return;
+    m_handling.remove(client);
+    // The sender learns that its file was handled, if it still listens.
+    if (client->state() != QLocalSocket::ConnectedState)
+        return;
+    client->write(&Handled, 1);
+    client->flush();
+    readNextMessage(client);
+}
+
 TraceFileReceiver::TraceFileReceiver()
-    : m_listener(std::make_unique<Listener>())
+    : m_listener(std::make_unique<Listener>(*this))
 {
     setWindowTitle(QLatin1String(Name));
-    QLocalServer &server = m_listener->server;
-    server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server, &QLocalServer::newConnection, this, &TraceFileReceiver::acceptConnections);
     // An instance started without a path leaves the running one its
     // receiver. A socket nobody answers on is left over from an instance
-    // that ended without cleaning up.
+    // that ended without cleaning up, and is replaced.
     QLocalSocket probe;
     probe.connectToServer(serverPath());
-    if (probe.waitForConnected(1000))
+    if (probe.waitForConnected(ConnectTimeout))
         return;
-    QLocalServer::removeServer(serverPath());
-    server.listen(serverPath());
+    m_listener->socket.listen(serverPath());
 }
 
 TraceFileReceiver::~TraceFileReceiver() = default;
 
-void TraceFileReceiver::acceptConnections()
-{
-    while (QLocalSocket *socket = m_listener->server.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            while (socket->bytesAvailable() >= MessageSize) {
-                const QString path = decodeMessage(socket->read(MessageSize));
-                // Handled from the event loop, never inside the socket's own
-                // signal: handling may show a message box whose event loop
-                // runs while the sender waits, and a sender that goes away
-                // meanwhile takes its connection with it.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, path, sender = QPointer<QLocalSocket>(socket)] {
-                        emit addNodeFromReceiver(path);
-                        // The sender learns that its file was handled, if
-                        // it still listens.
-                        if (sender && sender->state() == QLocalSocket::ConnectedState) {
-                            sender->write(&Handled, 1);
-                            sender->flush();
-                        }
-                    },
-                    Qt::QueuedConnection);
-            }
-        });
-    }
-}
-
 bool TraceFileReceiver::isListening() const
 {
-    return m_listener->server.isListening();
+    return m_listener->socket.isListening();
 }
 
 QString TraceFileReceiver::serverPath()
@@ -83,10 +150,10 @@ bool TraceFileReceiver::forwardToRunningInstance(int argc, char **argv)
         return false;
     QLocalSocket socket;
     socket.connectToServer(serverPath());
-    if (!socket.waitForConnected(1000))
+    if (!socket.waitForConnected(ConnectTimeout))
         return false;
     socket.write(encodeMessage(QByteArray(argv[1])));
-    if (!socket.waitForBytesWritten(5000))
+    if (!socket.waitForBytesWritten(WriteTimeout))
         return false;
     // Like a sent window message: wait as long as the running instance takes
     // (it may be reading a large file or showing a message box). It counts as

@@ -4,10 +4,10 @@
 #include "traceritem.h"
 #include "tracefilereceiver.h"
 #include "tracerwindow.h"
+#include "warningbox.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QSettings>
 
 namespace {
@@ -23,11 +23,6 @@ int readLimit(QSettings &settings, const char *key)
     if (!settings.contains(QLatin1String(key)))
         settings.setValue(QLatin1String(key), DefaultRecentMax);
     return settings.value(QLatin1String(key), DefaultRecentMax).toInt();
-}
-
-void showWarningBox(const QString &message)
-{
-    QMessageBox::warning(nullptr, QStringLiteral("Tessary"), message, QMessageBox::Ok);
 }
 
 }

@@ -1,5 +1,6 @@
 #include "shellfixture.h"
 
+#include "localsocketlistener.h"
 #include "node.h"
 #include "project.h"
 #include "tracefilereceiver.h"
@@ -7,19 +8,176 @@
 #include "tracer.h"
 #include "tracerwindow.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+namespace {
+
+// Waits for anything that depends on the receiver's socket check.
+constexpr int CheckTimeout = 10 * LocalSocketListener::CheckInterval;
+
+// Counts the warning boxes open at once, however they come, and answers
+// each from its own event loop: with the next of the steps given, then by
+// pressing OK.
+class WarningBoxes : public QObject
+{
+public:
+    using Step = std::function<void(QMessageBox &box)>;
+
+    explicit WarningBoxes(QList<Step> steps)
+        : m_steps(std::move(steps))
+    {
+        qApp->installEventFilter(this);
+        m_poll.setInterval(PollInterval);
+        connect(&m_poll, &QTimer::timeout, this, &WarningBoxes::answer);
+        m_poll.start();
+    }
+
+    ~WarningBoxes() override { qApp->removeEventFilter(this); }
+
+    int mostOpenAtOnce = 0;
+    int answered = 0;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(object);
+        if (event->type() != QEvent::Show || !box)
+            return false;
+        mostOpenAtOnce = qMax(mostOpenAtOnce, int(openBoxes()));
+        // One opened inside the box a step is busy with: closed from its own
+        // event loop, so that the step can go on (the poll, busy with the
+        // step, does not run again meanwhile).
+        if (m_answering && box != m_answering)
+            QMetaObject::invokeMethod(box, [box] { box->button(QMessageBox::Ok)->click(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    static constexpr int PollInterval = 10;
+
+    static qsizetype openBoxes()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::count_if(windows.cbegin(), windows.cend(), [](QWidget *window) {
+            return qobject_cast<QMessageBox *>(window) && window->isVisible();
+        });
+    }
+
+    void answer()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        m_answering = box;
+        if (answered < m_steps.size())
+            m_steps.at(answered)(*box);
+        ++answered;
+        box->button(QMessageBox::Ok)->click();
+        m_answering = nullptr;
+    }
+
+    QList<Step> m_steps;
+    QTimer m_poll;
+    // The box a step is busy with: a step waits for clients from inside it.
+    QMessageBox *m_answering = nullptr;
+};
+
+// Uses up every descriptor the process may open, as a viewer with too many
+// files open would, until it goes out of scope.
+class DescriptorsUsedUp
+{
+public:
+    DescriptorsUsedUp()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = qMin<rlim_t>(m_saved.rlim_cur, LoweredLimit);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC); descriptor >= 0;
+             descriptor = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0))
+            m_descriptors.push_back(descriptor);
+    }
+
+    ~DescriptorsUsedUp()
+    {
+        for (const int descriptor : m_descriptors)
+            ::close(descriptor);
+        ::setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+
+    bool full() const
+    {
+        return !m_descriptors.empty() && ::fcntl(m_descriptors.front(), F_DUPFD_CLOEXEC, 0) < 0 && errno == EMFILE;
+    }
+
+private:
+    // Few enough to use up quickly.
+    static constexpr rlim_t LoweredLimit = 512;
+
+    rlimit m_saved {};
+    std::vector<int> m_descriptors;
+};
+
+// A client that bypasses Qt: its descriptor exists before the descriptors
+// run out, so that it can still connect afterwards.
+class RawClient
+{
+public:
+    RawClient()
+        : m_descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+    }
+    ~RawClient() { ::close(m_descriptor); }
+
+    bool send(const QByteArray &path)
+    {
+        const QByteArray socketPath = QFile::encodeName(TraceFileReceiver::serverPath());
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path);
+        const QByteArray message = TraceFileReceiver::encodeMessage(path);
+        return ::connect(m_descriptor, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+               && ::write(m_descriptor, message.constData(), size_t(message.size())) == message.size()
+               && ::fcntl(m_descriptor, F_SETFL, O_NONBLOCK) == 0;
+    }
+
+    // What the receiver has answered so far.
+    QByteArray answer()
+    {
+        char byte = 0;
+        if (::read(m_descriptor, &byte, 1) == 1)
+            m_answer.append(byte);
+        return m_answer;
+    }
+
+private:
+    int m_descriptor;
+    QByteArray m_answer;
+};
+
+}
 
 class TestReceiver : public QObject
 {
@@ -36,12 +194,18 @@ private slots:
     void clientGoingAwayWhileHandledIsSurvived();
     void senderKilledWhileHandledIsSurvived();
     void startOpensReceivedFiles();
+    void floodIsReadAtThePaceItIsHandled();
+    void idleClientsBeyondTheBoundAreClosedOldestFirst();
+    void descriptorsRunningOut_data();
+    void descriptorsRunningOut();
+    void removedSocketFileIsMadeAgain();
 
 private:
-    // After a first message was handled (handled == 1): the receiver still
-    // serves, and the next client gets its message through and its
-    // acknowledgement back.
+    // The receiver still serves: the next client gets its message through
+    // (handled counts one more) and its acknowledgement back.
     void nextClientIsServed(const int &handled);
+    // Adds count clients that connect and send nothing, oldest first.
+    void connectIdleClients(std::vector<std::unique_ptr<QLocalSocket>> &clients, int count);
 
     ShellEnvironment m_environment;
 };
@@ -226,13 +390,23 @@ void TestReceiver::senderKilledWhileHandledIsSurvived()
 
 void TestReceiver::nextClientIsServed(const int &handled)
 {
+    const int before = handled;
     QLocalSocket next;
     next.connectToServer(TraceFileReceiver::serverPath());
     QVERIFY(next.waitForConnected());
     next.write(TraceFileReceiver::encodeMessage("next.trace"));
-    QTRY_COMPARE(handled, 2);
+    QTRY_COMPARE(handled, before + 1);
     QTRY_COMPARE(next.bytesAvailable(), 1);
     QCOMPARE(next.readAll(), QByteArray("\1"));
+}
+
+void TestReceiver::connectIdleClients(std::vector<std::unique_ptr<QLocalSocket>> &clients, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        clients.push_back(std::make_unique<QLocalSocket>());
+        clients.back()->connectToServer(TraceFileReceiver::serverPath());
+        QVERIFY(clients.back()->waitForConnected());
+    }
 }
 
 void TestReceiver::startOpensReceivedFiles()
@@ -251,6 +425,135 @@ void TestReceiver::startOpensReceivedFiles()
     const Node *node = tracer.projects().first()->nodes().first().data();
     QCOMPARE(node->source(), int(Tracer::FROM_RECEIVER));
     QCOMPARE(tracer.window()->nodeViews().size(), 1);
+}
+
+// One client writes thousands of garbage blocks as fast as it can. Each
+// gives a warning box; the receiver reads the next block only once the box of
+// the previous one was closed, while other clients are served meanwhile and
+// their warnings join the open box.
+void TestReceiver::floodIsReadAtThePaceItIsHandled()
+{
+    constexpr int FloodBlocks = 3000;
+    ShellEnvironment::clearSettings();
+    QTemporaryDir dir;
+    const QString good = TraceFiles::write(dir, QStringLiteral("good.trace"), nodeDocument(1));
+    Tracer tracer;
+    QVERIFY(tracer.start(qobject_cast<QApplication *>(QCoreApplication::instance())));
+    // Connected after the main window: records a message once it was handled.
+    QSignalSpy handled(tracer.receiver(), &TraceFileReceiver::addNodeFromReceiver);
+
+    QByteArray garbage(FloodBlocks * TraceFileReceiver::MessageSize, '\0');
+    QRandomGenerator random(FloodBlocks);
+    for (char &byte : garbage)
+        byte = char(1 + random.bounded(255));
+    QLocalSocket flood;
+
+    const auto served = [](const QByteArray &path) {
+        QLocalSocket client;
+        client.connectToServer(TraceFileReceiver::serverPath());
+        QVERIFY(client.waitForConnected());
+        client.write(TraceFileReceiver::encodeMessage(path));
+        QTRY_COMPARE(client.bytesAvailable(), 1);
+        QCOMPARE(client.readAll(), QByteArray("\1"));
+    };
+    WarningBoxes boxes({
+        [&](QMessageBox &box) {
+            // The first block's box: the rest of the flood waits.
+            QVERIFY(flood.bytesToWrite() > 0);
+            served("missing.trace");
+            QVERIFY(box.detailedText().contains(QStringLiteral("missing.trace")));
+            served(QFile::encodeName(good));
+            QCOMPARE(tracer.window()->nodeViews().size(), 1);
+            QCOMPARE(handled.size(), 2);
+        },
+        [&](QMessageBox &) {
+            // The second block's box, once the first was closed.
+            QCOMPARE(handled.size(), 3);
+            flood.abort();
+        },
+    });
+
+    flood.connectToServer(TraceFileReceiver::serverPath());
+    QVERIFY(flood.waitForConnected());
+    flood.write(garbage);
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.answered >= 2, 30000);
+    QCOMPARE(boxes.mostOpenAtOnce, 1);
+
+    int handledSince = 0;
+    connect(tracer.receiver(), &TraceFileReceiver::addNodeFromReceiver, this, [&] { ++handledSince; });
+    nextClientIsServed(handledSince);
+    QCOMPARE(boxes.mostOpenAtOnce, 1);
+}
+
+void TestReceiver::idleClientsBeyondTheBoundAreClosedOldestFirst()
+{
+    constexpr int Beyond = 4;
+    TraceFileReceiver running;
+    int handled = 0;
+    connect(&running, &TraceFileReceiver::addNodeFromReceiver, this, [&] { ++handled; });
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    connectIdleClients(idle, TraceFileReceiver::MaxClients + Beyond);
+    // The next client takes the place of one more.
+    nextClientIsServed(handled);
+    for (int i = 0; i <= Beyond; ++i)
+        QTRY_COMPARE(idle.at(i)->state(), QLocalSocket::UnconnectedState);
+    QCOMPARE(idle.back()->state(), QLocalSocket::ConnectedState);
+    QVERIFY(running.isListening());
+}
+
+void TestReceiver::descriptorsRunningOut_data()
+{
+    QTest::addColumn<int>("idleClients");
+
+    // Served at once: the oldest idle client makes room.
+    QTest::newRow("an idle client to close") << 2;
+    // Served once the viewer has descriptors again.
+    QTest::newRow("no client to close") << 0;
+}
+
+void TestReceiver::descriptorsRunningOut()
+{
+    QFETCH(int, idleClients);
+    TraceFileReceiver running;
+    int handled = 0;
+    connect(&running, &TraceFileReceiver::addNodeFromReceiver, this, [&] { ++handled; });
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    connectIdleClients(idle, idleClients);
+    // Served after the idle ones connected: they were taken in before it.
+    if (idleClients > 0)
+        nextClientIsServed(handled);
+    const int before = handled;
+    RawClient client;
+    {
+        DescriptorsUsedUp usedUp;
+        QVERIFY(usedUp.full());
+        QVERIFY(client.send("limit.trace"));
+        if (idleClients > 0) {
+            QTRY_COMPARE(handled, before + 1);
+            QTRY_COMPARE(client.answer(), QByteArray("\1"));
+            QTRY_COMPARE(idle.front()->state(), QLocalSocket::UnconnectedState);
+        } else {
+            QTest::qWait(2 * LocalSocketListener::CheckInterval);
+            QCOMPARE(handled, before);
+        }
+        // Still listening at the limit.
+        QVERIFY(running.isListening());
+        QVERIFY(QFileInfo::exists(TraceFileReceiver::serverPath()));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(handled, before + 1, CheckTimeout);
+    QTRY_COMPARE(client.answer(), QByteArray("\1"));
+    nextClientIsServed(handled);
+}
+
+void TestReceiver::removedSocketFileIsMadeAgain()
+{
+    TraceFileReceiver running;
+    int handled = 0;
+    connect(&running, &TraceFileReceiver::addNodeFromReceiver, this, [&] { ++handled; });
+    QVERIFY(QFile::remove(TraceFileReceiver::serverPath()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(TraceFileReceiver::serverPath()), CheckTimeout);
+    QVERIFY(running.isListening());
+    nextClientIsServed(handled);
 }
 
 QTEST_MAIN(TestReceiver)
