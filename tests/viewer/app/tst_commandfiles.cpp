@@ -156,7 +156,9 @@ void TestCommandFiles::failedWriteKeepsTheEarlierFile()
     process.start(Program, {QLatin1String("--") + command, output, QStringLiteral("Fennic_Node1.trace")});
     QVERIFY(process.waitForFinished(TessaryProcess::FinishLimitMs));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.readAllStandardError(), "Can't write '" + output.toUtf8() + "': File too large.\n");
+    // The image library may say more before.
+    const QByteArray errors = process.readAllStandardError();
+    QVERIFY2(errors.endsWith("Can't write '" + output.toUtf8() + "': File too large.\n"), errors.constData());
     QCOMPARE(process.exitCode(), 1);
     QCOMPARE(contents(dir.path()), before);
 

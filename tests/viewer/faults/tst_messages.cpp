@@ -93,14 +93,15 @@ void TestMessages::eachMistakeToldAsItIs_data()
     QTest::newRow("empty output") << QByteArray("\"$0\" --export '' Fennic_Node1.trace") << QByteArray() << 2
                                   << usage("--export needs a name for OUT, not an empty one.");
 
-    // Pieces too long for a trace: refused where they begin, before their
-    // end is read, the limit named.
+    // Pieces too long for a trace: refused before their end is read (the
+    // byte there would give another message), the limit named.
     const QByteArray tooLong = "Tracefile 'big.trace' can't be read: a tag, text or comment is longer than 65536 bytes";
     const QByteArray exportBig = "\"$0\" --export - big.trace >/dev/null";
     QTest::newRow("long attribute value") << exportBig << overlongPiece("<task id=\"1\" name=\"") << 1
                                           << tooLong + "\nLine: 3, column: 1\n";
     QTest::newRow("long comment") << exportBig << overlongPiece("<!--") << 1 << tooLong + "\nLine: 3, column: 1\n";
-    QTest::newRow("long text") << exportBig << overlongPiece("text") << 1 << tooLong + "\nLine: 3, column: 131073\n";
+    // A text is read in blocks: refused at the end of the first one.
+    QTest::newRow("long text") << exportBig << overlongPiece("text") << 1 << tooLong + "\nLine: 3, column: 131028\n";
 }
 
 void TestMessages::eachMistakeToldAsItIs()
