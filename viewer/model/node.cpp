@@ -68,9 +68,12 @@ void stop(ParseContext &context)
 }
 
 // Called at each tag, comment or instruction: measures it and the text
-// before it. Returns false after stopping the parse for one too long.
+// before it. Returns false after stopping the parse for one too long, or
+// when it is stopped already (the parser still ends an empty element).
 bool measureMarkup(ParseContext &context)
 {
+    if (context.refused)
+        return false;
     const qint64 start = qint64(XML_GetCurrentByteIndex(context.parser));
     const qint64 end = start + XML_GetCurrentByteCount(context.parser);
     // Markup from an entity's replacement text has no place in the file.
