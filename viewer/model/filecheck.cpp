@@ -75,7 +75,8 @@ QString printable(const QByteArray &localName)
             text += QFile::decodeName(localName.mid(start, length));
             start += length;
         } else {
-            text += QLatin1String("\\x") + QString::number(uchar(localName.at(start)), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+            const QString hex = QString::number(uchar(localName.at(start)), 16).toUpper();
+            text += QLatin1String("\\x") + hex.rightJustified(2, QLatin1Char('0'));
             ++start;
         }
     }
