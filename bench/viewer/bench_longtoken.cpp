@@ -1,10 +1,10 @@
-// Times the refusal of a well-formed trace whose node name is one attribute
-// of SIZE megabytes, for each size given (default 12 25 50 100): the file is
-// written to OUT_DIR, opened through Workspace::openNode (which must refuse
-// it, naming the file and the line), and removed. Prints per size the
-// median time of RUNS rounds (default 3), the time per megabyte (flat when
-// the cost is linear) and the process's peak resident memory so far. The
-// floor is a plain read of the same file's bytes.
+// Times the refusal of a well-formed trace with one piece of SIZE megabytes
+// (the node name's value, a comment, a text), for each size given (default
+// 12 25 50 100 200): the file is written to OUT_DIR, opened through
+// Workspace::openNode (which must refuse it, naming the file and the line),
+// and removed. Prints per size and piece the median time of RUNS rounds
+// (default 3), the time per megabyte and the process's peak resident memory
+// so far. The floor is a plain read of the same file's bytes.
 //
 //   tessary_bench_longtoken OUT_DIR [SIZE_MB...] [--runs RUNS]
 
@@ -26,19 +26,31 @@ using Measure::Stopwatch;
 
 constexpr qint64 MegaByte = 1 << 20;
 
-bool writeTrace(const QString &path, qint64 nameBytes)
+// The long piece stands between opening and closing.
+struct Piece
+{
+    const char *name;
+    const char *opening;
+    const char *closing;
+};
+constexpr Piece Pieces[] = {
+    {"name value", "<node id=\"1\" name=\"", "\">\n"},
+    {"comment", "<node id=\"1\">\n<!--", "-->\n"},
+    {"text", "<node id=\"1\">\n", "\n"},
+};
+
+bool writeTrace(const QString &path, const Piece &piece, qint64 pieceBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<node id=\"1\" name=\"");
+    file.write(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + piece.opening);
     const QByteArray block(MegaByte, 'n');
-    for (qint64 written = 0; written < nameBytes; written += MegaByte)
-        file.write(block.constData(), std::min(MegaByte, nameBytes - written));
-    file.write("\">\n<trace>\n</trace>\n</node>\n");
+    for (qint64 written = 0; written < pieceBytes; written += MegaByte)
+        file.write(block.constData(), std::min(MegaByte, pieceBytes - written));
+    file.write(QByteArray(piece.closing) + "<trace>\n</trace>\n</node>\n");
     return file.error() == QFileDevice::NoError;
 }
-
 }
 
 int main(int argc, char **argv)
@@ -53,36 +65,40 @@ int main(int argc, char **argv)
     }
     const QDir outDir(arguments.takeFirst());
     if (arguments.isEmpty())
-        arguments = QStringList{"12", "25", "50", "100"};
+        arguments = QStringList{"12", "25", "50", "100", "200"};
 
     const QString path = outDir.filePath(QStringLiteral("Fennic_Node1.trace"));
     for (const QString &size : std::as_const(arguments)) {
         const qint64 megabytes = size.toLongLong();
-        if (megabytes < 1 || !writeTrace(path, megabytes * MegaByte))
-            return 1;
-        std::vector<double> refusing, reading;
-        QString message;
-        for (int run = 0; run < runs; ++run) {
-            Stopwatch readWatch;
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            const qint64 bytes = file.readAll().size();
-            reading.push_back(readWatch.elapsed().wall + (bytes < 0 ? 1 : 0));
+        for (const Piece &piece : Pieces) {
+            if (megabytes < 1 || !writeTrace(path, piece, megabytes * MegaByte))
+                return 1;
+            std::vector<double> refusing, reading;
+            QString message;
+            for (int run = 0; run < runs; ++run) {
+                // In blocks, so that the floor adds nothing to the peak.
+                Stopwatch readWatch;
+                QFile file(path);
+                file.open(QIODevice::ReadOnly);
+                QByteArray block(MegaByte, '\0');
+                while (file.read(block.data(), MegaByte) > 0) {
+                }
+                reading.push_back(readWatch.elapsed().wall);
 
-            QTreeWidgetItem root;
-            Workspace workspace;
-            workspace.setMessageSink([&message](const QString &text) { message = text; });
-            Stopwatch watch;
-            if (workspace.openNode(path, &root, Workspace::FROM_CMDLINE))
-                return 1;   // must be refused
-            refusing.push_back(watch.elapsed().wall);
+                QTreeWidgetItem root;
+                Workspace workspace;
+                workspace.setMessageSink([&message](const QString &text) { message = text; });
+                Stopwatch watch;
+                if (workspace.openNode(path, &root, Workspace::FROM_CMDLINE))
+                    return 1;   // must be refused
+                refusing.push_back(watch.elapsed().wall);
+            }
+            QFile::remove(path);
+            std::printf("%4lld MB %s: refused in %.4f s (reading the file %.3f s); peak resident %.0f MB\n",
+                        megabytes, piece.name, median(refusing), median(reading),
+                        double(statusValue("VmHWM:")) / 1e6);
+            std::printf("     message: %s\n", qPrintable(message.section(QLatin1Char('\n'), 0, 1).replace('\n', ' ')));
         }
-        QFile::remove(path);
-        std::printf("%4lld MB name: refused in %.3f s (%.1f ms per MB; reading the file %.3f s); peak resident "
-                    "%.0f MB\n",
-                    megabytes, median(refusing), median(refusing) * 1e3 / double(megabytes), median(reading),
-                    double(statusValue("VmHWM:")) / 1e6);
-        std::printf("     message: %s\n", qPrintable(message.section(QLatin1Char('\n'), 0, 1).replace('\n', ' ')));
     }
     return 0;
 }

@@ -142,8 +142,13 @@ CommandLine::Result CommandLine::parse(const QStringList &arguments) const
         invocation.options.insert(option.name, option.valueName.isEmpty() ? QString() : parser.value(option.name));
     }
     invocation.traces = parser.positionalArguments();
-    if (invocation.command && invocation.command->needsTraces && invocation.traces.isEmpty())
+    if (invocation.command && invocation.output.isEmpty())
+        return fail(QStringLiteral("--%1 needs a name for %2, not an empty one.")
+                        .arg(invocation.command->name, invocation.command->outputName));
+    if (invocation.command && invocation.traces.isEmpty())
         return fail(QStringLiteral("--%1 needs at least one %2.").arg(invocation.command->name, TracesName));
+    if (invocation.traces.contains(QString()))
+        return fail(QStringLiteral("An empty %1 names no file.").arg(TracesName));
 
     for (const QtOption &option : QtOptions) {
         const QString name = QLatin1String(option.name);

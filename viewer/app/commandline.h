@@ -24,8 +24,7 @@ struct Command
     QString name;
     QString outputName;          // how the usage names the output, e.g. "OUT.png"
     QString description;
-    QStringList options;         // names of the CommandOptions it accepts
-    bool needsTraces = false;    // refuse the command line without a TRACE
+    QStringList options;         // names of the CommandOptions it accepts; every command needs a TRACE
     int (*run)(const Invocation &invocation) = nullptr;
 };
 

@@ -1,8 +1,10 @@
 #include "commands.h"
+#include "filecheck.h"
 #include "tracefilereceiver.h"
 #include "tracer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -10,11 +12,19 @@
 
 namespace {
 
-QStringList programArguments(int argc, char **argv)
+// The arguments in the system's file-name encoding. error names the first
+// one that encoding cannot give back byte for byte: as a file name it would
+// open another file, or none.
+QStringList programArguments(int argc, char **argv, QString &error)
 {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (error.isEmpty() && !FileCheck::decodable(argument))
+            error = QStringLiteral("'%1' is not valid UTF-8, the encoding Tessary reads file names in.")
+                        .arg(FileCheck::printable(argument));
+        arguments.append(QFile::decodeName(argument));
+    }
     return arguments;
 }
 
@@ -42,6 +52,13 @@ private:
     int m_count = 0;
 };
 
+// Tells why the command line cannot be run; gives the exit code.
+int refuse(const QString &error)
+{
+    std::fputs(qPrintable(CommandLine::errorText(error)), stderr);
+    return CommandLine::UsageErrorExitCode;
+}
+
 // Hands the first trace to a running Tessary; true when it took it.
 bool forwardFirstTrace(const char *program, const QStringList &traces)
 {
@@ -56,7 +73,11 @@ bool forwardFirstTrace(const char *program, const QStringList &traces)
 int main(int argc, char **argv)
 {
     const CommandLine commandLine = tessaryCommandLine();
-    const CommandLine::Result parsed = commandLine.parse(programArguments(argc, argv));
+    QString argumentError;
+    const QStringList arguments = programArguments(argc, argv, argumentError);
+    if (!argumentError.isEmpty())
+        return refuse(argumentError);
+    const CommandLine::Result parsed = commandLine.parse(arguments);
     switch (parsed.outcome) {
     case CommandLine::Outcome::ShowHelp:
         std::fputs(qPrintable(commandLine.helpText()), stdout);
@@ -65,12 +86,14 @@ int main(int argc, char **argv)
         std::fputs(qPrintable(CommandLine::versionText()), stdout);
         return 0;
     case CommandLine::Outcome::Error:
-        std::fputs(qPrintable(CommandLine::errorText(parsed.error)), stderr);
-        return CommandLine::UsageErrorExitCode;
+        return refuse(parsed.error);
     case CommandLine::Outcome::Run:
         break;
     }
     const Invocation &invocation = parsed.invocation;
+    const QString refusal = invocation.command ? commandRefusal(invocation) : QString();
+    if (!refusal.isEmpty())
+        return refuse(refusal);
 
     // The commands need no display.
     if (invocation.command)

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -43,40 +44,22 @@ struct ParseContext
 {
     Node::XmlNodeHandler *handler;
     XML_Parser parser;
-    qint64 elements = 0;   // start tags seen so far
+    qint64 bytesFed = 0;        // bytes handed to the parser so far
+    qint64 markupEnd = 0;       // byte index just past the last tag, comment or instruction
     bool refused = false;
-    bool tooLong = false;   // refused for a name or value beyond MaxTokenBytes
+    bool tooLong = false;       // refused for a piece longer than MaxPieceBytes
     qint64 line = 0;
     qint64 column = 0;
 };
 
-// A trace's names and values are short; anything far longer is no trace and
-// would only cost memory. Refused beyond this many bytes.
-constexpr qsizetype MaxTokenBytes = 64 * 1024;
+// A trace's tags are short, and it holds no text or comment to speak of:
+// anything far longer is no trace and would only cost memory. A tag (its
+// names and values with it), a text or a comment is refused beyond this many
+// bytes, as soon as the parser has passed the bound, whether or not the
+// piece ever ends.
+constexpr qint64 MaxPieceBytes = 64 * 1024;
 
-bool longerThan(const char *text, qsizetype bound)
-{
-    return qsizetype(::strnlen(text, std::size_t(bound) + 1)) > bound;
-}
-
-// Whether the element's name or any attribute name or value exceeds the
-// bound. Measured only where it matters: an event (nearly every element of a
-// file) can only hold one when its whole tag does.
-bool holdsOverlongToken(const ParseContext &context, QByteArrayView name, const XML_Char *elementName,
-                        const XML_Char **atts)
-{
-    if (name == "event" && XML_GetCurrentByteCount(context.parser) <= MaxTokenBytes)
-        return false;
-    if (longerThan(elementName, MaxTokenBytes))
-        return true;
-    for (const XML_Char **text = atts; *text; ++text) {
-        if (longerThan(*text, MaxTokenBytes))
-            return true;
-    }
-    return false;
-}
-
-void stopAtElement(ParseContext &context)
+void stop(ParseContext &context)
 {
     context.refused = true;
     context.line = qint64(XML_GetCurrentLineNumber(context.parser));
@@ -84,28 +67,53 @@ void stopAtElement(ParseContext &context)
     XML_StopParser(context.parser, XML_FALSE);
 }
 
+// Called at each tag, comment or instruction: measures it and the text
+// before it. Returns false after stopping the parse for one too long, or
+// when it is stopped already (the parser still ends an empty element).
+bool measureMarkup(ParseContext &context)
+{
+    if (context.refused)
+        return false;
+    const qint64 start = qint64(XML_GetCurrentByteIndex(context.parser));
+    const qint64 end = start + XML_GetCurrentByteCount(context.parser);
+    // Markup from an entity's replacement text has no place in the file.
+    if (start < context.markupEnd || end > context.bytesFed)
+        return true;
+    if (start - context.markupEnd > MaxPieceBytes || end - start > MaxPieceBytes) {
+        context.tooLong = true;
+        stop(context);
+        return false;
+    }
+    context.markupEnd = end;
+    return true;
+}
+
 void XMLCALL onStartElement(void *userData, const XML_Char *name, const XML_Char **atts)
 {
     auto *context = static_cast<ParseContext *>(userData);
-    ++context->elements;
-    const QByteArrayView localName(name);
-    if (holdsOverlongToken(*context, localName, name, atts)) {
-        context->tooLong = true;
-        stopAtElement(*context);
-        return;
-    }
-    if (!context->handler->startElement(localName, Node::XmlAttributes(atts)))
-        stopAtElement(*context);
+    if (measureMarkup(*context) && !context->handler->startElement(QByteArrayView(name), Node::XmlAttributes(atts)))
+        stop(*context);
 }
 
-// The file is handed to the parser in blocks of this size. Expat scans a
-// token that is still incomplete at the end of a block again from its start
-// when the next block arrives, so a block that completes no element makes
-// the next one BlockGrowth times as large: a long token is then scanned about
-// BlockGrowth / (BlockGrowth - 1) times in all, not once per block.
-constexpr int ReadBlockSize = 1 << 17;
-constexpr int BlockGrowth = 4;
-constexpr int MaxReadBlockSize = 1 << 30;
+void XMLCALL onEndElement(void *userData, const XML_Char *)
+{
+    measureMarkup(*static_cast<ParseContext *>(userData));
+}
+
+void XMLCALL onComment(void *userData, const XML_Char *)
+{
+    measureMarkup(*static_cast<ParseContext *>(userData));
+}
+
+void XMLCALL onProcessingInstruction(void *userData, const XML_Char *, const XML_Char *)
+{
+    measureMarkup(*static_cast<ParseContext *>(userData));
+}
+
+// The file is handed to the parser in blocks of this size: twice the
+// longest piece, so that a piece is scanned at most twice (the parser scans
+// one that is incomplete at the end of a block again when the next comes).
+constexpr int ReadBlockSize = int(2 * MaxPieceBytes);
 
 }
 
@@ -378,7 +386,7 @@ void Node::load(const QString &path)
     // back would copy every event once more.
     m_events.reserve(std::size_t(file.size() / 80));
     adviseLargePages(m_events.data(), m_events.capacity() * sizeof(NodeEvent));
-    parse(file, path);
+    parse(file);
     m_packetKeys = m_packetIndex.sort();
 
     m_totalLogTimeWhole = qint32(m_totalLogTime);
@@ -387,30 +395,37 @@ void Node::load(const QString &path)
     m_rootItem->setText(0, title());
 }
 
-void Node::parse(QFile &file, const QString &path)
+void Node::parse(QFile &file)
 {
     std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), &XML_ParserFree);
+    if (!parser)
+        throw std::bad_alloc();
     XmlNodeHandler handler(this);
     ParseContext context{&handler, parser.get()};
     XML_SetUserData(parser.get(), &context);
-    XML_SetStartElementHandler(parser.get(), &onStartElement);
+    XML_SetElementHandler(parser.get(), &onStartElement, &onEndElement);
+    XML_SetCommentHandler(parser.get(), &onComment);
+    XML_SetProcessingInstructionHandler(parser.get(), &onProcessingInstruction);
 
     XmlNodeErrorHandler errorHandler;
-    int blockSize = ReadBlockSize;
+    auto tooLong = [this](qint64 line, qint64 column) {
+        return XmlParseError{XmlNodeErrorHandler::unreadable(
+                                 m_fileName, QStringLiteral("a tag, text or comment is longer than %1 bytes")
+                                                 .arg(MaxPieceBytes)),
+                             line, column};
+    };
     for (;;) {
-        void *buffer = XML_GetBuffer(parser.get(), blockSize);
-        const qint64 read = buffer ? file.read(static_cast<char *>(buffer), blockSize) : -1;
+        void *buffer = XML_GetBuffer(parser.get(), ReadBlockSize);
+        if (!buffer)
+            throw std::bad_alloc();
+        const qint64 read = file.read(static_cast<char *>(buffer), ReadBlockSize);
         if (read < 0)
-            throw QStringLiteral("Tracefile '%1' is empty or corrupted.").arg(path);
+            throw XmlNodeErrorHandler::unreadable(m_fileName, file.errorString());
         const bool last = read == 0;
-        const qint64 elementsBefore = context.elements;
+        context.bytesFed += read;
         if (XML_ParseBuffer(parser.get(), int(read), last) != XML_STATUS_OK) {
-            if (context.tooLong) {
-                errorHandler.fatalError({XmlNodeErrorHandler::unreadable(
-                                             m_fileName, QStringLiteral("a name or value is longer than %1 bytes")
-                                                             .arg(MaxTokenBytes)),
-                                         context.line, context.column});
-            }
+            if (context.tooLong)
+                errorHandler.fatalError(tooLong(context.line, context.column));
             if (context.refused)
                 errorHandler.fatalError({handler.errorString(), context.line, context.column});
             errorHandler.fatalError(
@@ -419,9 +434,14 @@ void Node::parse(QFile &file, const QString &path)
                  qint64(XML_GetCurrentLineNumber(parser.get())),
                  qint64(XML_GetCurrentColumnNumber(parser.get())) + 1});
         }
+        // A piece still open at the end of the block counts from the last
+        // markup: refused now, not when (or if) it ends.
+        if (context.bytesFed - context.markupEnd > MaxPieceBytes) {
+            errorHandler.fatalError(tooLong(qint64(XML_GetCurrentLineNumber(parser.get())),
+                                            qint64(XML_GetCurrentColumnNumber(parser.get())) + 1));
+        }
         if (last)
             break;
-        blockSize = context.elements == elementsBefore ? std::min(blockSize * BlockGrowth, MaxReadBlockSize) : ReadBlockSize;
     }
     if (!handler.sawTraceContent())
         throw QStringLiteral("Tracefile '%1' is not a trace: it has neither a <node> nor a <trace> element.")

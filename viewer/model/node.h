@@ -196,7 +196,7 @@ public:
 
 private:
     void load(const QString &path);
-    void parse(QFile &file, const QString &path);
+    void parse(QFile &file);
     void readEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qint32 param1, qint32 param2);
     void appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qint32 param1, qint32 param2);
     quint32 timestampOf(quint32 lowCounter, quint32 highCounter);

@@ -1,5 +1,6 @@
 #include "workspace.h"
 
+#include "filecheck.h"
 #include "project.h"
 
 #include <QDir>
@@ -42,10 +43,9 @@ Node *Workspace::loadNode(const QString &path, QTreeWidgetItem *treeRoot, int so
     const QFileInfo info(path);
     const QString fileName = info.fileName();
     const QString directory = info.absoluteDir().absolutePath();
-    if (!info.exists())
-        throw QStringLiteral("Tracefile '%1' is not exist.").arg(fileName);
-    if (info.size() == 0)
-        throw QStringLiteral("Tracefile '%1' is empty.").arg(fileName);
+    const QString refusal = FileCheck::traceRefusal(path, fileName);
+    if (!refusal.isEmpty())
+        throw refusal;
 
     const QSharedPointer<Project> existing = m_projects.value(directory);
     if (existing) {

@@ -1,5 +1,6 @@
 #include "tracerwindow.h"
 
+#include "atomicfile.h"
 #include "eventlocate.h"
 #include "findbar.h"
 #include "itemtree.h"
@@ -31,7 +32,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
@@ -1234,17 +1234,10 @@ namespace {
 // leaves what was there before.
 bool writeWhole(const QString &path, const std::function<bool(QIODevice &)> &write)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = write(file);
+    const bool written = AtomicFile::write(path, write).written;
     QApplication::restoreOverrideCursor();
-    if (!written) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return written;
 }
 
 }

@@ -1,5 +1,6 @@
 #include "timingstatswindow.h"
 
+#include "atomicfile.h"
 #include "csvexport.h"
 #include "histogramview.h"
 #include "loadgraph.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTableView>
@@ -157,18 +157,14 @@ void TimingStatsWindow::chooseLongest()
 // Written whole or not at all: a failed export leaves an older file as it was.
 bool TimingStatsWindow::exportCsv(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    StreamWriter stream(file);
-    CsvWriter csv(stream);
-    CsvExport::writeHeader(csv, *m_sorted, {QStringLiteral("Node")});
-    CsvExport::writeRows(csv, stream, *m_sorted, {m_node->title()});
-    if (!stream.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFile::write(path, [this](QIODevice &file) {
+               StreamWriter stream(file);
+               CsvWriter csv(stream);
+               CsvExport::writeHeader(csv, *m_sorted, {QStringLiteral("Node")});
+               CsvExport::writeRows(csv, stream, *m_sorted, {m_node->title()});
+               return stream.flush();
+           })
+        .written;
 }
 
 void TimingStatsWindow::on_action_ExportCsv_triggered()

@@ -1,5 +1,6 @@
 #include "snapshotcommand.h"
 
+#include "atomicfile.h"
 #include "node.h"
 #include "nodeviewwindow.h"
 #include "project.h"
@@ -26,20 +27,29 @@ struct SnapshotOptions
     QStringList traces;
 };
 
-bool parseSize(const QString &text, QSize &size)
+// A side of at most this many pixels keeps the image within 256 MiB.
+constexpr int MaxImageSide = 8192;
+
+// Reads WxH into size; returns why it cannot, or an empty text.
+QString parseSize(const QString &text, QSize &size)
 {
-    static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,5})x([0-9]{1,5})$"));
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,9})x([0-9]{1,9})$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
-        return false;
+        return QStringLiteral("--size '%1' is not WIDTHxHEIGHT in pixels, such as 1280x800.").arg(text);
     size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
-    return size.width() > 0 && size.height() > 0;
+    if (size.width() < 1 || size.height() < 1 || size.width() > MaxImageSide || size.height() > MaxImageSide)
+        return QStringLiteral("--size %1: width and height must be from 1 to %2 pixels.").arg(text).arg(MaxImageSide);
+    return {};
 }
 
-bool parseArguments(const QStringList &arguments, SnapshotOptions &options)
+// Reads the arguments into options; returns why they cannot be run, or an
+// empty text.
+QString parseArguments(const QStringList &arguments, SnapshotOptions &options)
 {
+    const QString malformed = QStringLiteral("the command line is malformed.");
     if (arguments.size() < 3)
-        return false;
+        return malformed;
     options.output = arguments.at(2);
     for (int i = 3; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -48,15 +58,18 @@ bool parseArguments(const QStringList &arguments, SnapshotOptions &options)
         } else if (argument == QLatin1String("--internal-header")) {
             options.internalHeader = true;
         } else if (argument == QLatin1String("--size")) {
-            if (++i >= arguments.size() || !parseSize(arguments.at(i), options.size))
-                return false;
+            if (++i >= arguments.size())
+                return malformed;
+            const QString error = parseSize(arguments.at(i), options.size);
+            if (!error.isEmpty())
+                return error;
         } else if (argument.startsWith(QLatin1String("--"))) {
-            return false;
+            return malformed;
         } else {
             options.traces.append(argument);
         }
     }
-    return !options.output.isEmpty() && !options.traces.isEmpty();
+    return options.output.isEmpty() || options.traces.isEmpty() ? malformed : QString();
 }
 
 void writeError(const QString &message)
@@ -77,7 +90,9 @@ void settle()
 int runSnapshotCommand(const QStringList &arguments)
 {
     SnapshotOptions options;
-    if (!parseArguments(arguments, options)) {
+    const QString error = parseArguments(arguments, options);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "Tessary: %s\n", qPrintable(error));
         std::fputs("Usage: Tessary --snapshot OUT.png [--log] [--internal-header] [--size WxH] TRACE...\n", stderr);
         return 2;
     }
@@ -124,9 +139,11 @@ int runSnapshotCommand(const QStringList &arguments)
             top += viewHeight;
         }
         painter.end();
-        written = image.save(options.output, "PNG");
+        const AtomicFile::Result result =
+            AtomicFile::write(options.output, [&image](QIODevice &out) { return image.save(&out, "PNG"); });
+        written = result.written;
         if (!written)
-            std::fprintf(stderr, "Can't write '%s'.\n", qPrintable(options.output));
+            std::fprintf(stderr, "Can't write '%s': %s.\n", qPrintable(options.output), qPrintable(result.reason));
     }
 
     return allOpened && written ? 0 : 1;

@@ -24,11 +24,10 @@ const QByteArray UsageHint = "Try 'Tessary --help' for more information.\n";
 CommandLine sampleCommandLine()
 {
     const QList<Command> commands{
-        {QStringLiteral("export"), QStringLiteral("OUT"), QStringLiteral("Export."), {}, false, nullptr},
+        {QStringLiteral("export"), QStringLiteral("OUT"), QStringLiteral("Export."), {}, nullptr},
         {QStringLiteral("snapshot"), QStringLiteral("OUT.png"), QStringLiteral("Snapshot."),
-         {QStringLiteral("log"), QStringLiteral("size")}, true, nullptr},
-        {QStringLiteral("print"), QStringLiteral("OUT"), QStringLiteral("Print."), {QStringLiteral("size")}, false,
-         nullptr},
+         {QStringLiteral("log"), QStringLiteral("size")}, nullptr},
+        {QStringLiteral("print"), QStringLiteral("OUT"), QStringLiteral("Print."), {QStringLiteral("size")}, nullptr},
     };
     const QList<CommandOption> options{
         {QStringLiteral("log"), QString(), QStringLiteral("Log.")},
@@ -97,13 +96,11 @@ void TestCommandLine::parse_data()
                                      << L{"a.trace"} << L{} << "";
     QTest::newRow("command after the traces") << L{"a.trace", "--export", "out.json"} << run << "export"
                                               << "out.json" << L{} << L{"a.trace"} << L{} << "";
-    QTest::newRow("command that takes no trace") << L{"--export", "out.json"} << run << "export" << "out.json"
-                                                 << L{} << L{} << L{} << "";
     QTest::newRow("command options") << L{"--snapshot", "s.png", "--size", "640x480", "a.trace", "--log"} << run
                                      << "snapshot" << "s.png" << L{"log=", "size=640x480"} << L{"a.trace"} << L{}
                                      << "";
-    QTest::newRow("an option two commands share")
-        << L{"--print", "p", "--size", "1x1"} << run << "print" << "p" << L{"size=1x1"} << L{} << L{} << "";
+    QTest::newRow("an option two commands share") << L{"--print", "p", "--size", "1x1", "a.trace"} << run << "print"
+                                                  << "p" << L{"size=1x1"} << L{"a.trace"} << L{} << "";
     QTest::newRow("Qt's options go on to Qt")
         << L{"-platform", "offscreen", "a.trace", "-reverse", "--style=fusion"} << run << "" << "" << L{}
         << L{"a.trace"} << L{"-platform", "offscreen", "-style", "fusion", "-reverse"} << "";
@@ -131,8 +128,20 @@ void TestCommandLine::parse_data()
     QTest::newRow("option of another command") << L{"--export", "o", "--size", "1x1", "a.trace"} << error << ""
                                                << "" << L{} << L{} << L{}
                                                << "--size goes with --snapshot or --print only.";
-    QTest::newRow("command that needs a trace") << L{"--snapshot", "s.png", "--log"} << error << "" << "" << L{}
-                                                << L{} << L{} << "--snapshot needs at least one TRACE.";
+    // The output alone would be taken for a trace that is missing: every
+    // command needs one.
+    QTest::newRow("command without a trace") << L{"--export", "Fennic_Node1.trace"} << error << "" << "" << L{}
+                                             << L{} << L{} << "--export needs at least one TRACE.";
+    QTest::newRow("command with options but no trace") << L{"--snapshot", "s.png", "--log"} << error << "" << ""
+                                                        << L{} << L{} << L{} << "--snapshot needs at least one TRACE.";
+    // An empty name would stand for the current folder, or reach Qt's file
+    // engine as no name at all.
+    QTest::newRow("empty output") << L{"--export", "", "a.trace"} << error << "" << "" << L{} << L{} << L{}
+                                  << "--export needs a name for OUT, not an empty one.";
+    QTest::newRow("empty trace") << L{"a.trace", ""} << error << "" << "" << L{} << L{} << L{}
+                                 << "An empty TRACE names no file.";
+    QTest::newRow("empty trace of a command") << L{"--snapshot", "s.png", "--", ""} << error << "" << "" << L{}
+                                              << L{} << L{} << "An empty TRACE names no file.";
 }
 
 void TestCommandLine::parse()

@@ -101,9 +101,11 @@ void TestHostileInput::hostileFilesThroughTheExport_data()
     // Not read, so it adds nothing: the rest of the document loads.
     QTest::newRow("external entity in the content") << "external" << QByteArray("content") << 0 << "";
     QTest::newRow("external parameter entity") << "external" << QByteArray("parameter") << 0 << "";
-    QTest::newRow("FIFO without a writer") << "fifo" << QByteArray() << 1 << "Tracefile 'hostile.trace' is empty.";
-    QTest::newRow("directory") << "directory" << QByteArray() << 1 << "Can't open tracefile 'hostile.trace'.";
-    QTest::newRow("endless device") << "device" << QByteArray() << 1 << "Tracefile 'zero' is empty.";
+    QTest::newRow("FIFO without a writer") << "fifo" << QByteArray() << 1
+                                           << "Tracefile 'hostile.trace' is not a regular file.";
+    QTest::newRow("directory") << "directory" << QByteArray() << 1
+                               << "Tracefile 'hostile.trace' is not a regular file.";
+    QTest::newRow("endless device") << "device" << QByteArray() << 1 << "Tracefile 'zero' is not a regular file.";
 }
 
 void TestHostileInput::hostileFilesThroughTheExport()
@@ -211,8 +213,8 @@ void TestHostileInput::hostilePathsThroughTheReceiver_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("FIFO without a writer") << "fifo" << "Tracefile 'hostile.trace' is empty.";
-    QTest::newRow("directory") << "directory" << "Can't open tracefile 'hostile.trace'.";
+    QTest::newRow("FIFO without a writer") << "fifo" << "Tracefile 'hostile.trace' is not a regular file.";
+    QTest::newRow("directory") << "directory" << "Tracefile 'hostile.trace' is not a regular file.";
     QTest::newRow("missing file") << "missing" << "Tracefile 'hostile.trace' is not exist.";
 }
 

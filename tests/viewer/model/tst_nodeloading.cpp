@@ -50,6 +50,8 @@ QList<qint32> types(const Node &node)
 }
 
 const QByteArray decl = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
+// The longest tag, text or comment a trace may hold, in bytes.
+constexpr int MaxPieceBytes = 64 * 1024;
 
 }
 
@@ -64,7 +66,7 @@ private slots:
 
     void refusedElements_data();
     void refusedElements();
-    void longestNamesAndValuesLoad();
+    void longestPiecesLoad();
     void unreadableFile();
     void fixturesLoad();
     void declarations();
@@ -153,18 +155,25 @@ void TestNodeLoading::refusedElements_data()
         << decl + "<html><body><p id=\"1\">text</p></body></html>\n"
         << QStringLiteral("Tracefile 't.trace' is not a trace: it has neither a <node> nor a <trace> element.");
 
-    // Names and values are bounded, wherever they stand; the place named is
-    // the start of the element.
+    // A tag with its names and values, a text and a comment are bounded,
+    // wherever they stand; the place named is the start of the tag, or
+    // where the reading stopped in a text.
     const QByteArray megabyte(1 << 20, 'x');
-    const QString tooLong = unreadable + "a name or value is longer than 65536 bytes\nLine: 3, column: 5";
+    const QString tooLong = unreadable + "a tag, text or comment is longer than 65536 bytes\nLine: 3, column: 5";
     QTest::newRow("1 MB node name") << decl + "\n    <node id=\"1\" name=\"" + megabyte + "\">" << tooLong;
     QTest::newRow("1 MB task name") << decl + "<node id=\"1\"><tasks>\n    <task id=\"1\" name=\"" + megabyte + "\"/>"
                                     << tooLong;
     QTest::newRow("1 MB event parameter") << decl + trace + ev + " comment=\"" + megabyte + "\"/>" << tooLong;
     QTest::newRow("1 MB element name") << decl + node + "    <" + megabyte + "/>" << tooLong;
     QTest::newRow("1 MB attribute name") << decl + node + "    <task " + megabyte + "=\"1\"/>" << tooLong;
-    QTest::newRow("value one byte over the bound")
-        << decl + node + "    <comment text=\"" + QByteArray(65537, 'x') + "\"/>" << tooLong;
+    QTest::newRow("1 MB comment") << decl + node + "    <!--" + megabyte + "-->" << tooLong;
+    QTest::newRow("tag one byte over the bound")
+        << decl + node + "    <comment text=\"" + QByteArray(MaxPieceBytes + 1 - 18, 'x') + "\"/>" << tooLong;
+    QTest::newRow("comment one byte over the bound")
+        << decl + node + "    <!--" + QByteArray(MaxPieceBytes + 1 - 7, 'x') + "-->" << tooLong;
+    QTest::newRow("text one byte over the bound")
+        << decl + node + QByteArray(MaxPieceBytes, 't') + "<tasks/></node>"
+        << unreadable + "a tag, text or comment is longer than 65536 bytes\nLine: 3, column: 65537";
 }
 
 void TestNodeLoading::refusedElements()
@@ -174,13 +183,13 @@ void TestNodeLoading::refusedElements()
     QCOMPARE(loadError(content), message);
 }
 
-void TestNodeLoading::longestNamesAndValuesLoad()
+void TestNodeLoading::longestPiecesLoad()
 {
-    const QByteArray name(65536, 'n');
-    const auto loaded = load(decl + "<node id=\"1\" name=\"" + name + "\"><tasks><task id=\"2\" name=\"" + name
-                             + "\"/></tasks><comment text=\"" + QByteArray(65536, 'c') + "\"/></node>\n");
-    QCOMPARE(loaded->node->name().size(), 65536);
-    QCOMPARE(loaded->node->tasks().value(2)->name().size(), 65536);
+    // Each piece exactly at the bound: the node tag, a text, a comment.
+    const QByteArray name(MaxPieceBytes - 21, 'n');
+    const auto loaded = load(decl + "<node id=\"1\" name=\"" + name + "\">" + QByteArray(MaxPieceBytes, ' ') + "<!--"
+                             + QByteArray(MaxPieceBytes - 7, 'c') + "--><tasks/></node>\n");
+    QCOMPARE(loaded->node->name().size(), name.size());
 }
 
 void TestNodeLoading::unreadableFile()

@@ -106,7 +106,8 @@ void TestProject::openFailures_data()
     QTest::newRow("not a trace, in a new directory") << "other-xml" << notATrace << 0 << 0;
     QTest::newRow("not a trace, in a known directory") << "other-xml-known" << notATrace << 1 << 1;
     QTest::newRow("overlong value in a new directory")
-        << "overlong" << "Tracefile 'b.trace' can't be read: a name or value is longer than 65536 bytes\nLine: 1, column: 1"
+        << "overlong"
+        << "Tracefile 'b.trace' can't be read: a tag, text or comment is longer than 65536 bytes\nLine: 1, column: 1"
         << 0 << 0;
 }
 

@@ -149,7 +149,7 @@ void TestExportCommand::unwritableOutput()
                    TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace"))});
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 1);
-    QVERIFY(process.readAllStandardError().contains("Can't write '/dev/full'."));
+    QVERIFY(process.readAllStandardError().contains("Can't write '/dev/full': No space left on device."));
 }
 
 // The fixtures' nodes side by side as the chart lines them up (Station1
