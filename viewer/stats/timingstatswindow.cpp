@@ -17,15 +17,20 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int RowHeight = 18;
 const QSize StartSize(900, 640);
+constexpr int WindowMargin = 4;
 
 }
 
@@ -93,9 +98,35 @@ void TimingStatsWindow::layoutWidgets()
     m_splitter->setStretchFactor(2, 1);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(WindowMargin, WindowMargin, WindowMargin, WindowMargin);
     layout->addWidget(m_splitter);
-    resize(StartSize);
+    resize(startSize());
+}
+
+// Once its frame is known, the window is kept within the screen.
+void TimingStatsWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_fittedToScreen)
+        return;
+    m_fittedToScreen = true;
+    const QSize room = screen()->availableGeometry().size() - (frameGeometry().size() - size());
+    resize(size().boundedTo(room));
+}
+
+// Wide enough for every column of the table, as far as the screen has
+// room; never narrower than StartSize on a screen that has it.
+QSize TimingStatsWindow::startSize() const
+{
+    // The view's own measure of its cells (protected in the table view).
+    const QAbstractItemView &view = *m_table;
+    int columns = 0;
+    for (int column = 0; column < m_sorted->columnCount(); ++column)
+        columns += std::max(view.sizeHintForColumn(column), m_table->horizontalHeader()->sectionSizeHint(column));
+    const int table = columns + 2 * m_table->frameWidth() + m_table->verticalScrollBar()->sizeHint().width();
+    const QSize room = screen()->availableGeometry().size();
+    return QSize(std::min(std::max(StartSize.width(), table + 2 * WindowMargin), room.width()),
+                 std::min(StartSize.height(), room.height()));
 }
 
 void TimingStatsWindow::connectSignals()
