@@ -118,12 +118,15 @@ bool EventChart::zoomIn()
 }
 
 // Possible while some of the axis lies outside the pixels right of the
-// header column. The content is compared in whole pixels: after a fit, end
-// x scale equals that width only up to rounding, and a zoom out that the
-// next fit undoes would never report that the content fits.
+// header column and a smaller scale is left to go to (a chart no wider than
+// its header column has none). The content is compared in whole pixels:
+// after a fit, end x scale equals that width only up to rounding, and a
+// zoom out that the next fit undoes would never report that the content
+// fits.
 bool EventChart::canZoomOut() const
 {
-    return std::trunc(double(axisEnd()) * double(scale())) > double(axisFrame().contentWidth());
+    return std::trunc(double(axisEnd()) * double(scale())) > double(axisFrame().contentWidth())
+        && scale() > float(scaleLimits().min);
 }
 
 bool EventChart::zoomOut()

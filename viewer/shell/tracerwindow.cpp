@@ -873,9 +873,10 @@ void TracerWindow::on_action_EventChart_ClearCursors()
         view->chart()->clearTimeCursors();
 }
 
+// A new layout or scale may bring the whole axis into view or take it out.
 void TracerWindow::on_viewStateChanged(NodeViewWindow::ViewStateItem state)
 {
-    if (state != NodeViewWindow::LAYOUT_CHANGED)
+    if (state == NodeViewWindow::MODE_CHANGED)
         return;
     if (NodeViewWindow *view = currentNodeView())
         m_actionZoomOut->setEnabled(view->chart()->canZoomOut());
