@@ -1,10 +1,20 @@
 #include "density.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Density {
 
 QColor fullColour()
 {
     return QColor(0x40, 0x40, 0xc0);
+}
+
+int barHeight(double share, int height)
+{
+    if (!(share > 0) || height <= 0)
+        return 0;
+    return std::clamp(int(std::lround(share * height)), 1, height);
 }
 
 double runShare(const RunTimeline &timeline, qint32 task, TraceTime t0, TraceTime t1)

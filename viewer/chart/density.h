@@ -10,14 +10,19 @@
 // Zoomed out, many events share one pixel column and no bar can be drawn
 // for each. There a task row shows the share of the column's time the task
 // ran, and a hub row how many requests it had against its average, each as
-// a shade between the row's band colour and the density colour: the
-// density colour laid over the band with an opacity of the share. Where
+// a bar of the density colour standing on the bottom of the row's bar area,
+// as high as the share of that area (as a load graph shows load). Where
 // events lie at least a pixel apart nothing changes: a column is dense only
 // when bars of at least two different start times begin in it.
 namespace Density {
 
-// What a fully busy column looks like.
+// The colour of a column's share.
 QColor fullColour();
+
+// The pixels of a share (0 to 1) of an area height pixels high: rounded,
+// and at least one for any share above 0, so that a task that ran at all
+// in a column shows there.
+int barHeight(double share, int height);
 
 // The dense columns, ascending, of the bars [begin, end) of a node's
 // all-task bar list, given in start order. columnOf(i) is the pixel column

@@ -117,12 +117,16 @@ bool EventChart::zoomIn()
     return true;
 }
 
-// The content is compared in whole pixels: after a fit, end x scale equals
-// the width only up to rounding, and a zoom out that the next fit undoes
-// would never report that the content fits.
+// Possible while some of the axis lies outside the pixels right of the
+// header column and a smaller scale is left to go to (a chart no wider than
+// its header column has none). The content is compared in whole pixels:
+// after a fit, end x scale equals that width only up to rounding, and a
+// zoom out that the next fit undoes would never report that the content
+// fits.
 bool EventChart::canZoomOut() const
 {
-    return double(width()) < std::trunc(double(axisEnd()) * double(scale()));
+    return std::trunc(double(axisEnd()) * double(scale())) > double(axisFrame().contentWidth())
+        && scale() > float(scaleLimits().min);
 }
 
 bool EventChart::zoomOut()
@@ -130,8 +134,11 @@ bool EventChart::zoomOut()
     if (!canZoomOut())
         return false;
     const int scroll = horizontalScrollBar()->value();
-    const float factor = m_logMode ? ChartAxis::LogZoomFactor : ChartAxis::LinearZoomFactor;
-    setScale(scale() / factor);
+    const float zoomed = scale() / (m_logMode ? ChartAxis::LogZoomFactor : ChartAxis::LinearZoomFactor);
+    // The last step out ends where Fit does, with the whole axis in view.
+    const float next = std::max(zoomed, float(scaleLimits().min));
+    const float factor = scale() / next;
+    setScale(next);
     horizontalScrollBar()->setValue(int(float(scroll) / factor));
     relayout();
     emit eventChartStateChanged(SCALE_CHANGED);

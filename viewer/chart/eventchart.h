@@ -150,11 +150,13 @@ private:
     void paintRows(QPainter &painter, ViewItem *item, int pass, const QRect &area);
     void paintSwimline(QPainter &painter, ViewItem *item, const QRect &painted, const QRect &area);
     void paintNodeShading(QPainter &painter, ViewNode *nodeRow);
+    // A span's fill and outline, cut to the painted area.
+    void paintSpan(QPainter &painter, const QRect &span, const QBrush &brush, const QPen &outline);
     void paintTaskEvents(QPainter &painter, ViewTask *taskRow, const QRect &painted);
     // The line from a task switch's bar to the row of the task it ends.
     std::optional<QLine> connector(const ViewNode *nodeRow, int i, const QRect &bar) const;
     // In a dense column (crowded) only the marker's square in the "Tasks"
-    // row is drawn: lines and arrows there would hide the rows' shades.
+    // row is drawn: lines and arrows there would hide the rows' density bars.
     void paintMarker(QPainter &painter, ViewNode *nodeRow, ViewTask *taskRow, int i, int left, bool crowded);
     void paintHubArrow(QPainter &painter, ViewNode *nodeRow, int i, const QRect &bar);
     void paintPacketArrows(QPainter &painter, ViewNode *nodeRow, ViewTask *taskRow, int i);
@@ -164,7 +166,7 @@ private:
     void paintHeaderRows(QPainter &painter, ViewItem *item);
     // Density of crowded pixel columns (eventchartdensity.cpp): the dense
     // columns of every node in the painted area, found once per paint, then
-    // the shades of a task or hub row.
+    // the density bars of a task or hub row.
     void findDenseColumns(const QRect &area);
     bool isDenseColumn(const ViewNode *nodeRow, int x) const;
     void paintDensity(QPainter &painter, ViewItem *item, const QRect &painted);
@@ -197,4 +199,8 @@ private:
     DragState m_dragState = NotDragging;
     TimeCursors m_timeCursors;
     QHash<const ViewNode *, std::vector<int>> m_denseColumns;
+    // The part of the content being painted, in the paint's logical
+    // coordinates. What lies wholly outside it is not drawn at all: the
+    // screen would clip it, but an SVG export would keep every stroke.
+    QRect m_paintArea;
 };

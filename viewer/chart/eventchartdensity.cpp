@@ -1,6 +1,6 @@
 // Density of the event chart where many events share a pixel column: the
-// dense columns of each node, found once per paint, and the shades of the
-// task and hub rows there. What a shade means is in density.h.
+// dense columns of each node, found once per paint, and the density bars of
+// the task and hub rows there. What a bar means is in density.h.
 #include "eventchart.h"
 
 #include "axistime.h"
@@ -21,10 +21,10 @@
 
 namespace {
 
-// A shade fills the rows' bar area: the row less one pixel at the top and
-// two at the bottom, as the bars do.
-constexpr int ShadeTop = 1;
-constexpr int ShadeHeight = ChartAxis::RowHeight - 2;
+// A column's density bar stands in the rows' bar area: the row less one
+// pixel at the top and two at the bottom, as the event bars do.
+constexpr int BarAreaTop = 1;
+constexpr int BarAreaHeight = ChartAxis::RowHeight - 2;
 
 }
 
@@ -92,19 +92,20 @@ void EventChart::paintDensity(QPainter &painter, ViewItem *item, const QRect &pa
     const Hub *hub = item->kind == ViewItem::HUB ? static_cast<const ViewHub *>(item)->hub : nullptr;
     const double averageRate = hub ? Density::averageRequestRate(timeline, hub->hubNode(), hub->id()) : 0.0;
 
+    // One image for the painted columns, drawn once: a bar per column.
     const int left = *first;
-    QImage line(*(last - 1) - left + 1, 1, QImage::Format_ARGB32_Premultiplied);
-    line.fill(Qt::transparent);
-    QRgb *pixels = reinterpret_cast<QRgb *>(line.scanLine(0));
-    const QColor full = Density::fullColour();
+    QImage bars(*(last - 1) - left + 1, BarAreaHeight, QImage::Format_ARGB32_Premultiplied);
+    bars.fill(Qt::transparent);
+    const QRgb full = Density::fullColour().rgb();
     for (auto it = first; it != last; ++it) {
         const TraceTime t0 = timeAt(*it);
         const TraceTime t1 = timeAt(*it + 1);
         const double share = hub ? Density::trafficShare(timeline.hubRequests(hub->hubNode(), hub->id(), t0, t1), t0,
                                                          t1, averageRate)
                                  : Density::runShare(timeline, item->id, t0, t1);
-        if (share > 0)
-            pixels[*it - left] = qPremultiply(qRgba(full.red(), full.green(), full.blue(), int(std::lround(share * 255))));
+        const int height = Density::barHeight(share, BarAreaHeight);
+        for (int y = BarAreaHeight - height; y < BarAreaHeight; ++y)
+            reinterpret_cast<QRgb *>(bars.scanLine(y))[*it - left] = full;
     }
-    painter.drawImage(QRect(left, item->rect.top() + ShadeTop, line.width(), ShadeHeight), line);
+    painter.drawImage(QPoint(left, item->rect.top() + BarAreaTop), bars);
 }

@@ -157,6 +157,7 @@ void EventChart::paintEvent(QPaintEvent *event)
     // Logical x 0 lies right of the header column.
     painter.translate(hdr(), 0);
     const QRect logicalArea = area.translated(-hdr(), 0);
+    m_paintArea = logicalArea;
     findDenseColumns(logicalArea);
     paintRows(painter, m_root, 0, logicalArea);
     paintRows(painter, m_root, 1, logicalArea);
@@ -240,8 +241,12 @@ void EventChart::paintSwimline(QPainter &painter, ViewItem *item, const QRect &p
             painter.fillRect(painted, band);
             painter.setPen(OutlineGray);
             painter.drawRect(painted);
-            painter.drawPixmap(item->rect.topLeft(), m_startCorner);
-            painter.drawPixmap(item->rect.right() - 5, item->rect.bottom() - 5, m_finishCorner);
+            const QRect start(item->rect.topLeft(), m_startCorner.size());
+            const QRect finish(QPoint(item->rect.right() - 5, item->rect.bottom() - 5), m_finishCorner.size());
+            if (start.intersects(area))
+                painter.drawPixmap(start.topLeft(), m_startCorner);
+            if (finish.intersects(area))
+                painter.drawPixmap(finish.topLeft(), m_finishCorner);
         }
         if (item->kind == ViewItem::HUB && !externalHeader()) {
             painter.setFont(m_plainFont);
@@ -265,26 +270,47 @@ void EventChart::paintNodeShading(QPainter &painter, ViewNode *nodeRow)
         && state->selLast < count;
     painter.setBrush(Qt::NoBrush);
     if (nodeRow->node == m_root->currentNode()) {
-        painter.setPen(OutlineGray);
-        const auto hatch = [&](int first, int last) {
-            const QRect span = spanRect(first, last, nodeRow);
-            painter.drawRect(span);
-            painter.fillRect(span, QBrush(OutlineGray, Qt::BDiagPattern));
-        };
+        const QBrush hatching(OutlineGray, Qt::BDiagPattern);
         if (state->listFirst >= 1 && state->listFirst < count)
-            hatch(0, state->listFirst - 1);
+            paintSpan(painter, spanRect(0, state->listFirst - 1, nodeRow), hatching, OutlineGray);
         if (state->listLast + 1 < count && state->listLast + 1 >= 0)
-            hatch(state->listLast + 1, count - 1);
+            paintSpan(painter, spanRect(state->listLast + 1, count - 1, nodeRow), hatching, OutlineGray);
         if (selected) {
             painter.setOpacity(0.5);
-            painter.fillRect(spanRect(state->selFirst, state->selLast, nodeRow), Qt::blue);
+            paintSpan(painter, spanRect(state->selFirst, state->selLast, nodeRow), QBrush(Qt::blue), Qt::NoPen);
             painter.setOpacity(1.0);
         }
     } else if (selected) {
         painter.setOpacity(0.5);
-        painter.fillRect(spanRect(state->selFirst, state->selLast, nodeRow), QColor(0x90, 0x90, 0xc0));
+        paintSpan(painter, spanRect(state->selFirst, state->selLast, nodeRow), QBrush(QColor(0x90, 0x90, 0xc0)),
+                  Qt::NoPen);
         painter.setOpacity(1.0);
     }
+}
+
+// The outline's edges that lie in the area are drawn whole, the others not
+// at all; a pattern keeps its place, as it is laid from the painter's origin.
+void EventChart::paintSpan(QPainter &painter, const QRect &span, const QBrush &brush, const QPen &outline)
+{
+    // The outline runs along the span's last column and row, one past the
+    // fill; a pixel of slack keeps it.
+    const QRect shown = span.intersected(m_paintArea.adjusted(-1, -1, 1, 1));
+    if (shown.isEmpty())
+        return;
+    if (outline.style() != Qt::NoPen) {
+        painter.setPen(outline);
+        const int right = span.left() + span.width();
+        const int bottom = span.top() + span.height();
+        const int from = std::max(span.left(), m_paintArea.left() - 1);
+        const int to = std::min(right, m_paintArea.right() + 1);
+        painter.drawLine(from, span.top(), to, span.top());
+        painter.drawLine(from, bottom, to, bottom);
+        if (span.left() == from)
+            painter.drawLine(span.left(), span.top(), span.left(), bottom);
+        if (right == to)
+            painter.drawLine(right, span.top(), right, bottom);
+    }
+    painter.fillRect(shown, brush);
 }
 
 void EventChart::paintTaskEvents(QPainter &painter, ViewTask *taskRow, const QRect &painted)
@@ -307,7 +333,10 @@ void EventChart::paintTaskEvents(QPainter &painter, ViewTask *taskRow, const QRe
         state->chartLast = -1;
         return;
     }
-    const int stop = ChartAxis::firstStartAfter(events, first, double(painted.right() + h) / s, m_logMode);
+    // The node's own time at the painted part's right edge: its events lie
+    // on the axis shifted by its offset (linear axis only).
+    const double rightTime = double(painted.right() + h) / s - (m_logMode ? 0.0 : double(nodeRow->offset));
+    const int stop = ChartAxis::firstStartAfter(events, first, rightTime, m_logMode);
     state->chartLast = stop < count ? stop : count - 1;
 
     const int top = m_rowHeight * taskRow->row - v + 1;
@@ -577,8 +606,10 @@ void EventChart::paintArrow(QPainter &painter, ViewNode *from, ViewTask *taskRow
     const QLineF line = out ? QLineF(xP, yP, xO, yO) : QLineF(xO, yO, xP, yP);
     painter.setPen(QPen(m_settings.syncMarkerColor, 1));
     painter.drawLine(line);
-    for (const QLineF &stroke : ChartAxis::arrowHead(line))
-        painter.drawLine(stroke);
+    for (const QLineF &stroke : ChartAxis::arrowHead(line)) {
+        if (QRectF(m_paintArea).intersects(QRectF(stroke.p1(), stroke.p2()).normalized().adjusted(-1, -1, 1, 1)))
+            painter.drawLine(stroke);
+    }
 }
 
 void EventChart::paintHeader(QPainter &painter)

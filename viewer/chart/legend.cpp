@@ -1,6 +1,7 @@
 #include "legend.h"
 
 #include "barrun.h"
+#include "density.h"
 
 #include <QPainter>
 
@@ -27,6 +28,8 @@ QList<LegendEntry> legendEntries(const ChartSettings &settings)
     const QRect sampleBar(0, 0, 24, 12);
     const auto bar = [&](int colourClass) { return barBrush(colourClass, settings.gradientBars, sampleBar); };
 
+    // A bar's colour tells the kind of event that begins it, whatever the
+    // task; the task's colour is its row's background.
     QList<LegendEntry> entries = {
         {bars, LegendEntry::Bar, bar(0), {}, QStringLiteral("Task switch: the task in this row starts to run")},
         {bars, LegendEntry::Bar, bar(1), {},
@@ -34,13 +37,17 @@ QList<LegendEntry> legendEntries(const ChartSettings &settings)
                         "another event of the same task")},
         {bars, LegendEntry::Bar, bar(2), {},
          QStringLiteral("An event of the running task followed by an event of another task")},
+        {bars, LegendEntry::DensityBars, QBrush(Density::fullColour()), {},
+         QStringLiteral("Zoomed out, where events crowd one pixel column: the share of the column's time the task "
+                        "ran, or of a hub's traffic, as the height of a bar")},
     };
 
     switch (settings.swimlineSchema) {
     case ChartSettings::ColourSwimlines:
         entries.append({rows, LegendEntry::Band, QBrush(QColor(0xd8, 0xf0, 0xc8)), {},
-                        QStringLiteral("Each task and hub row in its own light colour, the same in every run "
-                                       "(from the node's id, the row's id and its name); the kernel task white")});
+                        QStringLiteral("Each task and hub row's background in its own light colour, the same in "
+                                       "every run (from the node's id, the row's id and its name); the kernel task "
+                                       "white. The bars in it keep the colours above")});
         break;
     case ChartSettings::MonochromeSwimlines:
         entries.append({rows, LegendEntry::Band, QBrush(QColor(0xf8, 0xf8, 0xf8)), {},
@@ -71,14 +78,19 @@ QList<LegendEntry> legendEntries(const ChartSettings &settings)
     entries.append({markers, LegendEntry::MarkerLine, QBrush(settings.userMarkerColor),
                     QPen(settings.userMarkerColor, 1), QStringLiteral("User marker, set by a task")});
 
-    entries.append({arrows, LegendEntry::Arrow, {},
+    // Packet arrows are drawn thin and solid in the sync marker colour; the
+    // transmit and receive pens are those of the hub request arrows.
+    entries.append({arrows, LegendEntry::Arrow, {}, QPen(settings.syncMarkerColor, 1),
+                    QStringLiteral("A packet between nodes: from its sending or routing to its next hop or "
+                                   "receipt, and its answer on the way back")});
+    entries.append({arrows, LegendEntry::HubArrow, QBrush(settings.transmitArrowColor),
                     arrowPen(settings.transmitArrowColor, settings.arrowWidth, settings.transmitArrowStyle),
-                    QStringLiteral("A packet on its way to its receiver (sent, routed), or a task's request to "
-                                   "send to a hub as the kernel serves it")});
-    entries.append({arrows, LegendEntry::Arrow, {},
+                    QStringLiteral("A task's request to send to a hub, as the kernel serves it: from the bar to "
+                                   "the hub's row")});
+    entries.append({arrows, LegendEntry::HubArrow, QBrush(settings.receiveArrowColor),
                     arrowPen(settings.receiveArrowColor, settings.arrowWidth, settings.receiveArrowStyle),
-                    QStringLiteral("A packet's answer on its way back to the sender, or a request to receive "
-                                   "from a hub as the kernel serves it")});
+                    QStringLiteral("A task's request to receive from a hub, as the kernel serves it: from the bar "
+                                   "to the hub's row")});
     return entries;
 }
 
@@ -114,6 +126,24 @@ void paintLegendSample(QPainter &painter, const QRect &rect, const LegendEntry &
         painter.drawLine(x, inner.top(), x, inner.bottom());
         painter.fillRect(x - 2, inner.top(), 5, 5, entry.brush.color());
         painter.fillRect(x - 2, inner.bottom() - 4, 5, 5, entry.brush.color());
+        break;
+    }
+    case LegendEntry::DensityBars: {
+        // Columns of rising share, standing on the bar area's bottom.
+        const int columns = inner.width();
+        for (int column = 0; column < columns; ++column) {
+            const double share = double(column + 1) / columns;
+            const int height = Density::barHeight(share, inner.height());
+            painter.fillRect(inner.left() + column, inner.bottom() + 1 - height, 1, height, entry.brush);
+        }
+        break;
+    }
+    case LegendEntry::HubArrow: {
+        // A vertical line down to the hub's box, as the chart draws it.
+        const int x = inner.center().x();
+        painter.setPen(entry.pen);
+        painter.drawLine(x, inner.top(), x, inner.bottom() - 4);
+        painter.fillRect(x - 7, inner.bottom() - 3, 14, 4, entry.brush);
         break;
     }
     case LegendEntry::Arrow: {

@@ -14,11 +14,11 @@ class QRect;
 // settings in force: one entry per thing drawn, with a small picture of it.
 struct LegendEntry
 {
-    enum Sample { Bar, Band, Hatching, Shading, MarkerLine, Arrow };
+    enum Sample { Bar, DensityBars, Band, Hatching, Shading, MarkerLine, Arrow, HubArrow };
 
     QString section;   // "Event bars", "Rows", "List and selection", "Markers", "Arrows"
     Sample sample;
-    QBrush brush;      // the fill of a bar, band or shading
+    QBrush brush;      // the fill of a bar, band or shading, a hub arrow's box
     QPen pen;          // the line of a marker or arrow
     QString text;
 };

@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
@@ -41,6 +42,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -410,6 +412,9 @@ void TracerWindow::createGroups()
     for (int group : {ViewsGroup, ProjectGroup, NodeGroup, ViewGroup})
         m_smartMenu->setGroupEnabled(group, false);
     showViewGroups(false);
+    // Timing Statistics acts on the active view's node too, whether or not
+    // the Node group is shown: its key belongs to the window.
+    addAction(m_actionTimingStats);
 }
 
 void TracerWindow::createContextMenus()
@@ -469,6 +474,25 @@ void TracerWindow::createCentralWidget()
     layout->addWidget(m_smartMenu, 0);
     layout->addWidget(m_mainSplitter, 0);
     setCentralWidget(central);
+    // The strip's own minimum width is set by limitMenuWidth.
+    m_smartMenu->setSizePolicy(QSizePolicy::Ignored, m_smartMenu->sizePolicy().verticalPolicy());
+    m_smartMenu->installEventFilter(this);
+    limitMenuWidth();
+}
+
+void TracerWindow::limitMenuWidth()
+{
+    const QMargins margins = centralWidget()->layout()->contentsMargins();
+    const int frame = frameGeometry().width() - geometry().width();
+    const int room = screen()->availableGeometry().width() - frame - margins.left() - margins.right();
+    m_smartMenu->setMinimumWidth(std::clamp(m_smartMenu->minimumSizeHint().width(), 0, std::max(0, room)));
+}
+
+bool TracerWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_smartMenu && event->type() == QEvent::LayoutRequest)
+        limitMenuWidth();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // How the window follows the Tracer, the item tree and the MDI area; the
@@ -849,9 +873,10 @@ void TracerWindow::on_action_EventChart_ClearCursors()
         view->chart()->clearTimeCursors();
 }
 
+// A new layout or scale may bring the whole axis into view or take it out.
 void TracerWindow::on_viewStateChanged(NodeViewWindow::ViewStateItem state)
 {
-    if (state != NodeViewWindow::LAYOUT_CHANGED)
+    if (state == NodeViewWindow::MODE_CHANGED)
         return;
     if (NodeViewWindow *view = currentNodeView())
         m_actionZoomOut->setEnabled(view->chart()->canZoomOut());

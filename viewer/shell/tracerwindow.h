@@ -140,6 +140,9 @@ public slots:
     void on_action_GoToEvent_triggered();
     void on_action_Legend_triggered();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct ActionRow;
     // A recent list, the Tracer's limit for it and the menu that shows it.
@@ -160,6 +163,9 @@ private:
     void createContextMenus();
     void createCentralWidget();
     void createConnections();
+    // The group strip asks for the width of all its shown tabs; the window
+    // grows for it only as far as the screen has room.
+    void limitMenuWidth();
 
     void loadRecent(RecentMenu &recent);
     void saveRecent(const RecentMenu &recent) const;

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 const QColor LoadColour(0xd0, 0x80, 0x40);
@@ -57,11 +59,12 @@ bool LoadGraph::event(QEvent *event)
     }
     // The buckets' edges as loadProfile takes them: rounded down.
     const TraceTime end = m_timeline->traceEnd();
-    const auto edge = [&](int b) { return end * b / TraceTime(m_profile.size()); };
+    const auto edge = [&](int b) { return double(end * b / TraceTime(m_profile.size())); };
+    const double resolution = std::max(1.0, double(end) / double(m_profile.size()));
     QToolTip::showText(help->globalPos(),
-                       QStringLiteral("%1 to %2 µs: load %3%")
-                           .arg(edge(bucket))
-                           .arg(edge(bucket + 1))
+                       QStringLiteral("%1 to %2: load %3%")
+                           .arg(TimeTicks::readableTime(edge(bucket), resolution),
+                                TimeTicks::readableTime(edge(bucket + 1), resolution))
                            .arg(m_profile[std::size_t(bucket)] * 100.0, 0, 'f', 1),
                        this);
     return true;
@@ -91,10 +94,22 @@ void LoadGraph::paintEvent(QPaintEvent *)
                      Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0%"));
     painter.drawText(QRect(plot.left(), 0, plot.width(), PlotGeometry::TopMargin), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("Processor load (time outside the idle task)"));
-    if (m_timeline) {
-        painter.drawText(QRect(plot.left(), plot.bottom() + 3, plot.width(), metrics.height()), Qt::AlignLeft,
-                         QStringLiteral("0"));
-        painter.drawText(QRect(plot.left(), plot.bottom() + 3, plot.width(), metrics.height()), Qt::AlignRight,
-                         QStringLiteral("%1 µs").arg(m_timeline->traceEnd()));
+    if (m_timeline)
+        paintTimeAxis(painter, plot);
+}
+
+// Ticks below the plot with their labels right of them, as on the chart's
+// time ruler.
+void LoadGraph::paintTimeAxis(QPainter &painter, const QRect &plot)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const TraceTime end = m_timeline->traceEnd();
+    const TimeTicks::Ticks ticks =
+        PlotGeometry::timeAxis(end, plot, [&metrics](const QString &text) { return metrics.horizontalAdvance(text); });
+    for (const TimeTicks::Tick &tick : ticks.labelled) {
+        const int x = PlotGeometry::xOfTime(tick.position, end, plot);
+        painter.drawLine(x, plot.bottom(), x, plot.bottom() + TickLength);
+        painter.drawText(QRect(x + 2, plot.bottom() + 3, metrics.horizontalAdvance(tick.label) + 2, metrics.height()),
+                         Qt::AlignLeft, tick.label);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+class QPainter;
 class RunTimeline;
 
 // A node's processor load over its whole trace: the share of time outside
@@ -31,8 +32,10 @@ private:
     // Pixels per bucket: fine enough to show bursts, coarse enough to read.
     static constexpr int BucketWidth = 3;
     static constexpr int MinimumHeight = 90;
+    static constexpr int TickLength = 3;
 
     void rebuild();
+    void paintTimeAxis(QPainter &painter, const QRect &plot);
 
     const RunTimeline *m_timeline = nullptr;
     std::vector<double> m_profile;

@@ -74,4 +74,16 @@ int loadHeight(double load, const QRect &plot)
     return int(std::lround(std::clamp(load, 0.0, 1.0) * plot.height()));
 }
 
+TimeTicks::Ticks timeAxis(TraceTime end, const QRect &plot, const TimeTicks::TextWidth &width)
+{
+    if (end <= 0 || plot.width() <= 0)
+        return {};
+    return TimeTicks::linearTicks(0, double(end), double(plot.width()) / double(end), width, TimeLabelGap);
+}
+
+int xOfTime(double time, TraceTime end, const QRect &plot)
+{
+    return end <= 0 ? plot.left() : plot.left() + int(std::lround(time * plot.width() / double(end)));
+}
+
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "histogram.h"
+#include "timeticks.h"
 
 #include <QRect>
 
@@ -38,5 +39,11 @@ int xOfLength(const Histogram &histogram, const QRect &plot, TraceTime length);
 int bucketAt(int buckets, const QRect &plot, int x);
 // The height of a load (0 to 1) in the plot.
 int loadHeight(double load, const QRect &plot);
+// The load graph's time axis from 0 to end µs across the plot, labelled as
+// the chart's time ruler labels its axis.
+constexpr int TimeLabelGap = 12;
+TimeTicks::Ticks timeAxis(TraceTime end, const QRect &plot, const TimeTicks::TextWidth &width);
+// Where a time of the load graph's axis lies.
+int xOfTime(double time, TraceTime end, const QRect &plot);
 
 }

@@ -17,15 +17,24 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int RowHeight = 18;
 const QSize StartSize(900, 640);
+constexpr int WindowMargin = 4;
+// The header lays its sections out again once shown and may end a few
+// pixels wider than measured; a little room keeps a scroll bar away.
+constexpr int ColumnSlack = 8;
 
 }
 
@@ -93,9 +102,44 @@ void TimingStatsWindow::layoutWidgets()
     m_splitter->setStretchFactor(2, 1);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(WindowMargin, WindowMargin, WindowMargin, WindowMargin);
     layout->addWidget(m_splitter);
     resize(StartSize);
+}
+
+// The columns are measured once the table has its style's fonts, and the
+// window, whose frame is known by then, is kept within the screen.
+void TimingStatsWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_fittedToScreen)
+        return;
+    m_fittedToScreen = true;
+    m_table->resizeColumnsToContents();
+    const QSize room = screen()->availableGeometry().size() - (frameGeometry().size() - size());
+    resize(startSize().boundedTo(room));
+}
+
+// Wide enough for every column of the table; never narrower than
+// StartSize.
+QSize TimingStatsWindow::startSize() const
+{
+    // The columns as resizeColumnsToContents left them; the last one
+    // stretches, so its own measure (protected in the table view) counts.
+    const QHeaderView &header = *m_table->horizontalHeader();
+    const QAbstractItemView &view = *m_table;
+    const int last = header.count() - 1;
+    int columns = 0;
+    for (int column = 0; column < last; ++column)
+        columns += header.sectionSize(column);
+    if (last >= 0)
+        columns += std::max({header.sectionSize(last), view.sizeHintForColumn(last), header.sectionSizeHint(last)});
+    // The table's frame and vertical scroll bar as laid out on screen.
+    const int scrollBar = m_table->verticalScrollBar()->isVisible()
+        ? 0
+        : m_table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_table);
+    const int table = columns + ColumnSlack + m_table->width() - m_table->viewport()->width() + scrollBar;
+    return QSize(std::max(StartSize.width(), table + 2 * WindowMargin), StartSize.height());
 }
 
 void TimingStatsWindow::connectSignals()

@@ -43,9 +43,14 @@ public slots:
     void chooseLongest();
     void on_action_ExportCsv_triggered();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void createWidgets();
     void layoutWidgets();
+    QSize startSize() const;
+    bool m_fittedToScreen = false;
     void connectSignals();
     // The table's current row, in the model's numbering; -1 for none.
     int currentRow() const;

@@ -147,7 +147,7 @@ void NodeViewWindow::connectSignals()
     // which the chart leaves unhatched, are counted again at every change.
     watchResize(m_eventList->viewport(), [this] {
         if (NodeViewState *state = currentState()) {
-            state->listLast = state->listFirst + rowsInList();
+            state->listLast = eventOfRow(m_eventList->verticalScrollBar()->value() + rowsInList());
             m_chart->viewport()->update();
         }
     });
@@ -396,6 +396,13 @@ void NodeViewWindow::on_selectionChanged(const QItemSelection &, const QItemSele
         emit tracerItemSelected(node, TracerItem::TASK_EVENT_RANGE, top, bottom);
     }
     emit selectionWasChanged(top, bottom);
+    // The user's choice in the list is brought into the chart; a selection
+    // the chart made is in view there already.
+    if (top >= 0 && node && !m_selectingForChart && m_chart->scrollSync()) {
+        m_revealingSelection = true;
+        m_chart->revealEvent(node, top);
+        m_revealingSelection = false;
+    }
 }
 
 void NodeViewWindow::on_selectionWasChangedOutside(int first, int last)
@@ -420,8 +427,10 @@ void NodeViewWindow::on_selectionWasChangedOutside(int first, int last)
     const QItemSelection current = selectionModel->selection();
     if (!current.isEmpty() && current.first().top() == top && current.first().bottom() == bottom)
         return;
+    m_selectingForChart = true;
     selectionModel->select(QItemSelection(model->index(top, 0), model->index(bottom, 5)),
                            QItemSelectionModel::ClearAndSelect);
+    m_selectingForChart = false;
 }
 
 void NodeViewWindow::on_eventListScrolled(int value)
@@ -436,13 +445,13 @@ void NodeViewWindow::on_eventListScrolled(int value)
     if (m_suppressListSignal)
         m_suppressListSignal = false;
     else
-        emit eventListScrolled(value);
+        emit eventListScrolled(state->listFirst);
 }
 
 void NodeViewWindow::on_eventChartScrolled(int first)
 {
     const NodeViewState *state = currentState();
-    if (!state || first == state->listFirst)
+    if (!state || first == state->listFirst || m_revealingSelection)
         return;
     QScrollBar *scrollBar = m_eventList->verticalScrollBar();
     // Only a real move brings the scroll signal that clears the flag.
@@ -549,8 +558,10 @@ void NodeViewWindow::showEventRange(int first, int last)
     const QAbstractItemModel *model = m_eventList->model();
     if (!model || model->rowCount() == 0)
         return;
+    // The first selected row at the top, the others below it as far as
+    // they fit.
     const int row = std::min(rowOfEvent(first), model->rowCount() - 1);
-    m_eventList->scrollTo(model->index(row, 0), QAbstractItemView::PositionAtCenter);
+    m_eventList->scrollTo(model->index(row, 0), QAbstractItemView::PositionAtTop);
 }
 
 void NodeViewWindow::goToEvent(int event)

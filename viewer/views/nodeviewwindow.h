@@ -148,4 +148,10 @@ private:
     // Set while the list follows a chart selection it cannot show (the list
     // hides those events), so that clearing it is not taken for the user's.
     bool m_followingChart = false;
+    // Set while the list selects what the chart selected: the chart shows
+    // it already and is not moved.
+    bool m_selectingForChart = false;
+    // Set while the chart scrolls to the list's selection, so that the list
+    // does not follow the chart's left edge away from the selected row.
+    bool m_revealingSelection = false;
 };

@@ -15,11 +15,6 @@ constexpr int HubRow = 8;
 constexpr int TasksRow = 2;
 const QColor Band(0xf8, 0xf8, 0xf8);
 
-int barMiddle(int row)
-{
-    return row * 18 + 8;
-}
-
 // A 64th of a second: times the loader converts to microseconds exactly.
 constexpr quint32 Unit = 15625;
 constexpr quint32 Turn = 4 * Unit;
@@ -57,17 +52,24 @@ void showATurnAPixel(ChartHarness &harness, Node *node)
     QCOMPARE(harness.chart.scale(), 1.0f / Turn);
 }
 
-// The colour a shade of share gives over the band, give or take rounding.
-bool isShade(const QColor &pixel, double share)
-{
-    const QColor full = Density::fullColour();
-    const auto near = [share](int band, int fullPart, int actual) {
-        return std::abs(band + (fullPart - band) * share - actual) <= 2;
-    };
-    return near(Band.red(), full.red(), pixel.red()) && near(Band.green(), full.green(), pixel.green())
-        && near(Band.blue(), full.blue(), pixel.blue());
-}
+// The bar area of a row: its pixels from one below the row's top to two
+// above its bottom, as the event bars take them.
+constexpr int AreaHeight = 16;
 
+// How high the column's density bar stands in the row, from the area's
+// bottom up; every pixel above it must still show the band.
+int barHeightAt(const QImage &image, int x, int row)
+{
+    const int bottom = row * 18 + AreaHeight;
+    int height = 0;
+    while (height < AreaHeight && image.pixelColor(x, bottom - height) == Density::fullColour())
+        ++height;
+    for (int y = bottom - height; y > bottom - AreaHeight; --y) {
+        if (image.pixelColor(x, y) != Band)
+            return -1;
+    }
+    return height;
+}
 }
 
 class TestDensity : public QObject
@@ -78,10 +80,12 @@ private slots:
     void denseColumns_data();
     void denseColumns();
     void shares();
-    void tasksTakingEqualTurnsGetEqualShades();
-    void theBusierTaskIsDarker();
+    void barHeights_data();
+    void barHeights();
+    void tasksTakingEqualTurnsGetEqualBars();
+    void theBusierTaskHasTheTallerBar();
     void hubRowShowsItsTraffic();
-    void markerInACrowdedColumnLeavesTheShades();
+    void markerInACrowdedColumnLeavesTheBars();
 };
 
 void TestDensity::denseColumns_data()
@@ -128,7 +132,29 @@ void TestDensity::shares()
     QCOMPARE(Density::trafficShare(3, 0, 2 * Turn, 0.0), 1.0);
 }
 
-void TestDensity::tasksTakingEqualTurnsGetEqualShades()
+void TestDensity::barHeights_data()
+{
+    QTest::addColumn<double>("share");
+    QTest::addColumn<int>("height");
+    QTest::newRow("nothing") << 0.0 << 0;
+    QTest::newRow("a trace of a run still shows") << 0.01 << 1;
+    QTest::newRow("11% of 16 pixels") << 0.11 << 2;
+    QTest::newRow("half") << 0.5 << 8;
+    QTest::newRow("all") << 1.0 << AreaHeight;
+    QTest::newRow("beyond all") << 1.5 << AreaHeight;
+    QTest::newRow("negative") << -0.5 << 0;
+}
+
+void TestDensity::barHeights()
+{
+    QFETCH(double, share);
+    QFETCH(int, height);
+    QCOMPARE(Density::barHeight(share, AreaHeight), height);
+}
+
+// The bars used to be shades of one colour, and a task at a tenth of the
+// time was barely tinted; their heights now carry the share.
+void TestDensity::tasksTakingEqualTurnsGetEqualBars()
 {
     LoadedTraces traces;
     ChartHarness harness;
@@ -136,24 +162,21 @@ void TestDensity::tasksTakingEqualTurnsGetEqualShades()
     const QImage image = harness.paint();
     // Right of the rows' labels.
     for (int x : {150, 200, 240}) {
-        const QColor task2 = image.pixelColor(x, barMiddle(Task2Row));
-        QCOMPARE(image.pixelColor(x, barMiddle(Task3Row)), task2);
-        QVERIFY2(isShade(task2, 0.5), qPrintable(task2.name()));
+        QCOMPARE(barHeightAt(image, x, Task2Row), 8);
+        QCOMPARE(barHeightAt(image, x, Task3Row), 8);
         // The tasks that never run keep their band.
-        QCOMPARE(image.pixelColor(x, barMiddle(3)), Band);
+        QCOMPARE(barHeightAt(image, x, 3), 0);
     }
 }
 
-void TestDensity::theBusierTaskIsDarker()
+void TestDensity::theBusierTaskHasTheTallerBar()
 {
     LoadedTraces traces;
     ChartHarness harness;
     showATurnAPixel(harness, traces.open(QStringLiteral("n.trace"), takingTurns(3, false)));
     const QImage image = harness.paint();
-    QVERIFY2(isShade(image.pixelColor(150, barMiddle(Task2Row)), 0.75),
-             qPrintable(image.pixelColor(150, barMiddle(Task2Row)).name()));
-    QVERIFY2(isShade(image.pixelColor(150, barMiddle(Task3Row)), 0.25),
-             qPrintable(image.pixelColor(150, barMiddle(Task3Row)).name()));
+    QCOMPARE(barHeightAt(image, 150, Task2Row), 12);
+    QCOMPARE(barHeightAt(image, 150, Task3Row), 4);
 }
 
 void TestDensity::hubRowShowsItsTraffic()
@@ -163,23 +186,22 @@ void TestDensity::hubRowShowsItsTraffic()
     showATurnAPixel(harness, traces.open(QStringLiteral("n.trace"), takingTurns(2, true)));
     const QImage image = harness.paint();
     // One request in each column of the first half (right of the row's
-    // label), twice the average rate.
-    const QColor busy = image.pixelColor(110, barMiddle(HubRow));
-    QVERIFY2(isShade(busy, 2.0 / 3), qPrintable(busy.name()));
-    QCOMPARE(image.pixelColor(200, barMiddle(HubRow)), Band);
+    // label), twice the average rate: two thirds of 16 pixels.
+    QCOMPARE(barHeightAt(image, 110, HubRow), 11);
+    QCOMPARE(barHeightAt(image, 200, HubRow), 0);
 }
 
-void TestDensity::markerInACrowdedColumnLeavesTheShades()
+void TestDensity::markerInACrowdedColumnLeavesTheBars()
 {
     LoadedTraces traces;
     ChartHarness harness;
     showATurnAPixel(harness, traces.open(QStringLiteral("n.trace"), takingTurns(2, false, 200)));
     const QImage image = harness.paint();
     const QColor marker(0xff, 0x80, 0x00);
-    // Its line would cross the task rows and hide their shades: only the
+    // Its line would cross the task rows and hide their bars: only the
     // square in the "Tasks" row tells where the marker is.
     for (int row : {Task2Row, Task3Row})
-        QVERIFY2(isShade(image.pixelColor(200, barMiddle(row)), 0.5), qPrintable(QString::number(row)));
+        QVERIFY2(barHeightAt(image, 200, row) == 8, qPrintable(QString::number(row)));
     QCOMPARE(image.pixelColor(200, TasksRow * 18 + 15), marker);
 }
 

@@ -39,6 +39,8 @@ private slots:
     void relayoutFits_data();
     void relayoutFits();
     void zoom();
+    void zoomOutUntilTheWholeAxisShows_data();
+    void zoomOutUntilTheWholeAxisShows();
     void settingsRereadPerKey();
     void selectWithTheMouse();
     void dragNodeTimeline();
@@ -100,10 +102,16 @@ void TestEventChart::zoom()
     EventChart &chart = harness.chart;
     QCOMPARE(chart.scale(), 2.0f);
 
-    // The content fits: nothing to zoom out of.
+    // The automatic fit takes the widget's whole width, so the axis's last
+    // pixels lie under the frame: one zoom out brings them into view, at
+    // Fit's scale. Then the whole axis shows and there is nothing to zoom
+    // out of.
+    QVERIFY(chart.canZoomOut());
+    QVERIFY(chart.zoomOut());
+    QCOMPARE(chart.scale(), float(chart.scaleLimits().min));
     QVERIFY(!chart.canZoomOut());
     QVERIFY(!chart.zoomOut());
-    QCOMPARE(chart.scale(), 2.0f);
+    QCOMPARE(chart.scale(), float(chart.scaleLimits().min));
 
     for (int i = 0; i < 5; ++i)
         QVERIFY(chart.zoomIn());
@@ -118,11 +126,12 @@ void TestEventChart::zoom()
     QVERIFY(chart.zoomOut());
     QCOMPARE(chart.scale(), before / 1.2f);
 
-    // Zooming out ends where the content fits again, refitted to the width.
+    // Zooming out ends where Fit does: the whole axis right of the header
+    // column, so the last step may be shorter than the others.
     int zoomOuts = 0;
     while (chart.zoomOut())
         QVERIFY(++zoomOuts < 20);
-    QCOMPARE(chart.scale(), 2.0f);
+    QCOMPARE(chart.scale(), float(chart.scaleLimits().min));
     QVERIFY(!chart.canZoomOut());
 
     chart.setLinearMode(false);
@@ -130,6 +139,46 @@ void TestEventChart::zoom()
     QVERIFY(chart.zoomIn());
     QCOMPARE(chart.scale(), logBefore * 1.1f);
     QVERIFY(!chart.isLinearMode());
+}
+
+void TestEventChart::zoomOutUntilTheWholeAxisShows_data()
+{
+    QTest::addColumn<bool>("externalHeader");
+    QTest::addColumn<bool>("linear");
+    QTest::newRow("internal header") << false << true;
+    QTest::newRow("external header") << true << true;
+    QTest::newRow("external header, logarithmic") << true << false;
+}
+
+// One zoom in from Fit hides the axis's end, so Zoom Out must be possible;
+// it stays possible until the whole axis shows again.
+void TestEventChart::zoomOutUntilTheWholeAxisShows()
+{
+    QFETCH(bool, externalHeader);
+    QFETCH(bool, linear);
+    LoadedTraces traces;
+    ChartHarness harness;
+    harness.add(traces.open(QStringLiteral("n.trace"), chartNode()));
+    harness.show(QSize(900, 300), externalHeader);
+    EventChart &chart = harness.chart;
+    chart.setLinearMode(linear);
+    const auto wholeAxisShows = [&chart] {
+        const AxisFrame frame = chart.axisFrame();
+        return frame.visibleFrom() <= 0 && frame.visibleTo() >= frame.end;
+    };
+
+    chart.zoomToFit();
+    QVERIFY(wholeAxisShows());
+    QVERIFY(!chart.canZoomOut());
+    QVERIFY(chart.zoomIn());
+    QVERIFY(!wholeAxisShows());
+    QVERIFY(chart.canZoomOut());
+    int zoomOuts = 0;
+    while (chart.zoomOut()) {
+        QVERIFY(++zoomOuts < 20);
+        QCOMPARE(chart.canZoomOut(), !wholeAxisShows());
+    }
+    QVERIFY(wholeAxisShows());
 }
 
 void TestEventChart::settingsRereadPerKey()

@@ -177,15 +177,27 @@ void TestRowFilter::legendFollowsTheSettings()
     // Flat bars: the task switch bar is the light green the chart fills.
     QCOMPARE(find(QStringLiteral("Task switch")).brush.color(), QColor(0x80, 0xff, 0x80));
     QVERIFY(find(QStringLiteral("Task and hub rows striped")).sample == LegendEntry::Band);
-    QCOMPARE(find(QStringLiteral("A packet on its way")).pen.style(), Qt::DashLine);
     QCOMPARE(find(QStringLiteral("User marker")).pen.color(), QColor(0x12, 0x34, 0x56));
+    // Packet arrows are drawn thin and solid in the sync marker colour; the
+    // transmit pen is the hub request arrows'.
+    const LegendEntry packet = find(QStringLiteral("A packet between nodes"));
+    QCOMPARE(packet.pen.color(), settings.syncMarkerColor);
+    QCOMPARE(packet.pen.style(), Qt::SolidLine);
+    QCOMPARE(packet.pen.width(), 1);
+    const LegendEntry send = find(QStringLiteral("A task's request to send to a hub"));
+    QCOMPARE(send.pen.style(), Qt::DashLine);
+    QCOMPARE(send.pen.color(), settings.transmitArrowColor);
+    QVERIFY(send.sample == LegendEntry::HubArrow);
+    QCOMPARE(find(QStringLiteral("A task's request to receive")).pen.color(), settings.receiveArrowColor);
+    // A bar's colour tells the kind of event; the task's is the row's.
+    QVERIFY(find(QStringLiteral("Zoomed out")).sample == LegendEntry::DensityBars);
 
     settings.gradientBars = true;
     settings.swimlineSchema = ChartSettings::ColourSwimlines;
     const QList<LegendEntry> gradient = legendEntries(settings);
     QCOMPARE(gradient.first().brush.style(), Qt::LinearGradientPattern);
     QVERIFY(std::any_of(gradient.begin(), gradient.end(),
-                        [](const LegendEntry &e) { return e.text.startsWith(QLatin1String("Each task and hub row")); }));
+                        [](const LegendEntry &e) { return e.text.startsWith(QLatin1String("Each task and hub row's background")); }));
 }
 
 QTEST_MAIN(TestRowFilter)

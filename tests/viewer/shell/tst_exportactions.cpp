@@ -2,9 +2,11 @@
 
 #include "csvtext.h"
 #include "histogramview.h"
+#include "itemtree.h"
 #include "node.h"
 #include "nodeviewwindow.h"
 #include "project.h"
+#include "smartmenu.h"
 #include "timingstatsmodel.h"
 #include "timingstatswindow.h"
 #include "traceeventrules.h"
@@ -37,6 +39,8 @@ private slots:
     void exportsWriteTheActiveView();
     void failedExportLeavesTheFileAsItWas();
     void oneTimingStatsWindowPerNode();
+    void timingStatsKeyTakesTheViewsNode_data();
+    void timingStatsKeyTakesTheViewsNode();
     void longestSliceIsShownInTheView();
 
 private:
@@ -152,6 +156,36 @@ void TestExportActions::oneTimingStatsWindowPerNode()
     m_shell->tracer->setCurrentItem(node0, TracerItem::NODE, 0, 0);
     action("action_TimingStats")->trigger();
     QCOMPARE(window.findChildren<TimingStatsWindow *>().size(), 2);
+}
+
+void TestExportActions::timingStatsKeyTakesTheViewsNode_data()
+{
+    QTest::addColumn<bool>("eventSelected");
+    QTest::newRow("nothing chosen in the tree") << false;
+    QTest::newRow("an event selected in the list") << true;
+}
+
+// Opened as from the command line, the Node group stays hidden; Ctrl+T still
+// opens the statistics of the view's current node.
+void TestExportActions::timingStatsKeyTakesTheViewsNode()
+{
+    QFETCH(bool, eventSelected);
+    Node *node1 = open(QStringLiteral("Fennic_Node1.trace"));
+    QVERIFY(node1);
+    TracerWindow &window = *m_shell->window;
+    window.itemTree()->setCurrentItem(window.treeRoot());
+    NodeViewWindow *view = window.nodeViews().first();
+    if (eventSelected)
+        view->eventList()->selectRow(3);
+    QVERIFY(!window.smartMenu()->isGroupEnabled(TracerWindow::NodeGroup));
+    QVERIFY(window.findChildren<TimingStatsWindow *>().isEmpty());
+
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_T, Qt::ControlModifier);
+    const QList<TimingStatsWindow *> opened = window.findChildren<TimingStatsWindow *>();
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first()->node(), node1);
 }
 
 // Task 2's longest slice of Station2 (events 0 and 1) becomes the view's

@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
@@ -40,6 +41,7 @@ private slots:
     void panelsHideTheLeftColumn();
     void headerWithoutViews();
     void legendShowsItsTextsWhole();
+    void windowStaysOnTheScreenWhenGroupsAppear();
 
 private:
     QAction *action(const ShellFixture &shell, const char *name) const;
@@ -307,6 +309,28 @@ void TestTracerWindow::groupsAndPropertiesFollowCurrentItem()
     QCOMPARE(shell.window->propertyTable()->rowCount(), propertyRows);
     // Filling the browser keeps its headings.
     QCOMPARE(shell.window->propertyTable()->horizontalHeaderItem(0)->text(), QStringLiteral("Property"));
+}
+
+// Every group's tab shown at once asks for more width than the screen has;
+// the window takes what the screen offers and no more.
+void TestTracerWindow::windowStaysOnTheScreenWhenGroupsAppear()
+{
+    ShellFixture shell;
+    shell.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shell.window.get()));
+    QTemporaryDir dir;
+    shell.window->openAndView(TraceFiles::write(dir, QStringLiteral("a.trace"), nodeDocument(1)), Tracer::FROM_TRACER);
+    Node *node = shell.tracer->projects().first()->nodes().first().data();
+    shell.window->itemTree()->setCurrentItem(node->rootItem());
+    QVERIFY(shell.window->smartMenu()->isGroupEnabled(TracerWindow::NodeGroup));
+    QVERIFY(shell.window->smartMenu()->isGroupEnabled(TracerWindow::ViewGroup));
+
+    const int room = shell.window->screen()->availableGeometry().width();
+    QVERIFY2(shell.window->smartMenu()->sizeHint().width() > room,
+             "the screen is wide enough for every tab: nothing to check");
+    QCoreApplication::sendPostedEvents();
+    QVERIFY2(shell.window->frameGeometry().width() <= room, qPrintable(QString::number(shell.window->width())));
+    QVERIFY(shell.window->minimumSizeHint().width() <= room);
 }
 
 void TestTracerWindow::panelsHideTheLeftColumn()

@@ -261,6 +261,9 @@ void TestViewPlacement::closingANodeKeepsTheViewInItsTab()
 {
     QFETCH(QString, how);
     QFETCH(bool, apart);
+    // Room for the view's least width beside the left column: the window no
+    // longer grows past the small test screen for its group tabs.
+    m_shell->window->resize(1200, 600);
     Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
     Node *b = open(QStringLiteral("b.trace"), 2, *m_dir);
     QVERIFY(a && b);
@@ -473,7 +476,9 @@ void TestViewPlacement::zoomActionsFollowTheChart()
     QAction *zoomIn = action("action_ZoomIn");
     QAction *zoomOut = action("action_ZoomOut");
 
-    // A fresh view fits its content: zooming out finds nothing to do.
+    // A fresh view is fitted to the chart's whole width, part of the trace
+    // under the header column: one zoom out goes as far as the chart has
+    // room for, and Zoom Out is disabled at once.
     zoomOut->setEnabled(true);
     zoomOut->trigger();
     QVERIFY(!zoomOut->isEnabled());

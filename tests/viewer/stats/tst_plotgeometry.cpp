@@ -1,5 +1,6 @@
 #include "plotgeometry.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -31,6 +32,8 @@ private slots:
     void lengthsAlongTheAxis();
     void loadBuckets_data();
     void loadBuckets();
+    void timeAxisInTheRulersUnits_data();
+    void timeAxisInTheRulersUnits();
 };
 
 void TestPlotGeometry::binsForWidth_data()
@@ -112,6 +115,38 @@ void TestPlotGeometry::loadBuckets()
     QCOMPARE(PlotGeometry::loadHeight(0.5, Plot), 50);
     QCOMPARE(PlotGeometry::loadHeight(1.5, Plot), 100);
     QCOMPARE(PlotGeometry::loadHeight(-1, Plot), 0);
+}
+
+void TestPlotGeometry::timeAxisInTheRulersUnits_data()
+{
+    QTest::addColumn<qint64>("end");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("a 33 s trace") << qint64(33298077) << "s";
+    QTest::newRow("milliseconds") << qint64(45000) << "ms";
+    QTest::newRow("microseconds") << qint64(800) << "µs";
+}
+
+// The load graph's axis reads like the chart's ruler: a few short labels in
+// a unit that suits the trace, never one raw count of microseconds.
+void TestPlotGeometry::timeAxisInTheRulersUnits()
+{
+    QFETCH(qint64, end);
+    QFETCH(QString, unit);
+    const QRect plot(44, 16, 600, 80);
+    const auto width = [](const QString &text) { return 7 * int(text.size()); };
+    const TimeTicks::Ticks ticks = PlotGeometry::timeAxis(end, plot, width);
+    QVERIFY(ticks.labelled.size() >= 3);
+    const QRegularExpression label(QStringLiteral("^\\d+(\\.\\d+)? ") + unit + QLatin1Char('$'));
+    int previousRight = plot.left() - 1;
+    for (const TimeTicks::Tick &tick : ticks.labelled) {
+        QVERIFY2(label.match(tick.label).hasMatch(), qPrintable(tick.label));
+        QVERIFY(tick.position >= 0 && tick.position <= end);
+        const int x = PlotGeometry::xOfTime(tick.position, end, plot);
+        QVERIFY2(x > previousRight, qPrintable(tick.label));
+        previousRight = x + width(tick.label);
+    }
+    QCOMPARE(PlotGeometry::xOfTime(double(end), end, plot), plot.left() + plot.width());
+    QVERIFY(PlotGeometry::timeAxis(0, plot, width).labelled.empty());
 }
 
 QTEST_MAIN(TestPlotGeometry)

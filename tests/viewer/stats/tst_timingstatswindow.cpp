@@ -9,6 +9,8 @@
 #include "workspace.h"
 
 #include <QFile>
+#include <QHeaderView>
+#include <QScreen>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -51,6 +53,7 @@ private slots:
     void exportsTheTableAsSorted();
     void closesWhenItsNodeGoes_data();
     void closesWhenItsNodeGoes();
+    void opensWideEnoughForEveryColumn();
 
 private:
     void selectRow(TimingStatsWindow &window, int modelRow);
@@ -189,6 +192,26 @@ void TestTimingStatsWindow::closesWhenItsNodeGoes()
     else
         project->removeNode(m_node);
     QTRY_VERIFY(window.isNull());
+}
+
+// Every column in view, within the screen: where the screen is too narrow
+// for all of them, the window takes the screen's whole width.
+void TestTimingStatsWindow::opensWideEnoughForEveryColumn()
+{
+    TimingStatsWindow window(m_node);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QTableView &table = *window.table();
+    const int room = window.screen()->availableGeometry().width();
+    QVERIFY2(window.frameGeometry().width() <= room, qPrintable(QStringLiteral("%1 > %2").arg(window.frameGeometry().width()).arg(room)));
+    if (window.frameGeometry().width() == room)
+        return;
+    const QHeaderView &header = *table.horizontalHeader();
+    for (int column = 0; column < header.count(); ++column) {
+        QVERIFY2(header.sectionViewportPosition(column) + header.sectionSize(column) <= table.viewport()->width(),
+                 qPrintable(table.model()->headerData(column, Qt::Horizontal).toString()));
+        QVERIFY(header.sectionSize(column) >= header.sectionSizeHint(column));
+    }
 }
 
 QTEST_MAIN(TestTimingStatsWindow)

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -66,6 +68,9 @@ private slots:
     void goToEventAndTime();
     void listFiltersAreKeptPerView();
     void chartSelectionOfHiddenEventsStays();
+    void listAndChartMeetThroughTheFilter();
+    void eventRangeShowsFromItsFirstRow_data();
+    void eventRangeShowsFromItsFirstRow();
 
 private:
     int find(NodeViewWindow &view, const QString &query, FindDirection direction = FindDirection::Next);
@@ -210,6 +215,82 @@ void TestFindAndFilter::chartSelectionOfHiddenEventsStays()
     const QItemSelection selection = view->eventList()->selectionModel()->selection();
     QCOMPARE(selection.first().top(), 0);
     QCOMPARE(selection.first().bottom(), 2);
+}
+
+// With task 2 hidden the list's rows are events 10-19, 30-39 ...: row r
+// is event 10 + r + 10 * (r / 10). The chart shows a µs a pixel (event e at
+// x 10 e), far more than its width, so every move is visible.
+void TestFindAndFilter::listAndChartMeetThroughTheFilter()
+{
+    auto view = showView(m_a);
+    triggerListMenu(*view, 0, QStringLiteral("Hide Events of Task [2] Worker"));
+    EventChart &chart = *view->chart();
+    AxisFrame frame = chart.axisFrame();
+    frame.scale = 1.0;
+    frame.scroll = 0;
+    chart.showFrame(frame);
+    QScrollBar *list = view->eventList()->verticalScrollBar();
+    QScrollBar *axis = chart.horizontalScrollBar();
+    const auto state = [&] { return view->nodeStates().value(QStringLiteral("a.trace")); };
+    const auto eventOfRow = [&](int row) { return listModel(*view)->rows().eventAt(row); };
+
+    // List to chart: row 50 is event 110, and the chart starts there.
+    list->setValue(50);
+    QCOMPARE(state().listFirst, 110);
+    QCOMPARE(axis->value(), 1100);
+
+    // The rows the list shows are the events left unhatched, also after
+    // the list changed its height.
+    view->resize(view->width(), view->height() - 90);
+    QTRY_VERIFY(view->eventList()->viewport()->height() < 400);
+    const int lastShown = view->eventList()->rowAt(view->eventList()->viewport()->height() - 1);
+    QVERIFY(lastShown > 50);
+    QVERIFY2(state().listLast >= eventOfRow(lastShown), qPrintable(QString::number(state().listLast)));
+    QVERIFY(state().listLast <= eventOfRow(std::min(lastShown + 1, listModel(*view)->rowCount() - 1)));
+
+    // Chart to list: the chart's left edge at event 150 puts row 70 on top.
+    axis->setValue(1500);
+    QCOMPARE(list->value(), 70);
+    QCOMPARE(state().listFirst, 150);
+
+    // Selecting a row the chart does not show brings the chart to it and
+    // leaves the list where it is.
+    axis->setValue(0);
+    QCOMPARE(list->value(), 0);
+    const int row = 15;
+    view->eventList()->selectRow(row);
+    QCOMPARE(state().selFirst, eventOfRow(row));
+    const int x = 10 * eventOfRow(row);
+    const int visible = chart.viewport()->width() - chart.headerInLayout();
+    QVERIFY2(x >= axis->value() && x < axis->value() + visible, qPrintable(QString::number(axis->value())));
+    QCOMPARE(list->value(), 0);
+}
+
+void TestFindAndFilter::eventRangeShowsFromItsFirstRow_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::newRow("two events") << 100 << 101;
+    QTest::newRow("more than fit") << 100 << 150;
+    QTest::newRow("at the end") << 195 << 199;
+}
+
+// Show Longest and the statistics' other ways to a range of events: the
+// range's first row is shown, and below it as many of its rows as fit.
+void TestFindAndFilter::eventRangeShowsFromItsFirstRow()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    auto view = showView(m_a);
+    QTableView &list = *view->eventList();
+    view->showEventRange(first, last);
+    const int height = list.viewport()->height();
+    const int fit = height / list.rowHeight(0);
+    QVERIFY(fit > 2);
+    for (int row = first; row <= std::min(last, first + fit - 1); ++row) {
+        const QRect shown = list.visualRect(listModel(*view)->index(row, 0));
+        QVERIFY2(shown.top() >= 0 && shown.bottom() < height, qPrintable(QString::number(row)));
+    }
 }
 
 QTEST_MAIN(TestFindAndFilter)

@@ -2,7 +2,9 @@
 #include "node.h"
 #include "nodeviewwindow.h"
 #include "project.h"
+#include "eventchart.h"
 #include "traceeventrules.h"
+#include "tracegen.h"
 #include "tracefiles.h"
 #include "viewexport.h"
 #include "viewroot.h"
@@ -14,6 +16,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QTransform>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -48,6 +52,54 @@ double firstSliceTime(const QJsonArray &events, int pid)
     qFatal("no first slice");
 }
 
+// Every drawing element of an SVG document, as the bounding rectangle of its
+// coordinates in the document's own units (after its groups' transforms).
+QList<QRectF> drawnElements(const QByteArray &svg)
+{
+    static const QRegularExpression number(QStringLiteral("-?[0-9.]+(?:e[-+]?[0-9]+)?"));
+    const auto numbers = [](QStringView text) {
+        QList<double> values;
+        for (const QRegularExpressionMatch &match : number.globalMatch(text))
+            values << match.captured().toDouble();
+        return values;
+    };
+    QList<QRectF> elements;
+    QList<QTransform> transforms{QTransform()};
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("g"))
+            transforms.removeLast();
+        if (!xml.isStartElement())
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == QLatin1String("g")) {
+            const QList<double> m = numbers(attributes.value(QStringLiteral("transform")));
+            const QTransform own = m.size() == 6 ? QTransform(m[0], m[1], m[2], m[3], m[4], m[5]) : QTransform();
+            transforms << own * transforms.last();
+            continue;
+        }
+        QList<double> points;
+        if (xml.name() == QLatin1String("rect") || xml.name() == QLatin1String("image")) {
+            const double x = attributes.value(QStringLiteral("x")).toDouble();
+            const double y = attributes.value(QStringLiteral("y")).toDouble();
+            points = {x, y, x + attributes.value(QStringLiteral("width")).toDouble(),
+                      y + attributes.value(QStringLiteral("height")).toDouble()};
+        } else if (xml.name() == QLatin1String("polyline") || xml.name() == QLatin1String("polygon")) {
+            points = numbers(attributes.value(QStringLiteral("points")));
+        } else if (xml.name() == QLatin1String("path")) {
+            points = numbers(attributes.value(QStringLiteral("d")));
+        } else {
+            continue;
+        }
+        QPolygonF polygon;
+        for (int i = 0; i + 1 < points.size(); i += 2)
+            polygon << QPointF(points[i], points[i + 1]);
+        elements << transforms.last().map(polygon).boundingRect();
+    }
+    return elements;
+}
+
 }
 
 class TestViewExport : public QObject
@@ -65,6 +117,7 @@ private slots:
     void images();
     void unwritableImage_data();
     void unwritableImage();
+    void svgOfAZoomedInViewHoldsWhatItShows();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -195,6 +248,56 @@ void TestViewExport::unwritableImage()
 {
     QFETCH(QString, name);
     QVERIFY(!ViewExport::writeImage(*m_view->widget(), m_dir->filePath(name)));
+}
+
+// A generated node pair zoomed in to a few hundred microseconds of its
+// trace: the SVG draws what the view shows, as the PNG does, and nothing
+// of the trace out of sight (which made such a file hundreds of megabytes).
+void TestViewExport::svgOfAZoomedInViewHoldsWhatItShows()
+{
+    constexpr long EventsPerNode = 20000;
+    QTemporaryDir generated;
+    QCOMPARE(QString::fromStdString(TraceGen::writeNodePair(generated.path().toStdString(), EventsPerNode).error),
+             QString());
+    QTreeWidgetItem tree;
+    Workspace workspace;
+    Node *node0 = workspace.openNode(generated.filePath(QStringLiteral("Fennic_Node0.trace")), &tree,
+                                     Workspace::FROM_TRACER);
+    Node *node1 = workspace.openNode(generated.filePath(QStringLiteral("Fennic_Node1.trace")), &tree,
+                                     Workspace::FROM_TRACER);
+    QVERIFY(node0 && node1);
+    NodeViewWindow view(node0->project(), 0);
+    view.setAttribute(Qt::WA_DeleteOnClose, false);
+    view.viewNode(node0);
+    view.viewNode(node1);
+    view.resize(900, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    // Two pixels a microsecond, from the middle of the trace.
+    EventChart &chart = *view.chart();
+    AxisFrame frame = chart.axisFrame();
+    frame.scale = 2.0;
+    frame.scroll = frame.end;
+    chart.showFrame(frame);
+    QVERIFY(chart.axisFrame().visibleTo() - chart.axisFrame().visibleFrom() < frame.end / 100);
+
+    const QString path = m_dir->filePath(QStringLiteral("zoomed.svg"));
+    QVERIFY(ViewExport::writeImage(*view.widget(), path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QRectF> elements = drawnElements(file.readAll());
+    QVERIFY(!elements.isEmpty());
+    // A pixel of slack for outlines and antialiasing.
+    const QRectF shown = QRectF(view.widget()->rect()).adjusted(-1, -1, 1, 1);
+    for (const QRectF &element : elements) {
+        const QRectF touched = element.isEmpty() ? element.adjusted(-0.5, -0.5, 0.5, 0.5) : element;
+        QVERIFY2(touched.intersects(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                           .arg(element.x())
+                                                           .arg(element.y())
+                                                           .arg(element.width())
+                                                           .arg(element.height())));
+    }
 }
 
 QTEST_MAIN(TestViewExport)
