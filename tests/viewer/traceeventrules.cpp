@@ -183,6 +183,8 @@ QStringList violations(const QJsonArray &traceEvents)
             broken << QStringLiteral("flow %1 has %2 starts and %3 ends").arg(id).arg(out.size()).arg(in.size());
             continue;
         }
+        if (in.front().index < out.front().index)
+            broken << QStringLiteral("flow %1 ends before it starts in the file").arg(id);
         if (out.front().name != in.front().name || out.front().category != in.front().category)
             broken << QStringLiteral("flow %1 ends under another name or category").arg(id);
         for (const FlowEnd &end : {out.front(), in.front()}) {

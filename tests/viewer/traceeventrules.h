@@ -18,7 +18,8 @@
 //   other, and no zero-length one sits on the start or end of another
 //   (stack-based viewers then close slices in the wrong order);
 // - flows are flow events: for each id one start ("s") and one end ("f",
-//   "bp":"e"), of one name and category, each at the start of a complete
+//   "bp":"e", after the start in the file: a browser's trace panel drops
+//   it otherwise), of one name and category, each at the start of a complete
 //   event of its thread and category (a browser's trace panel binds flow
 //   events only to events of the same thread, time and category; other
 //   viewers bind an end with "bp":"e" to the slice enclosing its time).

@@ -669,7 +669,8 @@ TraceEventWriter::FlowAnchor TraceEventWriter::anchorOf(const Process &process, 
 
 // Flows in the flow-event form: a start ("s") and an end ("f", bound to the
 // enclosing slice) with the same id, each inside a run slice. A packet whose
-// ends cannot both be placed gets no flow.
+// ends cannot both be placed gets no flow. The starts come first: a
+// browser's trace panel drops an end that comes before its start.
 void TraceEventWriter::writeFlows(const std::vector<Process> &processes, const std::vector<Endpoint> &endpoints,
                                   qint32 firstFlow)
 {
@@ -682,11 +683,14 @@ void TraceEventWriter::writeFlows(const std::vector<Process> &processes, const s
         if (anchors[i].tid < 0)
             placed[std::size_t(endpoints[i].flow - firstFlow)] = false;
     }
-    for (std::size_t i = 0; i < endpoints.size(); ++i) {
-        if (endpoints[i].flow && placed[std::size_t(endpoints[i].flow - firstFlow)])
-            writeFlowEnd(processes[std::size_t(endpoints[i].node)], endpoints[i], anchors[i]);
-        if (!m_json.out().ok())
-            return;
+    for (const bool starts : {true, false}) {
+        for (std::size_t i = 0; i < endpoints.size(); ++i) {
+            if (endpoints[i].flow && bool(endpoints[i].sends) == starts
+                && placed[std::size_t(endpoints[i].flow - firstFlow)])
+                writeFlowEnd(processes[std::size_t(endpoints[i].node)], endpoints[i], anchors[i]);
+            if (!m_json.out().ok())
+                return;
+        }
     }
 }
 

@@ -453,6 +453,9 @@ void TestTraceEventExport::rulesRejectWhatViewersCannotOpen_data()
                    R"({"ph":"f","bp":"e","cat":"flow","name":"p","id":1,"pid":1,"tid":1,"ts":20.5})"
         << "not at the start of a slice of its category";
     QTest::newRow("flow without its end") << flowOut << "1 starts and 0 ends";
+    QTest::newRow("flow ends before it starts")
+        << later + R"({"ph":"f","bp":"e","cat":"run","name":"p","id":1,"pid":1,"tid":1,"ts":20.5},)" + flowOut
+        << "ends before it starts";
     QTest::newRow("flow ends under another name")
         << later + flowOut + R"(,{"ph":"f","bp":"e","cat":"run","name":"q","id":1,"pid":1,"tid":1,"ts":20.5})"
         << "another name";
