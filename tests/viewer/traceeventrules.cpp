@@ -26,6 +26,16 @@ struct Span
     QString category;
 };
 
+// A begin event ("B") waiting for its end.
+struct OpenSlice
+{
+    Tenths begin;
+    int index;
+    QString name;
+    QString category;
+    QJsonObject args;
+};
+
 struct FlowEnd
 {
     Thread thread;
@@ -109,6 +119,7 @@ QStringList violations(const QJsonArray &traceEvents)
     QSet<Thread> usedThreads;
     QSet<qint64> usedProcesses;
     QMap<Thread, std::vector<Span>> spans;
+    QMap<Thread, std::vector<OpenSlice>> open;   // innermost last
     QMap<QString, std::vector<FlowEnd>> starts;
     QMap<QString, std::vector<FlowEnd>> ends;
 
@@ -146,6 +157,25 @@ QStringList violations(const QJsonArray &traceEvents)
                 spans[thread].push_back({ts, ts + dur, i, event.value("cat").toString()});
             else
                 broken << at(i) + "no duration in whole tenths of a µs";
+        } else if (phase == QLatin1String("B")) {
+            open[thread].push_back({ts, i, event.value("name").toString(), event.value("cat").toString(),
+                                    event.value("args").toObject()});
+        } else if (phase == QLatin1String("E")) {
+            std::vector<OpenSlice> &stack = open[thread];
+            if (stack.empty()) {
+                broken << at(i) + "end without a begin";
+                continue;
+            }
+            const OpenSlice begun = stack.back();
+            stack.pop_back();
+            // Stack-based viewers match an end to the innermost begin by name
+            // and args.
+            if (begun.name != event.value("name").toString() || begun.args != event.value("args").toObject())
+                broken << at(i) + QStringLiteral("ends another slice than the innermost, event %1").arg(begun.index);
+            if (ts < begun.begin)
+                broken << at(i) + "ends before it begins";
+            else
+                spans[thread].push_back({begun.begin, ts, begun.index, begun.category});
         } else if (phase == QLatin1String("s") || phase == QLatin1String("f")) {
             const QString id = event.value("id").toVariant().toString();
             if (id.isEmpty())
@@ -157,6 +187,10 @@ QStringList violations(const QJsonArray &traceEvents)
         } else {
             broken << at(i) + "unexpected phase " + phase;
         }
+    }
+    for (auto it = open.cbegin(); it != open.cend(); ++it) {
+        for (const OpenSlice &slice : it.value())
+            broken << at(slice.index) + "begins a slice that never ends";
     }
     for (qint64 pid : std::as_const(usedProcesses)) {
         if (!namedProcesses.contains(pid))

@@ -11,10 +11,13 @@
 //   thread and a time;
 // - times and durations are whole tenths of a µs at or above 0, without
 //   binary rounding left over;
-// - complete events ("X") have a duration; instants ("i") a scope;
+// - complete events ("X") have a duration; every begin event ("B") is
+//   closed by an end event ("E") on its thread, innermost first, of the
+//   same name and args (stack-based viewers match them so); instants ("i")
+//   have a scope;
 // - every process with events has a process_name, every thread with events
 //   a thread_name, and no thread is named that has no events;
-// - on one thread, complete events never overlap without one holding the
+// - on one thread, slices (complete, or begin and end) never overlap without one holding the
 //   other, and no zero-length one sits on the start or end of another
 //   (stack-based viewers then close slices in the wrong order);
 // - flows are flow events: for each id one start ("s") and one end ("f",

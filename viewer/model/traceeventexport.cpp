@@ -316,6 +316,11 @@ private:
     void beginEvent(const char *phase, QLatin1StringView category, QByteArrayView quotedName, qint32 pid, qint32 tid,
                     Tenths ts);
     void writeTime(const char *key, Tenths time);
+    // A slice as a begin ("B") and an end ("E") event, both with the args
+    // writeArgs() writes inside the open `args` object.
+    template<typename WriteArgs>
+    void writeSlice(QLatin1StringView category, QByteArrayView quotedName, qint32 pid, qint32 tid, Tenths begin,
+                    Tenths end, const WriteArgs &writeArgs);
 
     JsonWriter m_json;
     std::set<qint32> m_usedPids;
@@ -353,6 +358,26 @@ void TraceEventWriter::beginEvent(const char *phase, QLatin1StringView category,
     m_json.key(QLatin1StringView("tid"));
     m_json.integer(tid);
     writeTime("ts", ts);
+}
+
+// Slices are begin and end events rather than complete events with a
+// duration: viewers add a duration to its start in binary floating point,
+// which can put the end of a slice a hair after the start of the next one
+// on its thread (a task switched in again at once) and breaks stack-based
+// viewers. An end's own time is the same number as the next start. Each
+// event carries the args, since viewers tell slices apart by name and args.
+template<typename WriteArgs>
+void TraceEventWriter::writeSlice(QLatin1StringView category, QByteArrayView quotedName, qint32 pid, qint32 tid,
+                                  Tenths begin, Tenths end, const WriteArgs &writeArgs)
+{
+    for (const bool opening : {true, false}) {
+        beginEvent(opening ? "B" : "E", category, quotedName, pid, tid, opening ? begin : end);
+        m_json.key(QLatin1StringView("args"));
+        m_json.beginObject();
+        writeArgs();
+        m_json.endObject();
+        m_json.endObject();
+    }
 }
 
 void TraceEventWriter::writeGroup(const TraceEventExport::NodeGroup &group)
@@ -551,23 +576,19 @@ void TraceEventWriter::writeSlices(const Process &process)
         // Not cut at its end, a slice ends at the switch after its events.
         const Tenths begin = process.times[std::size_t(slice.firstEvent)];
         const Tenths end = process.times[std::size_t(slice.lastEvent + (slice.cut & RunSlice::CutAtEnd ? 0 : 1))];
-        beginEvent("X", RunCategory, name->second, process.pid, process.taskThreads.at(slice.task), begin);
-        writeTime("dur", end - begin);
-        m_json.key(QLatin1StringView("args"));
-        m_json.beginObject();
-        // Numbered as the event list numbers them.
-        m_json.key(QLatin1StringView("firstEvent"));
-        m_json.integer(slice.firstEvent + 1);
-        m_json.key(QLatin1StringView("lastEvent"));
-        m_json.integer(slice.lastEvent + 1);
-        if (!slice.isWhole()) {
-            m_json.key(QLatin1StringView("cut"));
-            m_json.string(slice.cut == RunSlice::CutAtStart ? QLatin1StringView("at start")
-                          : slice.cut == RunSlice::CutAtEnd ? QLatin1StringView("at end")
-                                                            : QLatin1StringView("at start and end"));
-        }
-        m_json.endObject();
-        m_json.endObject();
+        writeSlice(RunCategory, name->second, process.pid, process.taskThreads.at(slice.task), begin, end, [&] {
+            // Numbered as the event list numbers them.
+            m_json.key(QLatin1StringView("firstEvent"));
+            m_json.integer(slice.firstEvent + 1);
+            m_json.key(QLatin1StringView("lastEvent"));
+            m_json.integer(slice.lastEvent + 1);
+            if (!slice.isWhole()) {
+                m_json.key(QLatin1StringView("cut"));
+                m_json.string(slice.cut == RunSlice::CutAtStart ? QLatin1StringView("at start")
+                              : slice.cut == RunSlice::CutAtEnd ? QLatin1StringView("at end")
+                                                                : QLatin1StringView("at start and end"));
+            }
+        });
         if (!m_json.out().ok())
             return;
     }
@@ -623,28 +644,25 @@ void TraceEventWriter::writeHubRequests(const std::vector<Process> &processes, c
             const Node &node = *requester.node;
             const ServiceRequest &served = node.timingStats().requests()[std::size_t(request.request)];
             const QString service = node.services().value(qint16(served.kind.service)).name;
-            beginEvent("X", RequestCategory, JsonWriter::escapedString(service), process.pid,
-                       hub.firstTid + request.lane, request.begin);
-            writeTime("dur", request.end - request.begin);
-            m_json.key(QLatin1StringView("args"));
-            m_json.beginObject();
-            m_json.key(QLatin1StringView("node"));
-            m_json.string(node.title());
-            m_json.key(QLatin1StringView("task"));
             const auto task = node.tasks().constFind(served.kind.task);
-            m_json.string(task != node.tasks().cend() ? taskLabel(**task) : QString::number(served.kind.task));
-            m_json.key(QLatin1StringView("outcome"));
-            m_json.string(QLatin1StringView(Outcomes[served.outcome]));
-            if (served.requestEvent >= 0) {
-                m_json.key(QLatin1StringView("requestEvent"));
-                m_json.integer(served.requestEvent + 1);
-            }
-            if (served.completionEvent >= 0) {
-                m_json.key(QLatin1StringView("completionEvent"));
-                m_json.integer(served.completionEvent + 1);
-            }
-            m_json.endObject();
-            m_json.endObject();
+            const QString taskText = task != node.tasks().cend() ? taskLabel(**task) : QString::number(served.kind.task);
+            writeSlice(RequestCategory, JsonWriter::escapedString(service), process.pid, hub.firstTid + request.lane,
+                       request.begin, request.end, [&] {
+                           m_json.key(QLatin1StringView("node"));
+                           m_json.string(node.title());
+                           m_json.key(QLatin1StringView("task"));
+                           m_json.string(taskText);
+                           m_json.key(QLatin1StringView("outcome"));
+                           m_json.string(QLatin1StringView(Outcomes[served.outcome]));
+                           if (served.requestEvent >= 0) {
+                               m_json.key(QLatin1StringView("requestEvent"));
+                               m_json.integer(served.requestEvent + 1);
+                           }
+                           if (served.completionEvent >= 0) {
+                               m_json.key(QLatin1StringView("completionEvent"));
+                               m_json.integer(served.completionEvent + 1);
+                           }
+                       });
         }
         if (!m_json.out().ok())
             return;

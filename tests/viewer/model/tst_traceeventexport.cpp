@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 using TraceFiles::eventLine;
@@ -113,6 +114,27 @@ QStringList threadNames(const QJsonArray &events, qint64 pid)
     return listed;
 }
 
+// The slices, each as its begin event with the "dur" up to its end event,
+// in the order they begin.
+QList<QJsonObject> slicesOf(const QJsonArray &events)
+{
+    QList<QJsonObject> slices;
+    QMap<QPair<qint64, qint64>, QList<qsizetype>> open;   // by thread, innermost last
+    for (const QJsonValue &value : events) {
+        const QJsonObject event = value.toObject();
+        const auto thread = qMakePair(event.value("pid").toInteger(), event.value("tid").toInteger());
+        if (event.value("ph") == QLatin1String("B")) {
+            open[thread].append(slices.size());
+            slices.append(event);
+        } else if (event.value("ph") == QLatin1String("E") && !open[thread].isEmpty()) {
+            QJsonObject &slice = slices[open[thread].takeLast()];
+            const double tenths = (event.value("ts").toDouble() - slice.value("ts").toDouble()) * 10;
+            slice.insert("dur", double(std::llround(tenths)) / 10);
+        }
+    }
+    return slices;
+}
+
 // A time or duration as written, fractions of a µs included.
 QString number(const QJsonObject &event, const char *key)
 {
@@ -123,7 +145,7 @@ QString number(const QJsonObject &event, const char *key)
 QStringList taskSlices(const QJsonArray &events, qint64 pid)
 {
     QStringList slices;
-    for (const QJsonObject &event : eventsOf(events, "X")) {
+    for (const QJsonObject &event : slicesOf(events)) {
         if (event.value("pid").toInteger() == pid && event.value("tid").toInteger() < 1000)
             slices << QStringLiteral("%1:%2+%3").arg(event.value("tid").toInteger()).arg(number(event, "ts"), number(event, "dur"));
     }
@@ -134,7 +156,7 @@ QStringList taskSlices(const QJsonArray &events, qint64 pid)
 QStringList hubRequests(const QJsonArray &events)
 {
     QStringList requests;
-    for (const QJsonObject &event : eventsOf(events, "X")) {
+    for (const QJsonObject &event : slicesOf(events)) {
         if (event.value("tid").toInteger() >= 1000) {
             requests << QStringLiteral("%1:%2+%3 %4")
                             .arg(event.value("tid").toInteger())
@@ -244,7 +266,7 @@ void TestTraceEventExport::slicesMarkersAndHubRequests()
     // Station1, 500 µs on: idle 0-350, the kernel 350-390, task 2 at 390.
     QCOMPARE(taskSlices(events, 0), (QStringList{"1:500+350", "0:850+40", "2:890+0"}));
 
-    const QList<QJsonObject> slices = eventsOf(events, "X");
+    const QList<QJsonObject> slices = slicesOf(events);
     QCOMPARE(slices.first().value("name").toString(), QStringLiteral("SemaphoreLoop2"));
     QCOMPARE(slices.first().value("args").toObject(), (QJsonObject{{"firstEvent", 1}, {"lastEvent", 2}}));
     QCOMPARE(slices.at(6).value("args").toObject().value("cut").toString(), QStringLiteral("at end"));
@@ -453,6 +475,19 @@ void TestTraceEventExport::rulesRejectWhatViewersCannotOpen_data()
                    R"({"ph":"f","bp":"e","cat":"flow","name":"p","id":1,"pid":1,"tid":1,"ts":20.5})"
         << "not at the start of a slice of its category";
     QTest::newRow("flow without its end") << flowOut << "1 starts and 0 ends";
+    QTest::newRow("end without a begin")
+        << QByteArray(R"({"ph":"E","cat":"run","name":"r","pid":1,"tid":1,"ts":12})") << "without a begin";
+    QTest::newRow("slice never ended")
+        << QByteArray(R"({"ph":"B","cat":"run","name":"r","pid":1,"tid":1,"ts":12})") << "never ends";
+    // A task switched in again at once: one slice ends where the next
+    // begins; ended in the wrong order, a stack-based viewer takes the
+    // second for the first.
+    QTest::newRow("ends crossed")
+        << QByteArray(R"({"ph":"B","cat":"run","name":"r","pid":1,"tid":1,"ts":12,"args":{"n":1}},)"
+                      R"({"ph":"B","cat":"run","name":"r","pid":1,"tid":1,"ts":13,"args":{"n":2}},)"
+                      R"({"ph":"E","cat":"run","name":"r","pid":1,"tid":1,"ts":13,"args":{"n":1}},)"
+                      R"({"ph":"E","cat":"run","name":"r","pid":1,"tid":1,"ts":14,"args":{"n":2}})")
+        << "another slice than the innermost";
     QTest::newRow("flow ends before it starts")
         << later + R"({"ph":"f","bp":"e","cat":"run","name":"p","id":1,"pid":1,"tid":1,"ts":20.5},)" + flowOut
         << "ends before it starts";
