@@ -24,6 +24,7 @@ struct Span
     Tenths end;
     int index;
     QString category;
+    bool complete;   // a complete event ("X"), not a begin and an end
 };
 
 // A begin event ("B") waiting for its end.
@@ -100,13 +101,30 @@ void checkZeroLengthEdges(const Thread &thread, const std::vector<Span> &spans, 
     }
 }
 
-// The slice a flow event binds to: for a browser's trace panel one of the
-// same category that begins at its time; viewers that read "bp":"e" take
-// the one enclosing that time, which then is the same.
+// The slice a flow event binds to: for a browser's trace panel a complete
+// event (the only slices it draws flows to) of the same category that
+// begins at its time; viewers that read "bp":"e" take the one enclosing
+// that time, which then is the same.
 bool bindsToSlice(const std::vector<Span> &spans, const FlowEnd &end)
 {
-    return std::any_of(spans.begin(), spans.end(),
-                       [&end](const Span &span) { return span.begin == end.time && span.category == end.category; });
+    return std::any_of(spans.begin(), spans.end(), [&end](const Span &span) {
+        return span.complete && span.begin == end.time && span.category == end.category;
+    });
+}
+
+// A complete event that ends where another slice of its thread begins:
+// viewers add its duration in binary floating point and can end it a hair
+// after the other begins.
+void checkCompleteEnds(const Thread &thread, const std::vector<Span> &spans, QStringList &broken)
+{
+    QMap<Tenths, int> begins;
+    for (const Span &span : spans)
+        begins[span.begin] += 1;
+    for (const Span &span : spans) {
+        const int own = span.begin == span.end ? 1 : 0;
+        if (span.complete && begins.value(span.end) > own)
+            broken << at(span.index) + "complete event ends where another slice begins on thread " + threadText(thread);
+    }
 }
 
 }
@@ -154,7 +172,7 @@ QStringList violations(const QJsonArray &traceEvents)
         } else if (phase == QLatin1String("X")) {
             Tenths dur = 0;
             if (tenthsOf(event.value("dur"), dur))
-                spans[thread].push_back({ts, ts + dur, i, event.value("cat").toString()});
+                spans[thread].push_back({ts, ts + dur, i, event.value("cat").toString(), true});
             else
                 broken << at(i) + "no duration in whole tenths of a µs";
         } else if (phase == QLatin1String("B")) {
@@ -175,7 +193,7 @@ QStringList violations(const QJsonArray &traceEvents)
             if (ts < begun.begin)
                 broken << at(i) + "ends before it begins";
             else
-                spans[thread].push_back({begun.begin, ts, begun.index, begun.category});
+                spans[thread].push_back({begun.begin, ts, begun.index, begun.category, false});
         } else if (phase == QLatin1String("s") || phase == QLatin1String("f")) {
             const QString id = event.value("id").toVariant().toString();
             if (id.isEmpty())
@@ -207,6 +225,7 @@ QStringList violations(const QJsonArray &traceEvents)
     for (auto it = spans.cbegin(); it != spans.cend(); ++it) {
         checkNesting(it.key(), it.value(), broken);
         checkZeroLengthEdges(it.key(), it.value(), broken);
+        checkCompleteEnds(it.key(), it.value(), broken);
     }
     QSet<QString> ids(starts.keyBegin(), starts.keyEnd());
     ids.unite(QSet<QString>(ends.keyBegin(), ends.keyEnd()));

@@ -261,6 +261,23 @@ std::size_t endpointCount(const std::vector<Process> &processes)
     return count;
 }
 
+// Whether each slice ends where the next one on its thread begins (see
+// TraceEventWriter::writeSlice): fed the slices from the last to the first.
+class TouchFinder
+{
+public:
+    bool endsAtNext(qint32 thread, Tenths begin, Tenths end)
+    {
+        const auto later = m_laterBegin.find(thread);
+        const bool touches = later != m_laterBegin.end() && later->second == end;
+        m_laterBegin[thread] = begin;
+        return touches;
+    }
+
+private:
+    std::map<qint32, Tenths> m_laterBegin;   // by thread, the begin of the slice after
+};
+
 // The run slice in which a node recorded an event: the slices tile the
 // events, in order.
 const RunSlice &sliceAt(const std::vector<RunSlice> &slices, qint32 event)
@@ -316,11 +333,11 @@ private:
     void beginEvent(const char *phase, QLatin1StringView category, QByteArrayView quotedName, qint32 pid, qint32 tid,
                     Tenths ts);
     void writeTime(const char *key, Tenths time);
-    // A slice as a begin ("B") and an end ("E") event, both with the args
-    // writeArgs() writes inside the open `args` object.
+    // A slice with the args writeArgs() writes inside the open `args`
+    // object; endsAtNext: the next slice on its thread begins where it ends.
     template<typename WriteArgs>
     void writeSlice(QLatin1StringView category, QByteArrayView quotedName, qint32 pid, qint32 tid, Tenths begin,
-                    Tenths end, const WriteArgs &writeArgs);
+                    Tenths end, bool endsAtNext, const WriteArgs &writeArgs);
 
     JsonWriter m_json;
     std::set<qint32> m_usedPids;
@@ -360,24 +377,33 @@ void TraceEventWriter::beginEvent(const char *phase, QLatin1StringView category,
     writeTime("ts", ts);
 }
 
-// Slices are begin and end events rather than complete events with a
-// duration: viewers add a duration to its start in binary floating point,
-// which can put the end of a slice a hair after the start of the next one
-// on its thread (a task switched in again at once) and breaks stack-based
-// viewers. An end's own time is the same number as the next start. Each
-// event carries the args, since viewers tell slices apart by name and args.
+// A slice is a complete event ("X"), to which a browser's trace panel
+// draws flows. Viewers add its duration to its start in binary floating
+// point, though, which can put its end a hair after the start of a next
+// slice that begins where it ends (a task switched in again at once) and
+// breaks stack-based viewers; such a slice is a begin ("B") and an end
+// ("E") event instead, the end's time the same number as the next start.
+// Both carry the args: viewers tell slices apart by name and args.
 template<typename WriteArgs>
 void TraceEventWriter::writeSlice(QLatin1StringView category, QByteArrayView quotedName, qint32 pid, qint32 tid,
-                                  Tenths begin, Tenths end, const WriteArgs &writeArgs)
+                                  Tenths begin, Tenths end, bool endsAtNext, const WriteArgs &writeArgs)
 {
-    for (const bool opening : {true, false}) {
-        beginEvent(opening ? "B" : "E", category, quotedName, pid, tid, opening ? begin : end);
+    const auto writeEvent = [&](const char *phase, Tenths ts) {
+        beginEvent(phase, category, quotedName, pid, tid, ts);
+        if (!endsAtNext)
+            writeTime("dur", end - begin);
         m_json.key(QLatin1StringView("args"));
         m_json.beginObject();
         writeArgs();
         m_json.endObject();
         m_json.endObject();
+    };
+    if (!endsAtNext) {
+        writeEvent("X", begin);
+        return;
     }
+    writeEvent("B", begin);
+    writeEvent("E", end);
 }
 
 void TraceEventWriter::writeGroup(const TraceEventExport::NodeGroup &group)
@@ -567,16 +593,24 @@ void TraceEventWriter::writeMetadata(const Process &process, qint32 sortIndex)
 
 void TraceEventWriter::writeSlices(const Process &process)
 {
-    const RunTimeline &timeline = process.node->timingStats().timeline();
-    for (const RunSlice &slice : timeline.slices()) {
+    const std::vector<RunSlice> &slices = process.node->timingStats().timeline().slices();
+    // Not cut at its end, a slice ends at the switch after its events.
+    const auto endOf = [&process](const RunSlice &slice) {
+        return process.times[std::size_t(slice.lastEvent + (slice.cut & RunSlice::CutAtEnd ? 0 : 1))];
+    };
+    std::vector<bool> endsAtNext(slices.size());
+    TouchFinder touches;
+    for (std::size_t i = slices.size(); i-- > 0;)
+        endsAtNext[i] = touches.endsAtNext(slices[i].task, process.times[std::size_t(slices[i].firstEvent)], endOf(slices[i]));
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const RunSlice &slice = slices[i];
         // The loader lists every task that runs.
         const auto name = process.taskNames.find(slice.task);
         if (name == process.taskNames.end())
             continue;
-        // Not cut at its end, a slice ends at the switch after its events.
         const Tenths begin = process.times[std::size_t(slice.firstEvent)];
-        const Tenths end = process.times[std::size_t(slice.lastEvent + (slice.cut & RunSlice::CutAtEnd ? 0 : 1))];
-        writeSlice(RunCategory, name->second, process.pid, process.taskThreads.at(slice.task), begin, end, [&] {
+        writeSlice(RunCategory, name->second, process.pid, process.taskThreads.at(slice.task), begin, endOf(slice),
+                   endsAtNext[i], [&] {
             // Numbered as the event list numbers them.
             m_json.key(QLatin1StringView("firstEvent"));
             m_json.integer(slice.firstEvent + 1);
@@ -639,7 +673,12 @@ void TraceEventWriter::writeHubRequests(const std::vector<Process> &processes, c
 {
     static const char *const Outcomes[] = {"answered", "timed out", "open", "begun before the trace"};
     for (const auto &[key, hub] : process.hubs) {
-        for (const HubRequest &request : hub.requests) {
+        std::vector<bool> endsAtNext(hub.requests.size());
+        TouchFinder touches;
+        for (std::size_t i = hub.requests.size(); i-- > 0;)
+            endsAtNext[i] = touches.endsAtNext(hub.requests[i].lane, hub.requests[i].begin, hub.requests[i].end);
+        for (std::size_t i = 0; i < hub.requests.size(); ++i) {
+            const HubRequest &request = hub.requests[i];
             const Process &requester = processes[std::size_t(request.node)];
             const Node &node = *requester.node;
             const ServiceRequest &served = node.timingStats().requests()[std::size_t(request.request)];
@@ -647,7 +686,7 @@ void TraceEventWriter::writeHubRequests(const std::vector<Process> &processes, c
             const auto task = node.tasks().constFind(served.kind.task);
             const QString taskText = task != node.tasks().cend() ? taskLabel(**task) : QString::number(served.kind.task);
             writeSlice(RequestCategory, JsonWriter::escapedString(service), process.pid, hub.firstTid + request.lane,
-                       request.begin, request.end, [&] {
+                       request.begin, request.end, endsAtNext[i], [&] {
                            m_json.key(QLatin1StringView("node"));
                            m_json.string(node.title());
                            m_json.key(QLatin1StringView("task"));

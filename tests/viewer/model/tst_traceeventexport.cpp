@@ -114,8 +114,8 @@ QStringList threadNames(const QJsonArray &events, qint64 pid)
     return listed;
 }
 
-// The slices, each as its begin event with the "dur" up to its end event,
-// in the order they begin.
+// The slices: the complete events, and each begin event with the "dur" up
+// to its end event, in the order they begin.
 QList<QJsonObject> slicesOf(const QJsonArray &events)
 {
     QList<QJsonObject> slices;
@@ -123,7 +123,9 @@ QList<QJsonObject> slicesOf(const QJsonArray &events)
     for (const QJsonValue &value : events) {
         const QJsonObject event = value.toObject();
         const auto thread = qMakePair(event.value("pid").toInteger(), event.value("tid").toInteger());
-        if (event.value("ph") == QLatin1String("B")) {
+        if (event.value("ph") == QLatin1String("X")) {
+            slices.append(event);
+        } else if (event.value("ph") == QLatin1String("B")) {
             open[thread].append(slices.size());
             slices.append(event);
         } else if (event.value("ph") == QLatin1String("E") && !open[thread].isEmpty()) {
@@ -459,8 +461,12 @@ void TestTraceEventExport::rulesRejectWhatViewersCannotOpen_data()
         << "whole tenths";
     QTest::newRow("overlap") << QByteArray(R"({"ph":"X","cat":"run","name":"r","pid":1,"tid":1,"ts":5,"dur":10})")
                              << "overlap";
-    QTest::newRow("zero-length slice on another's end")
-        << QByteArray(R"({"ph":"X","cat":"run","name":"r","pid":1,"tid":1,"ts":10,"dur":0})") << "zero-length";
+    QTest::newRow("complete event ends where the next begins")
+        << QByteArray(R"({"ph":"X","cat":"run","name":"r","pid":1,"tid":1,"ts":10,"dur":2})") << "ends where another";
+    QTest::newRow("zero-length slice on another's start")
+        << QByteArray(R"({"ph":"B","cat":"run","name":"z","pid":1,"tid":1,"ts":0},)"
+                      R"({"ph":"E","cat":"run","name":"z","pid":1,"tid":1,"ts":0})")
+        << "zero-length";
     QTest::newRow("named thread without events")
         << QByteArray(R"({"ph":"M","cat":"__metadata","name":"thread_name","pid":1,"tid":2,"args":{"name":"t"}})")
         << "no events";
