@@ -14,8 +14,10 @@ class Workspace;
 // common trace viewers open), streamed like the JSON export:
 // - one process per node ("[id] name"), one thread per task that runs and
 //   per hub that requests reach, sorted by id (tasks first);
-// - a slice (begin and end event) for each run slice of each task, on the
-//   task's thread, and for each request a hub serves, on the hub's thread;
+// - a slice (a complete event, or a begin and an end event where it ends
+//   just as the next on its thread begins) for each run slice of each
+//   task, on the task's thread, and for each request a hub serves, on the
+//   hub's thread;
 //   requests that overlap in time go to further threads of the hub, so
 //   that the slices of one thread never overlap without nesting;
 // - an instant event for each marker, on the thread of the running task;
