@@ -233,6 +233,7 @@ private slots:
     void overlappingRequestsGetThreadsOfTheirOwn();
     void requestLeftWithoutCompletionEndsAtTheNext();
     void timesKeepTheClocksTenths();
+    void sliceEndingWhereTheNextBeginsHasAnEndOfItsOwn();
     void generatedPairFollowsTheRules();
     void flowIdsStayUniqueAcrossProjects();
     void rulesRejectWhatViewersCannotOpen_data();
@@ -398,6 +399,29 @@ void TestTraceEventExport::timesKeepTheClocksTenths()
     QCOMPARE(taskSlices(exported, 1),
              (QStringList{"2:0+2.3", "0:2.3+237.7", "1:240+0.1", "2:240.1+0.8", "0:240.9+0"}));
     QCOMPARE(hubRequests(exported), (QStringList{"1000:240.7+0.2 open"}));
+}
+
+// Task 2 is switched in again while it runs: its first slice ends where
+// its second begins, and is written with an end event of its own, so that
+// no viewer's sum of start and duration overlaps the two; the other slices
+// are complete events.
+void TestTraceEventExport::sliceEndingWhereTheNextBeginsHasAnEndOfItsOwn()
+{
+    Loaded loaded;
+    const QByteArray events = sw(100, 0x102) + sw(105, 0x102) + sw(110, 0x100) + sw(120, 0x101);
+    const QJsonArray exported = exportGroups({{{&loaded.add(1, "N", events), 0}}});
+    QCOMPARE(TraceEventRules::violations(exported), QStringList());
+    QStringList slices;
+    for (const QJsonValue &value : exported) {
+        const QJsonObject event = value.toObject();
+        if (event.value("cat") == QLatin1String("run")) {
+            slices << QStringLiteral("%1 %2@%3")
+                          .arg(event.value("ph").toString())
+                          .arg(event.value("tid").toInteger())
+                          .arg(number(event, "ts"));
+        }
+    }
+    QCOMPARE(slices, (QStringList{"B 2@0", "E 2@5", "X 2@5", "X 0@10", "X 1@20"}));
 }
 
 // A realistic pair: requests between the nodes in both directions, with the
