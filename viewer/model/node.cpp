@@ -472,19 +472,31 @@ void Node::readEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qint3
     appendEvent(type, lowCounter, highCounter, param1, param2);
 }
 
-quint32 Node::timestampOf(quint32 lowCounter, quint32 highCounter)
+namespace {
+
+// Tenths of a µs in a second: the finest step the node programs' clocks take.
+constexpr quint64 TenthsPerSecond = 10000000;
+
+// ticks / hz seconds in whole tenths of a µs, rounded down, in integers: a
+// double quotient of two exact counts can land just below a whole number
+// and lose a step.
+quint64 tenthsOf(quint64 ticks, quint32 hz)
+{
+    if (hz == 0)
+        return 0;
+    return ticks / hz * TenthsPerSecond + ticks % hz * TenthsPerSecond / hz;
+}
+
+}
+
+quint64 Node::timestampOf(quint32 lowCounter, quint32 highCounter)
 {
     // The high counter is 32 bits wide: a large step backwards is a wrap, and
     // the counter is continued above 2^32 so that intervals stay right.
     if (!m_events.empty() && highCounter < m_lastHighCounter && m_lastHighCounter - highCounter > 0x80000000u)
         ++m_highCounterWraps;
     m_lastHighCounter = highCounter;
-
-    const double high = m_highCounterHz
-        ? (double(m_highCounterWraps) * 4294967296.0 + double(highCounter)) / double(m_highCounterHz)
-        : 0.0;
-    const double low = m_lowCounterHz ? double(lowCounter) / double(m_lowCounterHz) : 0.0;
-    return quint32(quint64((high + low) * 1000000.0));
+    return tenthsOf((m_highCounterWraps << 32) | highCounter, m_highCounterHz) + tenthsOf(lowCounter, m_lowCounterHz);
 }
 
 void Node::decode(NodeEvent &event, qint32 param1, qint32 param2)
@@ -571,7 +583,9 @@ void Node::appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qin
     event.filled = 1;
     decode(event, param1, param2);
 
-    event.timestamp = timestampOf(lowCounter, highCounter);
+    const quint64 tenths = timestampOf(lowCounter, highCounter);
+    event.timestamp = quint32(tenths / NodeEvent::TenthsPerMicrosecond);
+    event.tenths = quint8(tenths % NodeEvent::TenthsPerMicrosecond);
     if (m_lastClosingEvent >= 0) {
         NodeEvent &closing = m_events[std::size_t(m_lastClosingEvent)];
         if (event.timestamp < closing.timestamp)

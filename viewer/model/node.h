@@ -199,7 +199,8 @@ private:
     void parse(QFile &file);
     void readEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qint32 param1, qint32 param2);
     void appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qint32 param1, qint32 param2);
-    quint32 timestampOf(quint32 lowCounter, quint32 highCounter);
+    // The event time in tenths of a µs since the counters started.
+    quint64 timestampOf(quint32 lowCounter, quint32 highCounter);
     void decode(NodeEvent &event, qint32 param1, qint32 param2);
     void indexPacket(const NodeEvent &event, qint32 param2);
     void countHubRequest(const NodeEvent &event);

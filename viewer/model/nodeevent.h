@@ -20,6 +20,9 @@ struct NodeEvent
     quint8 known : 1;
     quint8 filled : 1;
     quint8 decoded : 1;
+    quint8 tenths = 0;       // tenths of a µs beyond timestamp: the clocks tick every 0.1 µs
+
+    static constexpr quint8 TenthsPerMicrosecond = 10;
 
     NodeEvent() : known(0), filled(0), decoded(0) {}
 };

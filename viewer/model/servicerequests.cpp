@@ -50,6 +50,7 @@ ServiceRequestFinder::ServiceRequestFinder(const ServiceTable &services, qint32 
 
 void ServiceRequestFinder::onEvent(qint32 index, const NodeEvent &event, TraceTime time)
 {
+    m_lastEvent = index;
     switch (event.type) {
     case EventType::TaskSwitch:
         m_tasksKnown = true;
@@ -74,7 +75,7 @@ std::vector<ServiceRequest> ServiceRequestFinder::finish(TraceTime end)
     for (qint32 open : m_open) {
         if (open != NoRequest) {
             m_requests[std::size_t(open)].outcome = ServiceRequest::Open;
-            m_requests[std::size_t(open)].end = end;
+            close(m_requests[std::size_t(open)], m_lastEvent, end);
         }
     }
     return std::move(m_requests);
@@ -93,8 +94,10 @@ void ServiceRequestFinder::requested(qint32 index, const NodeEvent &event, Trace
         return;
     }
     // A task has one request outstanding; an earlier one without its
-    // completion stays open.
+    // completion ends here, where the task is seen running again.
     const std::size_t task = slot(event.argument4);
+    if (m_open[task] != NoRequest)
+        close(m_requests[std::size_t(m_open[task])], index, time);
     m_open[task] = qint32(m_requests.size());
     m_verdictPending[task] = true;
     m_requests.push_back(request);
@@ -123,7 +126,7 @@ void ServiceRequestFinder::completed(qint32 index, const NodeEvent &event, Trace
         ServiceRequest request;
         request.kind = kindOf(event);
         request.completionEvent = index;
-        request.end = time;
+        close(request, index, time);
         request.outcome = ServiceRequest::BegunBeforeTrace;
         m_requests.push_back(request);
         return;
@@ -132,8 +135,14 @@ void ServiceRequestFinder::completed(qint32 index, const NodeEvent &event, Trace
         decide(task);
     ServiceRequest &request = m_requests[std::size_t(m_open[task])];
     request.completionEvent = index;
-    request.end = time;
+    close(request, index, time);
     m_open[task] = NoRequest;
+}
+
+void ServiceRequestFinder::close(ServiceRequest &request, qint32 index, TraceTime time)
+{
+    request.endEvent = index;
+    request.end = time;
 }
 
 void ServiceRequestFinder::serviced(qint32 index, const NodeEvent &event)

@@ -36,13 +36,15 @@ struct ServiceRequest
     enum Outcome : quint8 {
         Answered = 0,
         TimedOut = 1,           // answered when its time limit ran out (see ServiceRequestFinder)
-        Open = 2,               // not completed when the trace ends: end is the trace's end
+        Open = 2,               // never completed: end is the trace's end, or the begin of the
+                                // task's next request, which the task can only issue once it runs
         BegunBeforeTrace = 3,   // only its completion is in the trace: begin is the trace's start
     };
 
     RequestKind kind;
     qint32 requestEvent = -1;      // the type-1 event; -1 when begun before the trace
     qint32 completionEvent = -1;   // the type -1 event; -1 when open
+    qint32 endEvent = -1;          // the event at end: the completion, or where an open one ends
     TraceTime begin = 0;
     TraceTime end = 0;
     Outcome outcome = Answered;
@@ -101,6 +103,7 @@ private:
     void switchedIn(qint32 task);
     void completed(qint32 index, const NodeEvent &event, TraceTime time);
     void serviced(qint32 index, const NodeEvent &event);
+    void close(ServiceRequest &request, qint32 index, TraceTime time);
     void decide(std::size_t task);
     bool timedOut(const ServiceRequest &request) const;
 
@@ -114,6 +117,7 @@ private:
     // Per hub or task address: the latest kernel servicing addressed to it.
     std::vector<qint32> m_lastServiced;
     qint32 m_lastAwake = NoEvent;
+    qint32 m_lastEvent = NoEvent;
     bool m_tasksKnown = false;   // a task switch has been seen
     ServiceRequest m_leading;    // a request issued before the first switch
     bool m_hasLeading = false;

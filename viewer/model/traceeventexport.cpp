@@ -19,6 +19,52 @@ namespace {
 // after the highest, whichever is larger: task ids are one byte in events.
 constexpr qint32 FirstHubThread = 1000;
 
+// Times are kept in tenths of a µs, the step of the nodes' clocks, and
+// written as decimal µs from these integers, so no binary fraction shows.
+using Tenths = qint64;
+constexpr Tenths TenthsPerMicrosecond = NodeEvent::TenthsPerMicrosecond;
+
+QByteArray microseconds(Tenths time)
+{
+    QByteArray text = QByteArray::number(time / TenthsPerMicrosecond);
+    const Tenths fraction = time % TenthsPerMicrosecond;
+    if (fraction != 0)
+        text += '.' + QByteArray::number(fraction);
+    return text;
+}
+
+// Each event's time on the node's axis (TraceTime) with its own tenths,
+// counted from the first event's: never earlier than the event before, as
+// the axis itself never goes back.
+std::vector<Tenths> eventTimes(const std::vector<NodeEvent> &events, Tenths offset)
+{
+    struct Collector
+    {
+        std::vector<Tenths> &times;
+        Tenths offset;
+        qint32 firstTenths = 0;
+
+        void onEvent(qint32 index, const NodeEvent &event, TraceTime time)
+        {
+            if (index == 0)
+                firstTenths = event.tenths;
+            const Tenths fine = time * TenthsPerMicrosecond + event.tenths - firstTenths + offset;
+            times.push_back(times.empty() ? std::max(offset, fine) : std::max(times.back(), fine));
+        }
+    };
+    std::vector<Tenths> times;
+    times.reserve(events.size());
+    Collector collector{times, offset};
+    forEachTimedEvent(events, collector);
+    return times;
+}
+
+// The category of each kind of event the export writes.
+const QLatin1StringView RunCategory("run");
+const QLatin1StringView RequestCategory("request");
+const QLatin1StringView MarkerCategory("marker");
+const QLatin1StringView MetadataCategory("__metadata");
+
 QString taskLabel(const Task &task)
 {
     return (task.id() >= 0 ? QLatin1Char('[') + QString::number(task.id()) + QLatin1String("] ")
@@ -35,7 +81,7 @@ constexpr qint32 MaxFlowNodes = 1 << 14;
 // the export's largest allocation, so an endpoint is kept to 24 bytes.
 struct Endpoint
 {
-    qint64 time = 0;      // µs, offset applied
+    Tenths time = 0;      // offset applied
     quint32 key = 0;      // (source node << 16) | sequence number, as the packet index keys it
     qint32 event = 0;
     qint32 flow = 0;      // 0: no partner found
@@ -49,7 +95,7 @@ static_assert(sizeof(Endpoint) == 24, "an endpoint per packet event: keep it sma
 // The link a packet event belongs to (see Endpoint): a packet leaves with
 // the hop count it records and arrives with the count it had when sent,
 // which a routing node has raised by one before recording it.
-void addEndpoints(std::vector<Endpoint> &endpoints, qint32 node, qint32 index, const NodeEvent &event, qint64 time)
+void addEndpoints(std::vector<Endpoint> &endpoints, qint32 node, qint32 index, const NodeEvent &event, Tenths time)
 {
     Endpoint endpoint{};
     endpoint.key = (quint32(event.argument3) << 16) | (quint32(event.argument2) & 0xFFFF);
@@ -106,10 +152,10 @@ auto linkOf(const Endpoint &e)
 
 // The index in [first, last) (sorted by time) of the endpoint nearest in
 // time to t, the earlier of two equally near.
-std::size_t nearest(const std::vector<Endpoint> &endpoints, std::size_t first, std::size_t last, qint64 t)
+std::size_t nearest(const std::vector<Endpoint> &endpoints, std::size_t first, std::size_t last, Tenths t)
 {
     const auto at = std::lower_bound(endpoints.begin() + qsizetype(first), endpoints.begin() + qsizetype(last), t,
-                                     [](const Endpoint &e, qint64 time) { return e.time < time; });
+                                     [](const Endpoint &e, Tenths time) { return e.time < time; });
     std::size_t index = std::size_t(at - endpoints.begin());
     if (index == last || (index > first && t - endpoints[index - 1].time <= endpoints[index].time - t))
         --index;
@@ -152,8 +198,8 @@ void pairEndpoints(std::vector<Endpoint> &endpoints, qint32 &lastFlow)
 // group has tasks with a request open at one time.
 struct HubRequest
 {
-    qint64 begin = 0;
-    qint64 end = 0;
+    Tenths begin = 0;
+    Tenths end = 0;
     qint32 request = 0;   // index into that node's TimingStats::requests()
     quint16 node = 0;     // the requesting node, index in its group
     quint16 lane = 0;     // the hub's thread it goes to, 0 the first
@@ -178,10 +224,10 @@ qint32 assignLanes(std::vector<HubRequest> &requests)
     std::sort(requests.begin(), requests.end(), [](const HubRequest &a, const HubRequest &b) {
         return std::tie(a.begin, a.end) < std::tie(b.begin, b.end);
     });
-    std::vector<qint64> laneEnds;
+    std::vector<Tenths> laneEnds;
     for (HubRequest &request : requests) {
         const auto free = std::find_if(laneEnds.begin(), laneEnds.end(),
-                                       [&request](qint64 laneEnd) { return laneEnd <= request.begin; });
+                                       [&request](Tenths laneEnd) { return laneEnd <= request.begin; });
         request.lane = quint16(free - laneEnds.begin());
         if (free == laneEnds.end())
             laneEnds.push_back(request.end);
@@ -195,9 +241,9 @@ qint32 assignLanes(std::vector<HubRequest> &requests)
 struct Process
 {
     const Node *node = nullptr;
-    qint64 offset = 0;
+    std::vector<Tenths> times;              // of each event, offset applied
     qint32 pid = 0;
-    std::map<qint32, qint32> taskThreads;   // task id -> tid
+    std::map<qint32, qint32> taskThreads;   // task id -> tid, for the tasks that ran
     std::map<qint32, QByteArray> taskNames;   // task id -> the quoted task name
     std::map<HubKey, HubThreads> hubs;      // this node's hubs first, by key
 };
@@ -213,6 +259,32 @@ std::size_t endpointCount(const std::vector<Process> &processes)
             count += std::size_t(endpointCount(event));
     }
     return count;
+}
+
+// Whether each slice ends where the next one on its thread begins (see
+// TraceEventWriter::writeSlice): fed the slices from the last to the first.
+class TouchFinder
+{
+public:
+    bool endsAtNext(qint32 thread, Tenths begin, Tenths end)
+    {
+        const auto later = m_laterBegin.find(thread);
+        const bool touches = later != m_laterBegin.end() && later->second == end;
+        m_laterBegin[thread] = begin;
+        return touches;
+    }
+
+private:
+    std::map<qint32, Tenths> m_laterBegin;   // by thread, the begin of the slice after
+};
+
+// The run slice in which a node recorded an event: the slices tile the
+// events, in order.
+const RunSlice &sliceAt(const std::vector<RunSlice> &slices, qint32 event)
+{
+    const auto after = std::upper_bound(slices.begin(), slices.end(), event,
+                                        [](qint32 index, const RunSlice &slice) { return index < slice.firstEvent; });
+    return *(after - 1);
 }
 
 class TraceEventWriter
@@ -236,6 +308,13 @@ public:
     }
 
 private:
+    // Where a flow event goes: the start of the run slice it binds to.
+    struct FlowAnchor
+    {
+        qint32 tid = -1;   // -1: the slice's task has no thread
+        Tenths time = 0;
+    };
+
     qint32 allocatePid(qint32 nodeId);
     void collectHubRequests(std::vector<Process> &processes);
     void numberThreads(Process &process);
@@ -246,10 +325,19 @@ private:
     void endMetadataEvent();
     void writeSlices(const Process &process);
     void writeEventPass(const Process &process, qint32 nodeIndex, std::vector<Endpoint> &endpoints);
-    void writeMarker(const Process &process, qint32 index, const NodeEvent &event, qint64 time, qint32 runningTask);
+    void writeMarker(const Process &process, qint32 index, const NodeEvent &event, qint32 runningTask);
     void writeHubRequests(const std::vector<Process> &processes, const Process &process);
-    void writeEndpoint(const Process &process, const Endpoint &endpoint);
-    void beginEvent(const char *phase, QByteArrayView quotedName, qint32 pid, qint32 tid, qint64 ts);
+    void writeFlows(const std::vector<Process> &processes, const std::vector<Endpoint> &endpoints, qint32 firstFlow);
+    static FlowAnchor anchorOf(const Process &process, const Endpoint &endpoint);
+    void writeFlowEnd(const Process &process, const Endpoint &endpoint, const FlowAnchor &anchor);
+    void beginEvent(const char *phase, QLatin1StringView category, QByteArrayView quotedName, qint32 pid, qint32 tid,
+                    Tenths ts);
+    void writeTime(const char *key, Tenths time);
+    // A slice with the args writeArgs() writes inside the open `args`
+    // object; endsAtNext: the next slice on its thread begins where it ends.
+    template<typename WriteArgs>
+    void writeSlice(QLatin1StringView category, QByteArrayView quotedName, qint32 pid, qint32 tid, Tenths begin,
+                    Tenths end, bool endsAtNext, const WriteArgs &writeArgs);
 
     JsonWriter m_json;
     std::set<qint32> m_usedPids;
@@ -266,19 +354,56 @@ qint32 TraceEventWriter::allocatePid(qint32 nodeId)
     return pid;
 }
 
-void TraceEventWriter::beginEvent(const char *phase, QByteArrayView quotedName, qint32 pid, qint32 tid, qint64 ts)
+void TraceEventWriter::writeTime(const char *key, Tenths time)
+{
+    m_json.key(QLatin1StringView(key));
+    m_json.raw(microseconds(time));
+}
+
+void TraceEventWriter::beginEvent(const char *phase, QLatin1StringView category, QByteArrayView quotedName,
+                                  qint32 pid, qint32 tid, Tenths ts)
 {
     m_json.beginObject();
     m_json.key(QLatin1StringView("ph"));
     m_json.string(QLatin1StringView(phase));
+    m_json.key(QLatin1StringView("cat"));
+    m_json.string(category);
     m_json.key(QLatin1StringView("name"));
     m_json.raw(quotedName);
     m_json.key(QLatin1StringView("pid"));
     m_json.integer(pid);
     m_json.key(QLatin1StringView("tid"));
     m_json.integer(tid);
-    m_json.key(QLatin1StringView("ts"));
-    m_json.integer(ts);
+    writeTime("ts", ts);
+}
+
+// A slice is a complete event ("X"), to which a browser's trace panel
+// draws flows. Viewers add its duration to its start in binary floating
+// point, though, which can put its end a hair after the start of a next
+// slice that begins where it ends (a task switched in again at once) and
+// breaks stack-based viewers; such a slice is a begin ("B") and an end
+// ("E") event instead, the end's time the same number as the next start.
+// Both carry the args: viewers tell slices apart by name and args.
+template<typename WriteArgs>
+void TraceEventWriter::writeSlice(QLatin1StringView category, QByteArrayView quotedName, qint32 pid, qint32 tid,
+                                  Tenths begin, Tenths end, bool endsAtNext, const WriteArgs &writeArgs)
+{
+    const auto writeEvent = [&](const char *phase, Tenths ts) {
+        beginEvent(phase, category, quotedName, pid, tid, ts);
+        if (!endsAtNext)
+            writeTime("dur", end - begin);
+        m_json.key(QLatin1StringView("args"));
+        m_json.beginObject();
+        writeArgs();
+        m_json.endObject();
+        m_json.endObject();
+    };
+    if (!endsAtNext) {
+        writeEvent("X", begin);
+        return;
+    }
+    writeEvent("B", begin);
+    writeEvent("E", end);
 }
 
 void TraceEventWriter::writeGroup(const TraceEventExport::NodeGroup &group)
@@ -291,7 +416,7 @@ void TraceEventWriter::writeGroup(const TraceEventExport::NodeGroup &group)
     for (const TraceEventExport::NodeClock &clock : group) {
         Process process;
         process.node = clock.node;
-        process.offset = clock.offset - smallest;
+        process.times = eventTimes(clock.node->events(), (clock.offset - smallest) * TenthsPerMicrosecond);
         process.pid = allocatePid(clock.node->id());
         for (const QSharedPointer<Task> &task : clock.node->tasks())
             process.taskNames.emplace(task->id(), JsonWriter::escapedString(task->name()));
@@ -313,11 +438,9 @@ void TraceEventWriter::writeGroup(const TraceEventExport::NodeGroup &group)
         writeEventPass(process, qint32(i), endpoints);
         writeHubRequests(processes, process);
     }
+    const qint32 firstFlow = m_lastFlow + 1;
     pairEndpoints(endpoints, m_lastFlow);
-    for (const Endpoint &endpoint : endpoints) {
-        if (endpoint.flow)
-            writeEndpoint(processes[std::size_t(endpoint.node)], endpoint);
-    }
+    writeFlows(processes, endpoints, firstFlow);
 }
 
 // Every request for a hub, on the thread of the hub's node when that node
@@ -357,8 +480,11 @@ void TraceEventWriter::collectHubRequests(std::vector<Process> &processes)
             hub.name = owned ? QStringLiteral("[%1] hub").arg(request.kind.target)
                              : QStringLiteral("[%1] hub of node %2").arg(request.kind.target).arg(request.kind.targetNode);
         }
-        const qint64 offset = processes[requester].offset;
-        hub.requests.push_back({request.begin + offset, request.end + offset, qint32(index), quint16(requester), 0});
+        // A request begun before the trace begins at its first event.
+        const std::vector<Tenths> &times = processes[requester].times;
+        const Tenths begin = times[std::size_t(std::max(0, request.requestEvent))];
+        const Tenths end = request.endEvent >= 0 ? times[std::size_t(request.endEvent)] : begin;
+        hub.requests.push_back({begin, std::max(begin, end), qint32(index), quint16(requester), 0});
     });
     for (Process &process : processes) {
         for (auto &[key, hub] : process.hubs)
@@ -367,22 +493,26 @@ void TraceEventWriter::collectHubRequests(std::vector<Process> &processes)
 }
 
 // Tasks keep their id as thread id; hub lanes follow, the node's own hubs
-// first (the map's order: its id, then the other nodes').
+// first (the map's order: its id, then the other nodes'). Only tasks that
+// ran and hubs that were asked get threads: a thread without events shows
+// as an empty row.
 void TraceEventWriter::numberThreads(Process &process)
 {
     qint32 next = FirstHubThread;
+    const RunTimeline &timeline = process.node->timingStats().timeline();
     for (const auto &[id, name] : process.taskNames) {
-        process.taskThreads.emplace(id, id);
         next = std::max(next, id + 1);
+        if (!timeline.slicesOf(id).empty())
+            process.taskThreads.emplace(id, id);
     }
     const qint32 ownId = process.node->id();
     std::vector<HubThreads *> ordered;
     for (auto &[key, hub] : process.hubs) {
-        if (key.first == ownId)
+        if (key.first == ownId && !hub.requests.empty())
             ordered.push_back(&hub);
     }
     for (auto &[key, hub] : process.hubs) {
-        if (key.first != ownId)
+        if (key.first != ownId && !hub.requests.empty())
             ordered.push_back(&hub);
     }
     for (HubThreads *hub : ordered) {
@@ -398,6 +528,8 @@ void TraceEventWriter::beginMetadataEvent(const char *name, qint32 pid, qint32 t
     m_json.beginObject();
     m_json.key(QLatin1StringView("ph"));
     m_json.string(QLatin1StringView("M"));
+    m_json.key(QLatin1StringView("cat"));
+    m_json.string(MetadataCategory);
     m_json.key(QLatin1StringView("name"));
     m_json.string(QLatin1StringView(name));
     m_json.key(QLatin1StringView("pid"));
@@ -445,8 +577,10 @@ void TraceEventWriter::writeMetadata(const Process &process, qint32 sortIndex)
         writeSortIndex("thread_sort_index", process.pid, tid, threadIndex++);
     }
     std::vector<const HubThreads *> hubs;
-    for (const auto &[key, hub] : process.hubs)
-        hubs.push_back(&hub);
+    for (const auto &[key, hub] : process.hubs) {
+        if (!hub.requests.empty())
+            hubs.push_back(&hub);
+    }
     std::sort(hubs.begin(), hubs.end(), [](const HubThreads *a, const HubThreads *b) { return a->firstTid < b->firstTid; });
     for (const HubThreads *hub : hubs) {
         for (qint32 lane = 0; lane < hub->lanes; ++lane) {
@@ -459,30 +593,36 @@ void TraceEventWriter::writeMetadata(const Process &process, qint32 sortIndex)
 
 void TraceEventWriter::writeSlices(const Process &process)
 {
-    const RunTimeline &timeline = process.node->timingStats().timeline();
-    for (const RunSlice &slice : timeline.slices()) {
+    const std::vector<RunSlice> &slices = process.node->timingStats().timeline().slices();
+    // Not cut at its end, a slice ends at the switch after its events.
+    const auto endOf = [&process](const RunSlice &slice) {
+        return process.times[std::size_t(slice.lastEvent + (slice.cut & RunSlice::CutAtEnd ? 0 : 1))];
+    };
+    std::vector<bool> endsAtNext(slices.size());
+    TouchFinder touches;
+    for (std::size_t i = slices.size(); i-- > 0;)
+        endsAtNext[i] = touches.endsAtNext(slices[i].task, process.times[std::size_t(slices[i].firstEvent)], endOf(slices[i]));
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const RunSlice &slice = slices[i];
         // The loader lists every task that runs.
         const auto name = process.taskNames.find(slice.task);
         if (name == process.taskNames.end())
             continue;
-        beginEvent("X", name->second, process.pid, process.taskThreads.at(slice.task), slice.begin + process.offset);
-        m_json.key(QLatin1StringView("dur"));
-        m_json.integer(slice.length());
-        m_json.key(QLatin1StringView("args"));
-        m_json.beginObject();
-        // Numbered as the event list numbers them.
-        m_json.key(QLatin1StringView("firstEvent"));
-        m_json.integer(slice.firstEvent + 1);
-        m_json.key(QLatin1StringView("lastEvent"));
-        m_json.integer(slice.lastEvent + 1);
-        if (!slice.isWhole()) {
-            m_json.key(QLatin1StringView("cut"));
-            m_json.string(slice.cut == RunSlice::CutAtStart ? QLatin1StringView("at start")
-                          : slice.cut == RunSlice::CutAtEnd ? QLatin1StringView("at end")
-                                                            : QLatin1StringView("at start and end"));
-        }
-        m_json.endObject();
-        m_json.endObject();
+        const Tenths begin = process.times[std::size_t(slice.firstEvent)];
+        writeSlice(RunCategory, name->second, process.pid, process.taskThreads.at(slice.task), begin, endOf(slice),
+                   endsAtNext[i], [&] {
+            // Numbered as the event list numbers them.
+            m_json.key(QLatin1StringView("firstEvent"));
+            m_json.integer(slice.firstEvent + 1);
+            m_json.key(QLatin1StringView("lastEvent"));
+            m_json.integer(slice.lastEvent + 1);
+            if (!slice.isWhole()) {
+                m_json.key(QLatin1StringView("cut"));
+                m_json.string(slice.cut == RunSlice::CutAtStart ? QLatin1StringView("at start")
+                              : slice.cut == RunSlice::CutAtEnd ? QLatin1StringView("at end")
+                                                                : QLatin1StringView("at start and end"));
+            }
+        });
         if (!m_json.out().ok())
             return;
     }
@@ -491,37 +631,27 @@ void TraceEventWriter::writeSlices(const Process &process)
 // Markers are written as they come; packet events are kept for pairing.
 void TraceEventWriter::writeEventPass(const Process &process, qint32 nodeIndex, std::vector<Endpoint> &endpoints)
 {
-    struct Visitor
-    {
-        TraceEventWriter &writer;
-        const Process &process;
-        qint32 nodeIndex;
-        std::vector<Endpoint> &endpoints;
-        qint32 runningTask = 0;   // as the loader shows it before the first switch
-
-        void onEvent(qint32 index, const NodeEvent &event, TraceTime time)
-        {
-            if (event.type == EventType::TaskSwitch)
-                runningTask = event.argument2;
-            else if (EventType::isMarker(event.type))
-                writer.writeMarker(process, index, event, time + process.offset, runningTask);
-            else if (EventType::isPacket(event.type) && nodeIndex < MaxFlowNodes)
-                addEndpoints(endpoints, nodeIndex, index, event, time + process.offset);
-        }
-    };
-    Visitor visitor{*this, process, nodeIndex, endpoints};
-    forEachTimedEvent(process.node->events(), visitor);
+    const std::vector<NodeEvent> &events = process.node->events();
+    qint32 runningTask = 0;   // as the loader shows it before the first switch
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const NodeEvent &event = events[i];
+        if (event.type == EventType::TaskSwitch)
+            runningTask = event.argument2;
+        else if (EventType::isMarker(event.type))
+            writeMarker(process, qint32(i), event, runningTask);
+        else if (EventType::isPacket(event.type) && nodeIndex < MaxFlowNodes)
+            addEndpoints(endpoints, nodeIndex, qint32(i), event, process.times[i]);
+    }
 }
 
-void TraceEventWriter::writeMarker(const Process &process, qint32 index, const NodeEvent &event, qint64 time,
-                                   qint32 runningTask)
+void TraceEventWriter::writeMarker(const Process &process, qint32 index, const NodeEvent &event, qint32 runningTask)
 {
     const auto thread = process.taskThreads.find(runningTask);
     if (thread == process.taskThreads.end())
         return;
     const bool user = event.type == EventType::UserMarker;
     const QByteArray name = user ? "\"marker " + QByteArray::number(event.argument1) + '"' : "\"sync marker\"";
-    beginEvent("i", name, process.pid, thread->second, time);
+    beginEvent("i", MarkerCategory, name, process.pid, thread->second, process.times[std::size_t(index)]);
     m_json.key(QLatin1StringView("s"));
     m_json.string(QLatin1StringView("t"));
     m_json.key(QLatin1StringView("args"));
@@ -543,61 +673,105 @@ void TraceEventWriter::writeHubRequests(const std::vector<Process> &processes, c
 {
     static const char *const Outcomes[] = {"answered", "timed out", "open", "begun before the trace"};
     for (const auto &[key, hub] : process.hubs) {
-        for (const HubRequest &request : hub.requests) {
+        std::vector<bool> endsAtNext(hub.requests.size());
+        TouchFinder touches;
+        for (std::size_t i = hub.requests.size(); i-- > 0;)
+            endsAtNext[i] = touches.endsAtNext(hub.requests[i].lane, hub.requests[i].begin, hub.requests[i].end);
+        for (std::size_t i = 0; i < hub.requests.size(); ++i) {
+            const HubRequest &request = hub.requests[i];
             const Process &requester = processes[std::size_t(request.node)];
             const Node &node = *requester.node;
             const ServiceRequest &served = node.timingStats().requests()[std::size_t(request.request)];
             const QString service = node.services().value(qint16(served.kind.service)).name;
-            beginEvent("X", JsonWriter::escapedString(service), process.pid, hub.firstTid + request.lane,
-                       request.begin);
-            m_json.key(QLatin1StringView("dur"));
-            m_json.integer(request.end - request.begin);
-            m_json.key(QLatin1StringView("args"));
-            m_json.beginObject();
-            m_json.key(QLatin1StringView("node"));
-            m_json.string(node.title());
-            m_json.key(QLatin1StringView("task"));
             const auto task = node.tasks().constFind(served.kind.task);
-            m_json.string(task != node.tasks().cend() ? taskLabel(**task) : QString::number(served.kind.task));
-            m_json.key(QLatin1StringView("outcome"));
-            m_json.string(QLatin1StringView(Outcomes[served.outcome]));
-            if (served.requestEvent >= 0) {
-                m_json.key(QLatin1StringView("requestEvent"));
-                m_json.integer(served.requestEvent + 1);
-            }
-            if (served.completionEvent >= 0) {
-                m_json.key(QLatin1StringView("completionEvent"));
-                m_json.integer(served.completionEvent + 1);
-            }
-            m_json.endObject();
-            m_json.endObject();
+            const QString taskText = task != node.tasks().cend() ? taskLabel(**task) : QString::number(served.kind.task);
+            writeSlice(RequestCategory, JsonWriter::escapedString(service), process.pid, hub.firstTid + request.lane,
+                       request.begin, request.end, endsAtNext[i], [&] {
+                           m_json.key(QLatin1StringView("node"));
+                           m_json.string(node.title());
+                           m_json.key(QLatin1StringView("task"));
+                           m_json.string(taskText);
+                           m_json.key(QLatin1StringView("outcome"));
+                           m_json.string(QLatin1StringView(Outcomes[served.outcome]));
+                           if (served.requestEvent >= 0) {
+                               m_json.key(QLatin1StringView("requestEvent"));
+                               m_json.integer(served.requestEvent + 1);
+                           }
+                           if (served.completionEvent >= 0) {
+                               m_json.key(QLatin1StringView("completionEvent"));
+                               m_json.integer(served.completionEvent + 1);
+                           }
+                       });
         }
         if (!m_json.out().ok())
             return;
     }
 }
 
-// A zero-length event at the packet event, inside the running task's slice,
-// carrying the flow's end.
-void TraceEventWriter::writeEndpoint(const Process &process, const Endpoint &endpoint)
+// A flow end binds to the run slice in which its node recorded the packet
+// event, the one running at that moment (for packets the kernel task's), on
+// that task's thread; the slices tile the trace, so there always is one. It
+// is written at the slice's start: a browser's trace panel binds a flow
+// event only to an event of the same thread, time and category, and the
+// other viewers bind it to the slice that encloses its time, which there is
+// the same slice.
+TraceEventWriter::FlowAnchor TraceEventWriter::anchorOf(const Process &process, const Endpoint &endpoint)
+{
+    const RunSlice &slice = sliceAt(process.node->timingStats().timeline().slices(), endpoint.event);
+    const auto thread = process.taskThreads.find(slice.task);
+    if (thread == process.taskThreads.end())
+        return {};
+    return {thread->second, process.times[std::size_t(slice.firstEvent)]};
+}
+
+// Flows in the flow-event form: a start ("s") and an end ("f", bound to the
+// enclosing slice) with the same id, each inside a run slice. A packet whose
+// ends cannot both be placed gets no flow. The starts come first: a
+// browser's trace panel drops an end that comes before its start.
+void TraceEventWriter::writeFlows(const std::vector<Process> &processes, const std::vector<Endpoint> &endpoints,
+                                  qint32 firstFlow)
+{
+    std::vector<FlowAnchor> anchors(endpoints.size());
+    std::vector<bool> placed(std::size_t(m_lastFlow - firstFlow + 1), true);
+    for (std::size_t i = 0; i < endpoints.size(); ++i) {
+        if (!endpoints[i].flow)
+            continue;
+        anchors[i] = anchorOf(processes[std::size_t(endpoints[i].node)], endpoints[i]);
+        if (anchors[i].tid < 0)
+            placed[std::size_t(endpoints[i].flow - firstFlow)] = false;
+    }
+    for (const bool starts : {true, false}) {
+        for (std::size_t i = 0; i < endpoints.size(); ++i) {
+            if (endpoints[i].flow && bool(endpoints[i].sends) == starts
+                && placed[std::size_t(endpoints[i].flow - firstFlow)])
+                writeFlowEnd(processes[std::size_t(endpoints[i].node)], endpoints[i], anchors[i]);
+            if (!m_json.out().ok())
+                return;
+        }
+    }
+}
+
+void TraceEventWriter::writeFlowEnd(const Process &process, const Endpoint &endpoint, const FlowAnchor &anchor)
 {
     const Node &node = *process.node;
     const NodeEvent &event = node.events()[std::size_t(endpoint.event)];
-    const auto thread = process.taskThreads.find(event.argument4);
-    if (thread == process.taskThreads.end())
-        return;
-    beginEvent("X", JsonWriter::escapedString(node.catalog().sysEventInfo(event.type).name), process.pid,
-               thread->second, endpoint.time);
-    m_json.key(QLatin1StringView("dur"));
-    m_json.integer(0);
-    m_json.key(QLatin1StringView("bind_id"));
-    m_json.string(QStringLiteral("0x%1").arg(endpoint.flow, 0, 16));
-    m_json.key(QLatin1StringView(endpoint.sends ? "flow_out" : "flow_in"));
-    m_json.boolean(true);
+    // The category of the slice it binds to (see anchorOf).
+    beginEvent(endpoint.sends ? "s" : "f", RunCategory,
+               endpoint.answer ? QByteArrayView("\"answer packet\"") : QByteArrayView("\"request packet\""),
+               process.pid, anchor.tid, anchor.time);
+    m_json.key(QLatin1StringView("id"));
+    m_json.integer(endpoint.flow);
+    if (!endpoint.sends) {
+        m_json.key(QLatin1StringView("bp"));
+        m_json.string(QLatin1StringView("e"));
+    }
     m_json.key(QLatin1StringView("args"));
     m_json.beginObject();
     m_json.key(QLatin1StringView("event"));
     m_json.integer(endpoint.event + 1);
+    writeTime("time", endpoint.time);
+    m_json.key(QLatin1StringView("type"));
+    m_json.string(node.catalog().sysEventInfo(event.type).name);
     m_json.key(QLatin1StringView("sequence"));
     m_json.integer(endpoint.key & 0xFFFF);
     m_json.key(QLatin1StringView("hop"));

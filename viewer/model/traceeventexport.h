@@ -12,17 +12,20 @@ class Workspace;
 
 // The nodes written as a trace in the Trace Event format (the JSON that
 // common trace viewers open), streamed like the JSON export:
-// - one process per node ("[id] name"), one thread per task and per hub of
-//   the node, sorted by id (tasks first);
-// - a complete event ("X") for each run slice of each task, on the task's
-//   thread, and for each request a hub serves, on the hub's thread; requests
-//   that overlap in time go to further threads of the hub, so that the
-//   events of one thread never overlap without nesting;
+// - one process per node ("[id] name"), one thread per task that runs and
+//   per hub that requests reach, sorted by id (tasks first);
+// - a slice (a complete event, or a begin and an end event where it ends
+//   just as the next on its thread begins) for each run slice of each
+//   task, on the task's thread, and for each request a hub serves, on the
+//   hub's thread;
+//   requests that overlap in time go to further threads of the hub, so
+//   that the slices of one thread never overlap without nesting;
 // - an instant event for each marker, on the thread of the running task;
-// - for every packet between two nodes of one project a flow from a small
-//   complete event in the sending slice to one in the receiving slice, a
-//   fresh id for each;
-// - times in µs on each node's own axis plus its clock offset, so that the
+// - for every packet between two nodes of one project a flow (flow events,
+//   a fresh id for each) from the run slice in which the sending node
+//   recorded it to the one in which the receiving node did;
+// - every event with a category; times in µs with the tenths of the node
+//   clocks, on each node's own axis plus its clock offset, so that the
 //   nodes of a project line up as the chart shows them.
 // The manual's page on exports lists every field.
 namespace TraceEventExport {

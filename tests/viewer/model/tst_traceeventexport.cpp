@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 using TraceFiles::eventLine;
@@ -30,6 +31,26 @@ QByteArray sw(quint32 t, quint32 task)
 QByteArray packet(int type, quint32 t, quint32 requester, quint32 sequence)
 {
     return eventLine(type, t, requester, sequence);
+}
+
+// Packet events of task 2 of node 1 (sequence number 5) with the node
+// idle in between, so that each falls in a kernel run of its own (the
+// loader switches to the kernel for a packet event): type `out` leaves at
+// `at`, type `back` arrives at `backAt`. idle is the node's idle task.
+QByteArray exchange(int out, quint32 at, int back, quint32 backAt, quint32 idle, quint32 outSequence = 5,
+                    quint32 backSequence = 5)
+{
+    return packet(out, at, 0x102, outSequence) + sw(at + 1, idle) + packet(back, backAt, 0x102, backSequence)
+         + sw(backAt + 1, idle);
+}
+// Node 1 asks at `at` and has the answer at `backAt`; node 0 serves.
+QByteArray asks(quint32 at, quint32 backAt)
+{
+    return exchange(4, at, -4, backAt, 0x101);
+}
+QByteArray serves(quint32 at, quint32 backAt)
+{
+    return exchange(6, at, -6, backAt, 0x001);
 }
 
 struct Loaded
@@ -93,37 +114,85 @@ QStringList threadNames(const QJsonArray &events, qint64 pid)
     return listed;
 }
 
-// "tid:ts+dur" of the complete events on the threads of tasks (below 1000).
-QStringList taskSlices(const QJsonArray &events, qint64 pid)
+// The slices: the complete events, and each begin event with the "dur" up
+// to its end event, in the order they begin.
+QList<QJsonObject> slicesOf(const QJsonArray &events)
 {
-    QStringList slices;
-    for (const QJsonObject &event : eventsOf(events, "X")) {
-        if (event.value("pid").toInteger() == pid && event.value("tid").toInteger() < 1000
-            && !event.contains("bind_id")) {
-            slices << QStringLiteral("%1:%2+%3")
-                          .arg(event.value("tid").toInteger())
-                          .arg(event.value("ts").toInteger())
-                          .arg(event.value("dur").toInteger());
+    QList<QJsonObject> slices;
+    QMap<QPair<qint64, qint64>, QList<qsizetype>> open;   // by thread, innermost last
+    for (const QJsonValue &value : events) {
+        const QJsonObject event = value.toObject();
+        const auto thread = qMakePair(event.value("pid").toInteger(), event.value("tid").toInteger());
+        if (event.value("ph") == QLatin1String("X")) {
+            slices.append(event);
+        } else if (event.value("ph") == QLatin1String("B")) {
+            open[thread].append(slices.size());
+            slices.append(event);
+        } else if (event.value("ph") == QLatin1String("E") && !open[thread].isEmpty()) {
+            QJsonObject &slice = slices[open[thread].takeLast()];
+            const double tenths = (event.value("ts").toDouble() - slice.value("ts").toDouble()) * 10;
+            slice.insert("dur", double(std::llround(tenths)) / 10);
         }
     }
     return slices;
 }
 
-// Every flow as "pid@ts -> pid@ts", from its flow_out end to its flow_in end.
+// A time or duration as written, fractions of a µs included.
+QString number(const QJsonObject &event, const char *key)
+{
+    return QString::number(event.value(QLatin1String(key)).toDouble());
+}
+
+// "tid:ts+dur" of the complete events on the threads of tasks (below 1000).
+QStringList taskSlices(const QJsonArray &events, qint64 pid)
+{
+    QStringList slices;
+    for (const QJsonObject &event : slicesOf(events)) {
+        if (event.value("pid").toInteger() == pid && event.value("tid").toInteger() < 1000)
+            slices << QStringLiteral("%1:%2+%3").arg(event.value("tid").toInteger()).arg(number(event, "ts"), number(event, "dur"));
+    }
+    return slices;
+}
+
+// "tid:ts+dur outcome" of the complete events on hub threads (1000 on).
+QStringList hubRequests(const QJsonArray &events)
+{
+    QStringList requests;
+    for (const QJsonObject &event : slicesOf(events)) {
+        if (event.value("tid").toInteger() >= 1000) {
+            requests << QStringLiteral("%1:%2+%3 %4")
+                            .arg(event.value("tid").toInteger())
+                            .arg(number(event, "ts"), number(event, "dur"),
+                                 event.value("args").toObject().value("outcome").toString());
+        }
+    }
+    return requests;
+}
+
+// Every flow as "pid/tid@ts -> pid/tid@ts", from its start to its end, by id.
+QMap<qint64, QString> flowsById(const QJsonArray &events)
+{
+    QMap<qint64, QString> out;
+    QMap<qint64, QString> in;
+    for (const char *phase : {"s", "f"}) {
+        for (const QJsonObject &event : eventsOf(events, QLatin1String(phase))) {
+            (phase == QByteArrayView("s") ? out : in)[event.value("id").toInteger()] =
+                QStringLiteral("%1/%2@%3")
+                    .arg(event.value("pid").toInteger())
+                    .arg(event.value("tid").toInteger())
+                    .arg(number(event, "ts"));
+        }
+    }
+    QMap<qint64, QString> joined;
+    for (auto it = out.cbegin(); it != out.cend(); ++it)
+        joined[it.key()] = it.value() + QStringLiteral(" -> ") + in.value(it.key());
+    return joined;
+}
+
 QSet<QString> flows(const QJsonArray &events)
 {
-    QMap<QString, QString> out;
-    QMap<QString, QString> in;
-    for (const QJsonObject &event : eventsOf(events, "X")) {
-        if (!event.contains("bind_id"))
-            continue;
-        const QString end = QStringLiteral("%1@%2").arg(event.value("pid").toInteger()).arg(event.value("ts").toInteger());
-        (event.value("flow_out").toBool() ? out : in)[event.value("bind_id").toString()] = end;
-    }
-    QSet<QString> joined;
-    for (auto it = out.cbegin(); it != out.cend(); ++it)
-        joined << it.value() + QStringLiteral(" -> ") + in.value(it.key());
-    return joined;
+    const QList<QString> joined = flowsById(events).values();
+    return QSet<QString>(joined.begin(), joined.end());
 }
 
 // Station2 (node 1) and Station1 (node 0) of the fixtures.
@@ -162,7 +231,13 @@ private slots:
     void flowsJoinTheEndsOfEachPacket_data();
     void flowsJoinTheEndsOfEachPacket();
     void overlappingRequestsGetThreadsOfTheirOwn();
+    void requestLeftWithoutCompletionEndsAtTheNext();
+    void timesKeepTheClocksTenths();
+    void sliceEndingWhereTheNextBeginsHasAnEndOfItsOwn();
     void generatedPairFollowsTheRules();
+    void flowIdsStayUniqueAcrossProjects();
+    void rulesRejectWhatViewersCannotOpen_data();
+    void rulesRejectWhatViewersCannotOpen();
     void offsetsAreShiftedTogether();
     void processIdsStayDistinct();
 };
@@ -194,7 +269,7 @@ void TestTraceEventExport::slicesMarkersAndHubRequests()
     // Station1, 500 µs on: idle 0-350, the kernel 350-390, task 2 at 390.
     QCOMPARE(taskSlices(events, 0), (QStringList{"1:500+350", "0:850+40", "2:890+0"}));
 
-    const QList<QJsonObject> slices = eventsOf(events, "X");
+    const QList<QJsonObject> slices = slicesOf(events);
     QCOMPARE(slices.first().value("name").toString(), QStringLiteral("SemaphoreLoop2"));
     QCOMPARE(slices.first().value("args").toObject(), (QJsonObject{{"firstEvent", 1}, {"lastEvent", 2}}));
     QCOMPARE(slices.at(6).value("args").toObject().value("cut").toString(), QStringLiteral("at end"));
@@ -204,24 +279,22 @@ void TestTraceEventExport::slicesMarkersAndHubRequests()
     QCOMPARE(markers.size(), 1);
     QCOMPARE(markers.first().value("name").toString(), QStringLiteral("marker 7"));
     QCOMPARE(markers.first().value("tid").toInteger(), 0);
-    QCOMPARE(markers.first().value("ts").toInteger(), 890);
+    QCOMPARE(number(markers.first(), "ts"), QStringLiteral("890"));
     QCOMPARE(markers.first().value("args").toObject().value("value").toInteger(), 42);
     QCOMPARE(markers.first().value("args").toObject().value("task").toString(), QStringLiteral("[2] SemaphoreLoop2"));
 
     // Each hub's requests on its own node's thread, on the requester's clock.
-    QStringList hubRequests;
+    QStringList requests;
     for (const QJsonObject &event : slices) {
         if (event.value("tid").toInteger() >= 1000) {
-            hubRequests << QStringLiteral("%1/%2 %3 %4+%5 %6")
-                               .arg(event.value("pid").toInteger())
-                               .arg(event.value("tid").toInteger())
-                               .arg(event.value("name").toString())
-                               .arg(event.value("ts").toInteger())
-                               .arg(event.value("dur").toInteger())
-                               .arg(event.value("args").toObject().value("task").toString());
+            requests << QStringLiteral("%1/%2 %3 %4+%5 %6")
+                            .arg(event.value("pid").toInteger())
+                            .arg(event.value("tid").toInteger())
+                            .arg(event.value("name").toString(), number(event, "ts"), number(event, "dur"),
+                                 event.value("args").toObject().value("task").toString());
         }
     }
-    QCOMPARE(hubRequests, (QStringList{"1/1000 L1_SID_SEND_TO_HUB 850+60 [2] SemaphoreLoop2",
+    QCOMPARE(requests, (QStringList{"1/1000 L1_SID_SEND_TO_HUB 850+60 [2] SemaphoreLoop2",
                                        "0/1000 L1_SID_RECEIVE_FROM_HUB 50+790 [2] SemaphoreLoop2"}));
 }
 
@@ -233,29 +306,33 @@ void TestTraceEventExport::flowsJoinTheEndsOfEachPacket_data()
     QTest::addColumn<QStringList>("expected");   // the flows
 
     // Node 1's task 2 asks node 0, which answers; both files start at 100.
-    const QByteArray send = sw(100, 0x102) + packet(4, 200, 0x102, 5) + packet(-4, 400, 0x102, 5);
-    const QByteArray serve = sw(100, 0x001) + packet(6, 250, 0x102, 5) + packet(-6, 350, 0x102, 5);
+    // Every end is on the kernel's thread.
+    const QByteArray send = sw(100, 0x102) + asks(200, 400);
+    const QByteArray serve = sw(100, 0x001) + serves(250, 350);
     QTest::newRow("request and answer") << send << serve << QByteArray()
-                                        << QStringList{"1@100 -> 0@150", "0@250 -> 1@300"};
+                                        << QStringList{"1/0@100 -> 0/0@150", "0/0@250 -> 1/0@300"};
+    // Node 0 answers in the kernel run in which the request came: the
+    // answer's start is bound at that run's start.
+    QTest::newRow("answered in the same kernel run")
+        << send << sw(100, 0x001) + packet(6, 250, 0x102, 5) + packet(-6, 350, 0x102, 5) << QByteArray()
+        << QStringList{"1/0@100 -> 0/0@150", "0/0@150 -> 1/0@300"};
     // The 16-bit sequence number comes round again: each packet pairs with
     // the nearest of its kind.
     QTest::newRow("sequence number used again")
-        << send + packet(4, 100000, 0x102, 5) + packet(-4, 100300, 0x102, 5)
-        << serve + packet(6, 100100, 0x102, 5) + packet(-6, 100200, 0x102, 5) << QByteArray()
-        << QStringList{"1@100 -> 0@150", "0@250 -> 1@300", "1@99900 -> 0@100000", "0@100100 -> 1@100200"};
+        << send + asks(100000, 100300) << serve + serves(100100, 100200) << QByteArray()
+        << QStringList{"1/0@100 -> 0/0@150", "0/0@250 -> 1/0@300", "1/0@99900 -> 0/0@100000", "0/0@100100 -> 1/0@100200"};
     // Node 0's trace begins after the first exchange: its ends have no
     // partner and get no flow.
     QTest::newRow("an end outside the other trace")
-        << send + packet(4, 100000, 0x102, 5) + packet(-4, 100300, 0x102, 5)
-        << sw(100, 0x001) + packet(6, 100100, 0x102, 5) + packet(-6, 100200, 0x102, 5) << QByteArray()
-        << QStringList{"1@99900 -> 0@100000", "0@100100 -> 1@100200"};
+        << send + asks(100000, 100300) << sw(100, 0x001) + serves(100100, 100200) << QByteArray()
+        << QStringList{"1/0@99900 -> 0/0@100000", "0/0@100100 -> 1/0@100200"};
     // Node 1 asks node 2 through node 0, which raises the hop count each
     // time it passes the packet on: four links, four flows.
     QTest::newRow("routed through a third node")
-        << sw(100, 0x102) + packet(4, 130, 0x102, 5) + packet(-4, 620, 0x102, 0x20005)
-        << sw(100, 0x001) + packet(5, 200, 0x102, 0x10005) + packet(-5, 500, 0x102, 0x20005)
-        << sw(100, 0x201) + packet(6, 300, 0x102, 0x10005) + packet(-6, 330, 0x102, 0x10005)
-        << QStringList{"1@30 -> 0@100", "0@100 -> 2@200", "2@230 -> 0@400", "0@400 -> 1@520"};
+        << sw(100, 0x102) + exchange(4, 130, -4, 620, 0x101, 5, 0x20005)
+        << sw(100, 0x001) + exchange(5, 200, -5, 500, 0x001, 0x10005, 0x20005)
+        << sw(100, 0x201) + exchange(6, 300, -6, 330, 0x201, 0x10005, 0x10005)
+        << QStringList{"1/0@30 -> 0/0@100", "0/0@100 -> 2/0@200", "2/0@230 -> 0/0@400", "0/0@400 -> 1/0@520"};
 }
 
 void TestTraceEventExport::flowsJoinTheEndsOfEachPacket()
@@ -280,16 +357,71 @@ void TestTraceEventExport::overlappingRequestsGetThreadsOfTheirOwn()
     QCOMPARE(TraceEventRules::violations(events), QStringList());
     QCOMPARE(threadNames(events, 1).mid(4),
              (QStringList{"1000 [3] Sema2", "1001 [3] Sema2 (2)"}));
-    QStringList requests;
-    for (const QJsonObject &event : eventsOf(events, "X")) {
-        if (event.value("tid").toInteger() >= 1000)
-            requests << QStringLiteral("%1:%2+%3")
-                            .arg(event.value("tid").toInteger())
-                            .arg(event.value("ts").toInteger())
-                            .arg(event.value("dur").toInteger());
-    }
     // Relative to the first event at 100 µs.
-    QCOMPARE(requests, (QStringList{"1000:10+190", "1001:60+240", "1000:400+20"}));
+    QCOMPARE(hubRequests(events),
+             (QStringList{"1000:10+190 answered", "1001:60+240 answered", "1000:400+20 answered"}));
+}
+
+// Task 2 of node 1 sends to hub 3 and the trace goes on at once with a
+// task the node does not declare; back in task 2, a second send comes
+// without the first one's completion, and a third is still open at the end.
+// The file starts at 15 µs. The first request ends where the second begins:
+// it must not keep the default end, the node's first event.
+void TestTraceEventExport::requestLeftWithoutCompletionEndsAtTheNext()
+{
+    const quint32 send = 0x208;
+    const quint32 hub = 0x103;
+    const QByteArray events = sw(15, 0x102) + eventLine(1, 20, send, hub) + sw(25, 0x109) + sw(40, 0x102)
+                            + eventLine(1, 50, send, hub) + sw(60, 0x100) + eventLine(2, 62, send, hub)
+                            + eventLine(-2, 63, send, hub) + sw(70, 0x102) + eventLine(-1, 80, send, hub)
+                            + eventLine(1, 90, send, hub) + sw(95, 0x101) + sw(100, 0x100);
+    Loaded loaded;
+    const QJsonArray exported = exportGroups({{{&loaded.add(1, "N", events), 0}}});
+    QCOMPARE(TraceEventRules::violations(exported), QStringList());
+    QCOMPARE(hubRequests(exported), (QStringList{"1000:5+30 answered", "1000:35+30 answered", "1000:75+10 open"}));
+    // Task 3 never runs: no thread for it; the undeclared task 9 has one.
+    QCOMPARE(threadNames(exported, 1), (QStringList{"0 [0] Kernel Task", "1 [1] Idle Task", "2 [2] Worker",
+                                                     "9 [9] [unknown]", "1000 [3] Sema2"}));
+}
+
+// A 10 MHz clock: times keep their tenths of a µs, exactly. 2490 and 4890
+// ticks are counts whose quotient by the frequency, taken in binary
+// floating point, falls just below the whole number.
+void TestTraceEventExport::timesKeepTheClocksTenths()
+{
+    const QByteArray events = sw(2490, 0x102) + sw(2513, 0x100) + sw(4890, 0x101) + sw(4891, 0x102)
+                            + eventLine(1, 4897, 0x208, 0x103) + sw(4899, 0x100);
+    Loaded loaded;
+    const Node &node = loaded.add(TraceFiles::write(
+        loaded.dir, QStringLiteral("Fennic_Node1.trace"), TraceFiles::document(events, TraceFiles::standardEntities(), 10000000)));
+    const QJsonArray exported = exportGroups({{{&node, 0}}});
+    QCOMPARE(TraceEventRules::violations(exported), QStringList());
+    QCOMPARE(taskSlices(exported, 1),
+             (QStringList{"2:0+2.3", "0:2.3+237.7", "1:240+0.1", "2:240.1+0.8", "0:240.9+0"}));
+    QCOMPARE(hubRequests(exported), (QStringList{"1000:240.7+0.2 open"}));
+}
+
+// Task 2 is switched in again while it runs: its first slice ends where
+// its second begins, and is written with an end event of its own, so that
+// no viewer's sum of start and duration overlaps the two; the other slices
+// are complete events.
+void TestTraceEventExport::sliceEndingWhereTheNextBeginsHasAnEndOfItsOwn()
+{
+    Loaded loaded;
+    const QByteArray events = sw(100, 0x102) + sw(105, 0x102) + sw(110, 0x100) + sw(120, 0x101);
+    const QJsonArray exported = exportGroups({{{&loaded.add(1, "N", events), 0}}});
+    QCOMPARE(TraceEventRules::violations(exported), QStringList());
+    QStringList slices;
+    for (const QJsonValue &value : exported) {
+        const QJsonObject event = value.toObject();
+        if (event.value("cat") == QLatin1String("run")) {
+            slices << QStringLiteral("%1 %2@%3")
+                          .arg(event.value("ph").toString())
+                          .arg(event.value("tid").toInteger())
+                          .arg(number(event, "ts"));
+        }
+    }
+    QCOMPARE(slices, (QStringList{"B 2@0", "E 2@5", "X 2@5", "X 0@10", "X 1@20"}));
 }
 
 // A realistic pair: requests between the nodes in both directions, with the
@@ -315,6 +447,99 @@ void TestTraceEventExport::generatedPairFollowsTheRules()
     // Every run slice of each node is there, and no more.
     for (const Node *node : {&node0, &node1})
         QCOMPARE(taskSlices(events, node->id()).size(), qsizetype(node->timingStats().timeline().slices().size()));
+}
+
+// Two projects of one export, each a pair that exchanges a packet both
+// ways: each flow has an id of its own.
+void TestTraceEventExport::flowIdsStayUniqueAcrossProjects()
+{
+    const QByteArray send = sw(100, 0x102) + asks(200, 400);
+    const QByteArray serve = sw(100, 0x001) + serves(250, 350);
+    Loaded first;
+    Loaded second;
+    const QJsonArray events = exportGroups({{{&first.add(1, "A", send), 0}, {&first.add(0, "B", serve), 0}},
+                                            {{&second.add(1, "A", send), 0}, {&second.add(0, "B", serve), 0}}});
+    QCOMPARE(TraceEventRules::violations(events), QStringList());
+    // The second project's nodes become processes 2 and 3.
+    const QList<QString> joined = flowsById(events).values();
+    QCOMPARE(joined, (QList<QString>{"1/0@100 -> 0/0@150", "0/0@250 -> 1/0@300", "2/0@100 -> 3/0@150",
+                                     "3/0@250 -> 2/0@300"}));
+}
+
+void TestTraceEventExport::rulesRejectWhatViewersCannotOpen_data()
+{
+    QTest::addColumn<QByteArray>("events");   // after a named process 1 with thread 1 holding a slice 0-10
+    QTest::addColumn<QString>("broken");      // part of every violation expected; empty: none
+
+    const QByteArray flowOut = R"({"ph":"s","cat":"run","name":"p","id":1,"pid":1,"tid":1,"ts":0})";
+    const QByteArray later = R"({"ph":"X","cat":"run","name":"r","pid":1,"tid":1,"ts":20.5,"dur":1},)";
+    QTest::newRow("follows the rules")
+        << later + flowOut + R"(,{"ph":"f","bp":"e","cat":"run","name":"p","id":1,"pid":1,"tid":1,"ts":20.5})"
+        << QString();
+    QTest::newRow("no category") << QByteArray(R"({"ph":"i","s":"t","name":"m","pid":1,"tid":1,"ts":3})")
+                                 << "no category";
+    QTest::newRow("negative duration")
+        << QByteArray(R"({"ph":"X","cat":"run","name":"r","pid":1,"tid":1,"ts":20,"dur":-20})") << "no duration";
+    QTest::newRow("binary rounding in a time")
+        << QByteArray(R"({"ph":"i","s":"t","cat":"m","name":"m","pid":1,"tid":1,"ts":0.30000000000000004})")
+        << "whole tenths";
+    QTest::newRow("overlap") << QByteArray(R"({"ph":"X","cat":"run","name":"r","pid":1,"tid":1,"ts":5,"dur":10})")
+                             << "overlap";
+    QTest::newRow("complete event ends where the next begins")
+        << QByteArray(R"({"ph":"X","cat":"run","name":"r","pid":1,"tid":1,"ts":10,"dur":2})") << "ends where another";
+    QTest::newRow("zero-length slice on another's start")
+        << QByteArray(R"({"ph":"B","cat":"run","name":"z","pid":1,"tid":1,"ts":0},)"
+                      R"({"ph":"E","cat":"run","name":"z","pid":1,"tid":1,"ts":0})")
+        << "zero-length";
+    QTest::newRow("named thread without events")
+        << QByteArray(R"({"ph":"M","cat":"__metadata","name":"thread_name","pid":1,"tid":2,"args":{"name":"t"}})")
+        << "no events";
+    QTest::newRow("flow end not bound to the enclosing slice")
+        << later + flowOut + R"(,{"ph":"f","cat":"run","name":"p","id":1,"pid":1,"tid":1,"ts":20.5})" << "not bound";
+    // Inside a slice, but a browser's panel binds it to nothing.
+    QTest::newRow("flow end inside a slice, not at its start")
+        << later + flowOut + R"(,{"ph":"f","bp":"e","cat":"run","name":"p","id":1,"pid":1,"tid":1,"ts":21})"
+        << "not at the start";
+    QTest::newRow("flow at slices of another category")
+        << later + R"({"ph":"s","cat":"flow","name":"p","id":1,"pid":1,"tid":1,"ts":0},)"
+                   R"({"ph":"f","bp":"e","cat":"flow","name":"p","id":1,"pid":1,"tid":1,"ts":20.5})"
+        << "not at the start of a slice of its category";
+    QTest::newRow("flow without its end") << flowOut << "1 starts and 0 ends";
+    QTest::newRow("end without a begin")
+        << QByteArray(R"({"ph":"E","cat":"run","name":"r","pid":1,"tid":1,"ts":12})") << "without a begin";
+    QTest::newRow("slice never ended")
+        << QByteArray(R"({"ph":"B","cat":"run","name":"r","pid":1,"tid":1,"ts":12})") << "never ends";
+    // A task switched in again at once: one slice ends where the next
+    // begins; ended in the wrong order, a stack-based viewer takes the
+    // second for the first.
+    QTest::newRow("ends crossed")
+        << QByteArray(R"({"ph":"B","cat":"run","name":"r","pid":1,"tid":1,"ts":12,"args":{"n":1}},)"
+                      R"({"ph":"B","cat":"run","name":"r","pid":1,"tid":1,"ts":13,"args":{"n":2}},)"
+                      R"({"ph":"E","cat":"run","name":"r","pid":1,"tid":1,"ts":13,"args":{"n":1}},)"
+                      R"({"ph":"E","cat":"run","name":"r","pid":1,"tid":1,"ts":14,"args":{"n":2}})")
+        << "another slice than the innermost";
+    QTest::newRow("flow ends before it starts")
+        << later + R"({"ph":"f","bp":"e","cat":"run","name":"p","id":1,"pid":1,"tid":1,"ts":20.5},)" + flowOut
+        << "ends before it starts";
+    QTest::newRow("flow ends under another name")
+        << later + flowOut + R"(,{"ph":"f","bp":"e","cat":"run","name":"q","id":1,"pid":1,"tid":1,"ts":20.5})"
+        << "another name";
+}
+
+void TestTraceEventExport::rulesRejectWhatViewersCannotOpen()
+{
+    QFETCH(QByteArray, events);
+    QFETCH(QString, broken);
+    const QByteArray named = R"({"ph":"M","cat":"__metadata","name":"process_name","pid":1,"args":{"name":"p"}},)"
+                             R"({"ph":"M","cat":"__metadata","name":"thread_name","pid":1,"tid":1,"args":{"name":"t"}},)"
+                             R"({"ph":"X","cat":"run","name":"r","pid":1,"tid":1,"ts":0,"dur":10},)";
+    const QJsonArray array = QJsonDocument::fromJson("[" + named + events + "]").array();
+    QVERIFY(!array.isEmpty());
+    const QStringList found = TraceEventRules::violations(array);
+    if (broken.isEmpty())
+        QCOMPARE(found, QStringList());
+    else
+        QVERIFY2(!found.isEmpty() && found.filter(broken).size() == found.size(), qPrintable(found.join('\n')));
 }
 
 // Offsets below zero move the whole group up; the distances stay.

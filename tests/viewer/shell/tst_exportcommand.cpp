@@ -175,11 +175,12 @@ void TestExportCommand::traceEventFormat()
     int flowEnds = 0;
     for (const QJsonValue &value : events) {
         const QJsonObject event = value.toObject();
-        if (event.value("ph") != QLatin1String("X"))
+        const QString phase = event.value("ph").toString();
+        flowEnds += phase == QLatin1String("s") || phase == QLatin1String("f") ? 1 : 0;
+        if (phase != QLatin1String("X"))
             continue;
         if (!firstSlice.contains(event.value("pid").toInteger()))
             firstSlice.insert(event.value("pid").toInteger(), event.value("ts").toInteger());
-        flowEnds += event.contains("bind_id") ? 1 : 0;
     }
     QCOMPARE(firstSlice, (QMap<qint64, qint64>{{0, 120}, {1, 0}}));
     QCOMPARE(flowEnds, 4);
