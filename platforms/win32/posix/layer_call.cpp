@@ -30,8 +30,14 @@ static bool mustEnd(const ThreadControl* self)
     return terminationRequested(self) && layerDepthOf(self) == 0;
 }
 
-LayerCall::LayerCall() : self_(currentThread())
+// A thread without a record yet was not made by CreateThread (that binds the
+// record before the thread's own code runs), so it cannot be terminated and
+// has no depth to count; claiming a record for it here would also touch the
+// record pool from static constructors that run before the pool's own.
+LayerCall::LayerCall() : self_(currentThreadIfKnown())
 {
+    if (self_ == nullptr)
+        return;
     if (mustEnd(self_))
         endTerminatedThread(self_);
     setLayerDepth(self_, layerDepthOf(self_) + 1);
@@ -41,6 +47,8 @@ LayerCall::LayerCall() : self_(currentThread())
 
 LayerCall::~LayerCall()
 {
+    if (self_ == nullptr)
+        return;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     setLayerDepth(self_, layerDepthOf(self_) - 1);
     if (mustEnd(self_))

@@ -79,6 +79,11 @@ ThreadControl* currentThread()
     return control;
 }
 
+ThreadControl* currentThreadIfKnown()
+{
+    return tCurrent;
+}
+
 void bindCurrentThread(ThreadControl* control)
 {
     tCurrent = control;

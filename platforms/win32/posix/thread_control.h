@@ -49,6 +49,11 @@ void releaseThreadControl(ThreadControl* control);
 // on its first call and gives it back when it ends. Any thread.
 ThreadControl* currentThread();
 
+// The calling thread's record if it has one already, else null; claims
+// nothing, so it is safe while static objects are still being constructed.
+// Any thread.
+ThreadControl* currentThreadIfKnown();
+
 // Makes control the calling thread's record, or forgets it (null). Called by
 // a thread made by CreateThread when it starts and when it ends.
 void bindCurrentThread(ThreadControl* control);
