@@ -61,6 +61,12 @@ def ev(type_, param1=None, param2=None):
     return lambda e: e[0] == type_ and param1 in (None, e[1]) and param2 in (None, e[2])
 
 
+def next_run(sequence, start, task):
+    """Index of the first switch to task from start on (len(sequence) if none)."""
+    switch_to_task = ev(0, 1, task)
+    return next((i for i in range(start, len(sequence)) if switch_to_task(sequence[i])), len(sequence))
+
+
 class TwoNodes(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -128,8 +134,14 @@ class TwoNodes(unittest.TestCase):
     def test_node1_remote_test_leaves_and_comes_back(self):
         trace = events(self.trace1)
         leaving = runs(trace, [ev(1, SEMA_TEST, NODE0_SEMAPHORE), ev(0, 1, KERNEL1), ev(4, EXAMPLE1)])
-        back = runs(trace, [ev(2, RETURN, EXAMPLE1), ev(-4, EXAMPLE1), ev(-2), ev(0, 1, EXAMPLE1),
-                            ev(-1, SEMA_TEST, NODE0_SEMAPHORE)])
+        # The answer makes the task ready; when it next runs, its request
+        # completes first. The kernel may serve packets that were already
+        # waiting (node 0's next request, on a busy machine) before it
+        # switches, so the switch need not follow at once.
+        answered = runs(trace, [ev(2, RETURN, EXAMPLE1), ev(-4, EXAMPLE1), ev(-2)])
+        back = [i for i in answered
+                if runs(trace[next_run(trace, i, EXAMPLE1):][:2],
+                        [ev(0, 1, EXAMPLE1), ev(-1, SEMA_TEST, NODE0_SEMAPHORE)])]
         self.assertGreater(len(leaving), MANY)
         self.assertGreater(len(back), MANY)
 
