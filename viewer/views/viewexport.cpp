@@ -1,5 +1,6 @@
 #include "viewexport.h"
 
+#include "atomicfile.h"
 #include "eventlistcsv.h"
 #include "node.h"
 #include "nodeviewwindow.h"
@@ -42,10 +43,10 @@ ImageFormat imageFormatFor(const QString &path)
 
 namespace {
 
-bool writeSvg(QWidget &widget, const QString &path)
+bool writeSvg(QWidget &widget, QIODevice &out)
 {
     QSvgGenerator svg;
-    svg.setFileName(path);
+    svg.setOutputDevice(&out);
     svg.setSize(widget.size());
     svg.setViewBox(widget.rect());
     svg.setTitle(widget.windowTitle());
@@ -61,9 +62,11 @@ bool writeSvg(QWidget &widget, const QString &path)
 
 bool writeImage(QWidget &widget, const QString &path)
 {
-    if (imageFormatFor(path) == ImageFormat::Svg)
-        return writeSvg(widget, path);
-    return widget.grab().save(path, "PNG");
+    const bool svg = imageFormatFor(path) == ImageFormat::Svg;
+    return AtomicFile::write(path, [&widget, svg](QIODevice &out) {
+               return svg ? writeSvg(widget, out) : widget.grab().save(&out, "PNG");
+           })
+        .written;
 }
 
 }

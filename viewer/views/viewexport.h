@@ -28,7 +28,7 @@ enum class ImageFormat { Png, Svg };
 ImageFormat imageFormatFor(const QString &path);
 // The widget as it is shown, to path: PNG as the snapshot renders it, or
 // SVG drawn by the widgets' own painting (vectors and text). Returns whether
-// the file was written.
+// the file was written; it is written whole or not at all.
 bool writeImage(QWidget &widget, const QString &path);
 
 }
