@@ -20,7 +20,7 @@
 #include "node.h"
 #include "openedtraces.h"
 #include "traceeventexport.h"
-#include "traceexport.h"
+#include "jsondocumentexport.h"
 #include "workspace.h"
 
 #include <QApplication>

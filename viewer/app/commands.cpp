@@ -6,7 +6,7 @@
 #include "filecheck.h"
 #include "snapshotcommand.h"
 #include "traceeventexport.h"
-#include "traceexport.h"
+#include "jsondocumentexport.h"
 #include "workspace.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "traceexport.h"
+#include "jsondocumentexport.h"
 
 // The export's clock alignment: a chart root holding the nodes in the given
 // order, as a view showing all of them would line them up.

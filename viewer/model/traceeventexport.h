@@ -1,6 +1,6 @@
 #pragma once
 
-#include "traceexport.h"
+#include "jsondocumentexport.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "jsonwriter.h"
 #include "node.h"
 #include "timingstats.h"
-#include "traceexport.h"
+#include "jsondocumentexport.h"
 #include "tracefiles.h"
 #include "workspace.h"
 
@@ -302,4 +302,4 @@ void TestTraceExport::failedWriteIsReported()
 }
 
 QTEST_MAIN(TestTraceExport)
-#include "tst_traceexport.moc"
+#include "tst_jsondocumentexport.moc"

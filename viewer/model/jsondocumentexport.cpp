@@ -1,4 +1,4 @@
-#include "traceexport.h"
+#include "jsondocumentexport.h"
 
 #include "jsonwriter.h"
 #include "node.h"
