@@ -10,6 +10,8 @@
 #include <QColor>
 #include <QIODevice>
 
+using namespace Qt::StringLiterals;
+
 // Every object below writes its keys in ascending order, as a document tree
 // would sort them.
 namespace {
@@ -17,22 +19,14 @@ namespace {
 void writeTask(JsonWriter &json, const Task &task)
 {
     json.beginObject();
-    json.key(QLatin1StringView("colour"));
-    json.string(task.colour().name());
-    json.key(QLatin1StringView("firstRunTime"));
-    json.integer(task.firstRunTime());
-    json.key(QLatin1StringView("id"));
-    json.integer(task.id());
-    json.key(QLatin1StringView("logTotal"));
-    json.integer(task.logTotal());
-    json.key(QLatin1StringView("name"));
-    json.string(task.name());
-    json.key(QLatin1StringView("role"));
-    json.string(task.roleName());
-    json.key(QLatin1StringView("share"));
-    json.floatNumber(task.share());
-    json.key(QLatin1StringView("total"));
-    json.integer(task.total());
+    json.string("colour"_L1, task.colour().name());
+    json.integer("firstRunTime"_L1, task.firstRunTime());
+    json.integer("id"_L1, task.id());
+    json.integer("logTotal"_L1, task.logTotal());
+    json.string("name"_L1, task.name());
+    json.string("role"_L1, task.roleName());
+    json.floatNumber("share"_L1, task.share());
+    json.integer("total"_L1, task.total());
     json.endObject();
 }
 
@@ -40,40 +34,26 @@ void writeTask(JsonWriter &json, const Task &task)
 void writeHub(JsonWriter &json, const Hub &hub, qint32 key = -1)
 {
     json.beginObject();
-    json.key(QLatin1StringView("colour"));
-    json.string(hub.colour().name());
-    json.key(QLatin1StringView("hubNode"));
-    json.integer(hub.hubNode());
-    json.key(QLatin1StringView("id"));
-    json.integer(hub.id());
-    json.key(QLatin1StringView("kernelReceiveRequests"));
-    json.integer(hub.kernelReceiveRequests());
-    json.key(QLatin1StringView("kernelSendRequests"));
-    json.integer(hub.kernelSendRequests());
-    if (key >= 0) {
-        json.key(QLatin1StringView("key"));
-        json.integer(key);
-    }
-    json.key(QLatin1StringView("name"));
-    json.string(hub.name());
-    json.key(QLatin1StringView("receiveRequests"));
-    json.integer(hub.receiveRequests());
-    json.key(QLatin1StringView("sendRequests"));
-    json.integer(hub.sendRequests());
+    json.string("colour"_L1, hub.colour().name());
+    json.integer("hubNode"_L1, hub.hubNode());
+    json.integer("id"_L1, hub.id());
+    json.integer("kernelReceiveRequests"_L1, hub.kernelReceiveRequests());
+    json.integer("kernelSendRequests"_L1, hub.kernelSendRequests());
+    if (key >= 0)
+        json.integer("key"_L1, key);
+    json.string("name"_L1, hub.name());
+    json.integer("receiveRequests"_L1, hub.receiveRequests());
+    json.integer("sendRequests"_L1, hub.sendRequests());
     json.endObject();
 }
 
 void writeService(JsonWriter &json, const NodeService &service)
 {
     json.beginObject();
-    json.key(QLatin1StringView("catalogKey"));
-    json.integer(service.catalogKey);
-    json.key(QLatin1StringView("id"));
-    json.integer(service.id);
-    json.key(QLatin1StringView("name"));
-    json.string(service.name);
-    json.key(QLatin1StringView("targetsTask"));
-    json.boolean(service.targetsTask);
+    json.integer("catalogKey"_L1, service.catalogKey);
+    json.integer("id"_L1, service.id);
+    json.string("name"_L1, service.name);
+    json.boolean("targetsTask"_L1, service.targetsTask);
     json.endObject();
 }
 
@@ -106,37 +86,26 @@ template<typename EventOf>
 void writeSummary(JsonWriter &json, const DurationSummary &summary, EventOf eventOf)
 {
     json.beginObject();
-    json.key(QLatin1StringView("average"));
-    json.number(summary.average);
-    json.key(QLatin1StringView("count"));
-    json.integer(summary.count);
-    json.key(QLatin1StringView("max"));
-    json.integer(summary.max);
-    json.key(QLatin1StringView("maxEvent"));
-    json.integer(summary.maxItem < 0 ? -1 : eventOf(summary.maxItem));
-    json.key(QLatin1StringView("median"));
-    json.integer(summary.median);
-    json.key(QLatin1StringView("min"));
-    json.integer(summary.min);
-    json.key(QLatin1StringView("p95"));
-    json.integer(summary.p95);
-    json.key(QLatin1StringView("total"));
-    json.integer(summary.total);
+    json.number("average"_L1, summary.average);
+    json.integer("count"_L1, summary.count);
+    json.integer("max"_L1, summary.max);
+    json.integer("maxEvent"_L1, summary.maxItem < 0 ? -1 : eventOf(summary.maxItem));
+    json.integer("median"_L1, summary.median);
+    json.integer("min"_L1, summary.min);
+    json.integer("p95"_L1, summary.p95);
+    json.integer("total"_L1, summary.total);
     json.endObject();
 }
 
 void writeTaskTiming(JsonWriter &json, const TimingStats &stats, const TaskTiming &task)
 {
     json.beginObject();
-    json.key(QLatin1StringView("cutSlices"));
-    json.integer(task.cutSlices);
-    json.key(QLatin1StringView("runTime"));
-    json.integer(task.runTime);
-    json.key(QLatin1StringView("slices"));
+    json.integer("cutSlices"_L1, task.cutSlices);
+    json.integer("runTime"_L1, task.runTime);
+    json.key("slices"_L1);
     writeSummary(json, task.slices,
                  [&stats](qint32 slice) { return stats.timeline().slices()[std::size_t(slice)].firstEvent; });
-    json.key(QLatin1StringView("task"));
-    json.integer(task.task);
+    json.integer("task"_L1, task.task);
     json.endObject();
 }
 
@@ -144,29 +113,19 @@ void writeRequestKindTiming(JsonWriter &json, const Node &node, const TimingStat
                             const RequestKindTiming &kind)
 {
     json.beginObject();
-    json.key(QLatin1StringView("answered"));
+    json.key("answered"_L1);
     writeSummary(json, kind.answered,
                  [&stats](qint32 request) { return stats.requests()[std::size_t(request)].requestEvent; });
-    json.key(QLatin1StringView("begunBeforeTrace"));
-    json.integer(kind.begunBeforeTrace);
-    json.key(QLatin1StringView("open"));
-    json.integer(kind.open);
-    json.key(QLatin1StringView("requests"));
-    json.integer(qint64(kind.requests.size()));
-    json.key(QLatin1StringView("service"));
-    json.integer(kind.kind.service);
-    json.key(QLatin1StringView("serviceName"));
-    json.string(node.services().value(qint16(kind.kind.service)).name);
-    json.key(QLatin1StringView("target"));
-    json.integer(kind.kind.target);
-    json.key(QLatin1StringView("targetNode"));
-    json.integer(kind.kind.targetNode);
-    json.key(QLatin1StringView("task"));
-    json.integer(kind.kind.task);
-    json.key(QLatin1StringView("timeOutsVisible"));
-    json.boolean(kind.timeOutsVisible);
-    json.key(QLatin1StringView("timedOut"));
-    json.integer(kind.timedOut);
+    json.integer("begunBeforeTrace"_L1, kind.begunBeforeTrace);
+    json.integer("open"_L1, kind.open);
+    json.integer("requests"_L1, qint64(kind.requests.size()));
+    json.integer("service"_L1, kind.kind.service);
+    json.string("serviceName"_L1, node.services().value(qint16(kind.kind.service)).name);
+    json.integer("target"_L1, kind.kind.target);
+    json.integer("targetNode"_L1, kind.kind.targetNode);
+    json.integer("task"_L1, kind.kind.task);
+    json.boolean("timeOutsVisible"_L1, kind.timeOutsVisible);
+    json.integer("timedOut"_L1, kind.timedOut);
     json.endObject();
 }
 
@@ -175,36 +134,32 @@ void writeTiming(JsonWriter &json, const Node &node)
     const TimingStats &stats = node.timingStats();
     const RunTimeline &timeline = stats.timeline();
     json.beginObject();
-    json.key(QLatin1StringView("load"));
-    json.number(timeline.load(0, timeline.traceEnd()));
-    json.key(QLatin1StringView("requestKinds"));
+    json.number("load"_L1, timeline.load(0, timeline.traceEnd()));
+    json.key("requestKinds"_L1);
     json.beginArray();
     for (const RequestKindTiming &kind : stats.requestKinds())
         writeRequestKindTiming(json, node, stats, kind);
     json.endArray();
-    json.key(QLatin1StringView("tasks"));
+    json.key("tasks"_L1);
     json.beginArray();
     for (const TaskTiming &task : stats.tasks())
         writeTaskTiming(json, stats, task);
     json.endArray();
-    json.key(QLatin1StringView("traceEnd"));
-    json.integer(timeline.traceEnd());
+    json.integer("traceEnd"_L1, timeline.traceEnd());
     json.endObject();
 }
 
-void writeNode(JsonWriter &json, const Node &node, const TraceExport::ProjectAxis::NodeOffset *offset)
+void writeNode(JsonWriter &json, const Node &node, const Exports::ProjectAxis::NodeOffset *offset)
 {
     json.beginObject();
-    if (offset) {
-        json.key(QLatin1StringView("computedOffset"));
-        json.integer(offset->computedOffset);
-    }
-    json.key(QLatin1StringView("eventFields"));
+    if (offset)
+        json.integer("computedOffset"_L1, offset->computedOffset);
+    json.key("eventFields"_L1);
     json.beginArray();
     for (const char *field : EventFields)
         json.string(QLatin1StringView(field));
     json.endArray();
-    json.key(QLatin1StringView("events"));
+    json.key("events"_L1);
     json.beginArray();
     for (const NodeEvent &event : node.events()) {
         writeEvent(json, event);
@@ -212,134 +167,105 @@ void writeNode(JsonWriter &json, const Node &node, const TraceExport::ProjectAxi
             break;
     }
     json.endArray();
-    json.key(QLatin1StringView("file"));
-    json.string(node.fileName());
-    json.key(QLatin1StringView("firstSequenceNumber"));
-    json.integer(node.firstSequenceNumber());
-    json.key(QLatin1StringView("highCounterHz"));
-    json.integer(node.highCounterHz());
-    json.key(QLatin1StringView("hubs"));
+    json.string("file"_L1, node.fileName());
+    json.integer("firstSequenceNumber"_L1, node.firstSequenceNumber());
+    json.integer("highCounterHz"_L1, node.highCounterHz());
+    json.key("hubs"_L1);
     json.beginArray();
     for (const QSharedPointer<Hub> &hub : node.hubs())
         writeHub(json, *hub);
     json.endArray();
-    json.key(QLatin1StringView("id"));
-    json.integer(node.id());
-    json.key(QLatin1StringView("lastSequenceNumber"));
-    json.integer(node.lastSequenceNumber());
-    json.key(QLatin1StringView("lowCounterHz"));
-    json.integer(node.lowCounterHz());
-    json.key(QLatin1StringView("name"));
-    json.string(node.name());
-    if (offset) {
-        json.key(QLatin1StringView("offset"));
-        json.integer(offset->offset);
-    }
-    json.key(QLatin1StringView("packetIndexSize"));
-    json.integer(qint64(node.packetIndex().size()));
-    json.key(QLatin1StringView("packetKeys"));
+    json.integer("id"_L1, node.id());
+    json.integer("lastSequenceNumber"_L1, node.lastSequenceNumber());
+    json.integer("lowCounterHz"_L1, node.lowCounterHz());
+    json.string("name"_L1, node.name());
+    if (offset)
+        json.integer("offset"_L1, offset->offset);
+    json.integer("packetIndexSize"_L1, qint64(node.packetIndex().size()));
+    json.key("packetKeys"_L1);
     json.beginArray();
     for (quint32 key : node.packetKeys())
         json.integer(key);
     json.endArray();
-    json.key(QLatin1StringView("remoteHubs"));
+    json.key("remoteHubs"_L1);
     json.beginArray();
     for (auto it = node.remoteHubs().cbegin(); it != node.remoteHubs().cend(); ++it)
         writeHub(json, **it, it.key());
     json.endArray();
-    json.key(QLatin1StringView("services"));
+    json.key("services"_L1);
     json.beginArray();
     for (const NodeService &service : node.services())
         writeService(json, service);
     json.endArray();
-    json.key(QLatin1StringView("source"));
-    json.integer(node.source());
-    json.key(QLatin1StringView("tasks"));
+    json.integer("source"_L1, node.source());
+    json.key("tasks"_L1);
     json.beginArray();
     for (const QSharedPointer<Task> &task : node.tasks())
         writeTask(json, *task);
     json.endArray();
-    json.key(QLatin1StringView("timing"));
+    json.key("timing"_L1);
     writeTiming(json, node);
-    json.key(QLatin1StringView("title"));
-    json.string(node.title());
-    json.key(QLatin1StringView("totalLogTime"));
-    json.floatNumber(node.totalLogTime());
-    json.key(QLatin1StringView("totalLogTimeWhole"));
-    json.integer(node.totalLogTimeWhole());
-    json.key(QLatin1StringView("totalTime"));
-    json.integer(node.totalTime());
+    json.string("title"_L1, node.title());
+    json.floatNumber("totalLogTime"_L1, node.totalLogTime());
+    json.integer("totalLogTimeWhole"_L1, node.totalLogTimeWhole());
+    json.integer("totalTime"_L1, node.totalTime());
     json.endObject();
 }
 
-void writeProject(JsonWriter &json, const Project &project, const TraceExport::AxisFunction &axis,
+void writeProject(JsonWriter &json, const Project &project, const Exports::AxisFunction &axis,
                   const QList<Node *> &openingOrder)
 {
-    TraceExport::ProjectAxis alignment;
+    Exports::ProjectAxis alignment;
     json.beginObject();
     if (axis) {
         alignment = axis(nodesInOpeningOrder(project, openingOrder));
-        json.key(QLatin1StringView("endLogPos"));
-        json.integer(alignment.endLogPos);
-        json.key(QLatin1StringView("endTime"));
-        json.integer(alignment.endTime);
+        json.integer("endLogPos"_L1, alignment.endLogPos);
+        json.integer("endTime"_L1, alignment.endTime);
     }
-    json.key(QLatin1StringView("nodes"));
+    json.key("nodes"_L1);
     json.beginArray();
     for (const QSharedPointer<Node> &node : project.nodes()) {
-        const TraceExport::ProjectAxis::NodeOffset *offset = nullptr;
-        for (const TraceExport::ProjectAxis::NodeOffset &candidate : std::as_const(alignment.nodes)) {
+        const Exports::ProjectAxis::NodeOffset *offset = nullptr;
+        for (const Exports::ProjectAxis::NodeOffset &candidate : std::as_const(alignment.nodes)) {
             if (candidate.node == node.data())
                 offset = &candidate;
         }
         writeNode(json, *node, offset);
     }
     json.endArray();
-    json.key(QLatin1StringView("path"));
-    json.string(project.path());
+    json.string("path"_L1, project.path());
     json.endObject();
 }
 
 }
 
-namespace TraceExport {
+namespace JsonDocumentExport {
 
-qint32 ProjectAxis::offsetOf(const Node *node) const
-{
-    for (const NodeOffset &offset : nodes) {
-        if (offset.node == node)
-            return offset.offset;
-    }
-    return 0;
-}
-
-bool write(QIODevice &out, const QList<Project *> &projects, const QStringList &errors, const AxisFunction &axis,
-           const QList<Node *> &openingOrder)
+bool write(QIODevice &out, const QList<Project *> &projects, const QStringList &errors,
+           const Exports::AxisFunction &axis, const QList<Node *> &openingOrder)
 {
     StreamWriter stream(out);
     JsonWriter json(stream);
     json.beginObject();
-    json.key(QLatin1StringView("errors"));
+    json.key("errors"_L1);
     json.beginArray();
     for (const QString &error : errors)
         json.string(error);
     json.endArray();
-    json.key(QLatin1StringView("format"));
-    json.string(QLatin1StringView("tessary-export"));
-    json.key(QLatin1StringView("projects"));
+    json.string("format"_L1, "tessary-export"_L1);
+    json.key("projects"_L1);
     json.beginArray();
     for (const Project *project : projects)
         writeProject(json, *project, axis, openingOrder);
     json.endArray();
-    json.key(QLatin1StringView("version"));
-    json.integer(Version);
+    json.integer("version"_L1, Version);
     json.endObject();
     stream.put('\n');
     return stream.flush();
 }
 
-Outcome run(Workspace &workspace, const QStringList &traces, QIODevice &out, QIODevice &errorOutput,
-            const AxisFunction &axis)
+Exports::Outcome run(Workspace &workspace, const QStringList &traces, QIODevice &out, QIODevice &errorOutput,
+                     const Exports::AxisFunction &axis)
 {
     const OpenedTraces opened(workspace, traces, errorOutput);
     const bool written = write(out, opened.projects(), opened.errors(), axis, opened.nodes());
