@@ -12,6 +12,8 @@
 #include <map>
 #include <set>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using namespace TraceEvent;
@@ -70,7 +72,7 @@ public:
     explicit TraceEventWriter(StreamWriter &out) : m_json(out)
     {
         m_json.beginObject();
-        m_json.key(QLatin1StringView("traceEvents"));
+        m_json.key("traceEvents"_L1);
         m_json.beginArray();
     }
 
@@ -139,16 +141,12 @@ void TraceEventWriter::beginEvent(const char *phase, QLatin1StringView category,
                                   qint32 pid, qint32 tid, Tenths ts)
 {
     m_json.beginObject();
-    m_json.key(QLatin1StringView("ph"));
-    m_json.string(QLatin1StringView(phase));
-    m_json.key(QLatin1StringView("cat"));
-    m_json.string(category);
-    m_json.key(QLatin1StringView("name"));
+    m_json.string("ph"_L1, QLatin1StringView(phase));
+    m_json.string("cat"_L1, category);
+    m_json.key("name"_L1);
     m_json.raw(quotedName);
-    m_json.key(QLatin1StringView("pid"));
-    m_json.integer(pid);
-    m_json.key(QLatin1StringView("tid"));
-    m_json.integer(tid);
+    m_json.integer("pid"_L1, pid);
+    m_json.integer("tid"_L1, tid);
     writeTime("ts", ts);
 }
 
@@ -167,7 +165,7 @@ void TraceEventWriter::writeSlice(QLatin1StringView category, QByteArrayView quo
         beginEvent(phase, category, quotedName, pid, tid, ts);
         if (!endsAtNext)
             writeTime("dur", end - begin);
-        m_json.key(QLatin1StringView("args"));
+        m_json.key("args"_L1);
         m_json.beginObject();
         writeArgs();
         m_json.endObject();
@@ -223,19 +221,13 @@ void TraceEventWriter::writeGroup(const TraceEventExport::NodeGroup &group)
 void TraceEventWriter::beginMetadataEvent(const char *name, qint32 pid, qint32 tid)
 {
     m_json.beginObject();
-    m_json.key(QLatin1StringView("ph"));
-    m_json.string(QLatin1StringView("M"));
-    m_json.key(QLatin1StringView("cat"));
-    m_json.string(MetadataCategory);
-    m_json.key(QLatin1StringView("name"));
-    m_json.string(QLatin1StringView(name));
-    m_json.key(QLatin1StringView("pid"));
-    m_json.integer(pid);
-    if (tid >= 0) {
-        m_json.key(QLatin1StringView("tid"));
-        m_json.integer(tid);
-    }
-    m_json.key(QLatin1StringView("args"));
+    m_json.string("ph"_L1, "M"_L1);
+    m_json.string("cat"_L1, MetadataCategory);
+    m_json.string("name"_L1, QLatin1StringView(name));
+    m_json.integer("pid"_L1, pid);
+    if (tid >= 0)
+        m_json.integer("tid"_L1, tid);
+    m_json.key("args"_L1);
     m_json.beginObject();
 }
 
@@ -257,8 +249,7 @@ void TraceEventWriter::writeMetadataEvent(const char *name, qint32 pid, qint32 t
 void TraceEventWriter::writeSortIndex(const char *name, qint32 pid, qint32 tid, qint32 index)
 {
     beginMetadataEvent(name, pid, tid);
-    m_json.key(QLatin1StringView("sort_index"));
-    m_json.integer(index);
+    m_json.integer("sort_index"_L1, index);
     endMetadataEvent();
 }
 
@@ -309,15 +300,12 @@ void TraceEventWriter::writeSlices(const Process &process)
         writeSlice(RunCategory, name->second, process.pid, process.taskThreads.at(slice.task), begin, endOf(slice),
                    endsAtNext[i], [&] {
             // Numbered as the event list numbers them.
-            m_json.key(QLatin1StringView("firstEvent"));
-            m_json.integer(slice.firstEvent + 1);
-            m_json.key(QLatin1StringView("lastEvent"));
-            m_json.integer(slice.lastEvent + 1);
+            m_json.integer("firstEvent"_L1, slice.firstEvent + 1);
+            m_json.integer("lastEvent"_L1, slice.lastEvent + 1);
             if (!slice.isWhole()) {
-                m_json.key(QLatin1StringView("cut"));
-                m_json.string(slice.cut == RunSlice::CutAtStart ? QLatin1StringView("at start")
-                              : slice.cut == RunSlice::CutAtEnd ? QLatin1StringView("at end")
-                                                                : QLatin1StringView("at start and end"));
+                m_json.string("cut"_L1, slice.cut == RunSlice::CutAtStart ? "at start"_L1
+                                        : slice.cut == RunSlice::CutAtEnd ? "at end"_L1
+                                                                          : "at start and end"_L1);
             }
         });
         if (!m_json.out().ok())
@@ -349,16 +337,13 @@ void TraceEventWriter::writeMarker(const Process &process, qint32 index, const N
     const bool user = event.type == EventType::UserMarker;
     const QByteArray name = user ? "\"marker " + QByteArray::number(event.argument1) + '"' : "\"sync marker\"";
     beginEvent("i", MarkerCategory, name, process.pid, thread->second, process.times[std::size_t(index)]);
-    m_json.key(QLatin1StringView("s"));
-    m_json.string(QLatin1StringView("t"));
-    m_json.key(QLatin1StringView("args"));
+    m_json.string("s"_L1, "t"_L1);
+    m_json.key("args"_L1);
     m_json.beginObject();
-    m_json.key(QLatin1StringView("event"));
-    m_json.integer(index + 1);
+    m_json.integer("event"_L1, index + 1);
     if (user) {
-        m_json.key(QLatin1StringView("value"));
-        m_json.integer(event.argument2);
-        m_json.key(QLatin1StringView("task"));
+        m_json.integer("value"_L1, event.argument2);
+        m_json.key("task"_L1);
         const auto task = process.node->tasks().constFind(event.argument4);
         m_json.string(task != process.node->tasks().cend() ? taskLabel(**task) : QString::number(event.argument4));
     }
@@ -384,20 +369,13 @@ void TraceEventWriter::writeHubRequests(const std::vector<Process> &processes, c
             const QString taskText = task != node.tasks().cend() ? taskLabel(**task) : QString::number(served.kind.task);
             writeSlice(RequestCategory, JsonWriter::escapedString(service), process.pid, hub.firstTid + request.lane,
                        request.begin, request.end, endsAtNext[i], [&] {
-                           m_json.key(QLatin1StringView("node"));
-                           m_json.string(node.title());
-                           m_json.key(QLatin1StringView("task"));
-                           m_json.string(taskText);
-                           m_json.key(QLatin1StringView("outcome"));
-                           m_json.string(QLatin1StringView(Outcomes[served.outcome]));
-                           if (served.requestEvent >= 0) {
-                               m_json.key(QLatin1StringView("requestEvent"));
-                               m_json.integer(served.requestEvent + 1);
-                           }
-                           if (served.completionEvent >= 0) {
-                               m_json.key(QLatin1StringView("completionEvent"));
-                               m_json.integer(served.completionEvent + 1);
-                           }
+                           m_json.string("node"_L1, node.title());
+                           m_json.string("task"_L1, taskText);
+                           m_json.string("outcome"_L1, QLatin1StringView(Outcomes[served.outcome]));
+                           if (served.requestEvent >= 0)
+                               m_json.integer("requestEvent"_L1, served.requestEvent + 1);
+                           if (served.completionEvent >= 0)
+                               m_json.integer("completionEvent"_L1, served.completionEvent + 1);
                        });
         }
         if (!m_json.out().ok())
@@ -456,25 +434,17 @@ void TraceEventWriter::writeFlowEnd(const Process &process, const Endpoint &endp
     beginEvent(endpoint.sends ? "s" : "f", RunCategory,
                endpoint.answer ? QByteArrayView("\"answer packet\"") : QByteArrayView("\"request packet\""),
                process.pid, anchor.tid, anchor.time);
-    m_json.key(QLatin1StringView("id"));
-    m_json.integer(endpoint.flow);
-    if (!endpoint.sends) {
-        m_json.key(QLatin1StringView("bp"));
-        m_json.string(QLatin1StringView("e"));
-    }
-    m_json.key(QLatin1StringView("args"));
+    m_json.integer("id"_L1, endpoint.flow);
+    if (!endpoint.sends)
+        m_json.string("bp"_L1, "e"_L1);
+    m_json.key("args"_L1);
     m_json.beginObject();
-    m_json.key(QLatin1StringView("event"));
-    m_json.integer(endpoint.event + 1);
+    m_json.integer("event"_L1, endpoint.event + 1);
     writeTime("time", endpoint.time);
-    m_json.key(QLatin1StringView("type"));
-    m_json.string(node.catalog().sysEventInfo(event.type).name);
-    m_json.key(QLatin1StringView("sequence"));
-    m_json.integer(endpoint.key & 0xFFFF);
-    m_json.key(QLatin1StringView("hop"));
-    m_json.integer(quint32(event.argument2) >> 16);
-    m_json.key(QLatin1StringView("requester"));
-    m_json.string(QStringLiteral("task %1 of node %2").arg(event.argument1).arg(event.argument3));
+    m_json.string("type"_L1, node.catalog().sysEventInfo(event.type).name);
+    m_json.integer("sequence"_L1, endpoint.key & 0xFFFF);
+    m_json.integer("hop"_L1, quint32(event.argument2) >> 16);
+    m_json.string("requester"_L1, QStringLiteral("task %1 of node %2").arg(event.argument1).arg(event.argument3));
     m_json.endObject();
     m_json.endObject();
 }
