@@ -1,4 +1,4 @@
-// Opens Trace Event files (Tessary --export-chrome) in two viewers people
+// Opens Trace Event files (Tessary --export-trace-event) in two viewers people
 // use, both in Debian's Chromium run headless, and prints one JSON line per
 // file and viewer:
 // - speedscope: whether the import finished, how many threads it lists,

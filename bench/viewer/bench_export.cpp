@@ -1,6 +1,6 @@
 // Times the three exports of loaded traces and measures the memory they
 // take on top of the loaded model: the JSON document (Tessary --export), the
-// Trace Event format (--export-chrome) and the event lists as CSV
+// Trace Event format (--export-trace-event) and the event lists as CSV
 // (--export-csv). The traces are opened once, as the command line opens
 // them (a pair of one directory makes one project, so the Trace Event
 // export pairs their packets into flows). Then, RUNS times (default 3), each
@@ -20,7 +20,7 @@
 #include "node.h"
 #include "openedtraces.h"
 #include "traceeventexport.h"
-#include "traceexport.h"
+#include "jsondocumentexport.h"
 #include "workspace.h"
 
 #include <QApplication>
@@ -101,9 +101,9 @@ int main(int argc, char **argv)
     const QList<Export> exports{
         {"JSON (--export)", "export.json",
          [](QIODevice &out, const OpenedTraces &traces) {
-             return TraceExport::write(out, traces.projects(), traces.errors(), {}, traces.nodes());
+             return JsonDocumentExport::write(out, traces.projects(), traces.errors(), {}, traces.nodes());
          }},
-        {"Trace Event (--export-chrome)", "export.trace.json",
+        {"Trace Event (--export-trace-event)", "export.trace.json",
          [](QIODevice &out, const OpenedTraces &traces) {
              return TraceEventExport::write(out, TraceEventExport::projectGroups(traces.projects(), traces.nodes(), {}));
          }},

@@ -92,7 +92,8 @@ CommandLine::Result CommandLine::parse(const QStringList &arguments) const
     parser.addOption(QCommandLineOption(HelpNames));
     parser.addOption(QCommandLineOption(VersionNames));
     for (const Command &command : m_commands)
-        parser.addOption(QCommandLineOption(command.name, command.description, command.outputName));
+        parser.addOption(
+            QCommandLineOption(QStringList{command.name} + command.aliases, command.description, command.outputName));
     for (const CommandOption &option : m_commandOptions)
         parser.addOption(QCommandLineOption(option.name, option.description, option.valueName));
     for (const QtOption &option : QtOptions) {

@@ -26,6 +26,9 @@ struct Command
     QString description;
     QStringList options;         // names of the CommandOptions it accepts; every command needs a TRACE
     int (*run)(const Invocation &invocation) = nullptr;
+    // Former names the command still answers to, so that scripts written
+    // for them go on working; the help shows the name only.
+    QStringList aliases = {};
 };
 
 // What one start of the program is asked to do.

@@ -6,7 +6,7 @@
 #include "filecheck.h"
 #include "snapshotcommand.h"
 #include "traceeventexport.h"
-#include "traceexport.h"
+#include "jsondocumentexport.h"
 #include "workspace.h"
 
 #include <QDir>
@@ -52,15 +52,15 @@ QByteArray currentFolderName()
 
 // An export: runs it with the traces and the chart's clock alignment into
 // the output, and gives the exit code.
-using ExportFunction = TraceExport::Outcome (*)(Workspace &workspace, const QStringList &traces, QIODevice &out,
-                                                 QIODevice &errorOutput, const TraceExport::AxisFunction &axis);
+using ExportFunction = Exports::Outcome (*)(Workspace &workspace, const QStringList &traces, QIODevice &out,
+                                             QIODevice &errorOutput, const Exports::AxisFunction &axis);
 
 int runExportTo(const Invocation &invocation, ExportFunction exportFunction)
 {
     QFile errorOutput;
     errorOutput.open(stderr, QIODevice::WriteOnly);
     Workspace workspace;
-    TraceExport::Outcome outcome;
+    Exports::Outcome outcome;
     const bool written = writeOutput(invocation.output, [&](QIODevice &out) {
         outcome = exportFunction(workspace, invocation.traces, out, errorOutput, &chartAxisForExport);
         return outcome.written;
@@ -70,7 +70,7 @@ int runExportTo(const Invocation &invocation, ExportFunction exportFunction)
 
 int runExport(const Invocation &invocation)
 {
-    return runExportTo(invocation, &TraceExport::run);
+    return runExportTo(invocation, &JsonDocumentExport::run);
 }
 
 int runTraceEventExport(const Invocation &invocation)
@@ -137,11 +137,11 @@ CommandLine tessaryCommandLine()
         {QStringLiteral("export"), QStringLiteral("OUT"),
          QStringLiteral("Write everything loaded from the traces as one JSON document to OUT (- for standard output)."),
          {}, &runExport},
-        {QStringLiteral("export-chrome"), QStringLiteral("OUT.json"),
+        {QStringLiteral("export-trace-event"), QStringLiteral("OUT.json"),
          QStringLiteral("Write the traces in the Trace Event format to OUT.json (- for standard output): a process "
                         "per node, a thread per task and hub, run slices, hub requests, markers, and flows for the "
                         "packets between nodes, the nodes' clocks lined up."),
-         {}, &runTraceEventExport},
+         {}, &runTraceEventExport, {QStringLiteral("export-chrome")}},
         {QStringLiteral("export-csv"), QStringLiteral("OUT.csv"),
          QStringLiteral("Write the event list of every node as CSV to OUT.csv (- for standard output): a header "
                         "row, then one row per event, the node first, each cell as the event list shows it."),

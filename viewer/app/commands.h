@@ -2,8 +2,8 @@
 
 #include "commandline.h"
 
-// Tessary's commands (--export, --export-chrome, --export-csv, --snapshot)
-// and the options they take: the one place that lists them.
+// Tessary's commands (--export, --export-trace-event, --export-csv,
+// --snapshot) and the options they take: the one place that lists them.
 CommandLine tessaryCommandLine();
 
 // Why the command must not run though its command line reads well: its

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "traceexport.h"
+#include "exports.h"
 
 // The export's clock alignment: a chart root holding the nodes in the given
 // order, as a view showing all of them would line them up.
-TraceExport::ProjectAxis chartAxisForExport(const QList<Node *> &nodes);
+Exports::ProjectAxis chartAxisForExport(const QList<Node *> &nodes);

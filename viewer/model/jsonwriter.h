@@ -49,6 +49,14 @@ public:
         m_out.write(json);
     }
 
+    // A member, its name and then its value: the preconditions of key().
+    void integer(QLatin1StringView name, qint64 number) { key(name); integer(number); }
+    void number(QLatin1StringView name, double value) { key(name); number(value); }
+    void floatNumber(QLatin1StringView name, float value) { key(name); floatNumber(value); }
+    void boolean(QLatin1StringView name, bool value) { key(name); boolean(value); }
+    void string(QLatin1StringView name, QStringView text) { key(name); string(text); }
+    void string(QLatin1StringView name, QLatin1StringView text) { key(name); string(text); }
+
     // A string as a JSON value, quotes included: for a text written many
     // times, escaped once.
     static QByteArray escapedString(QStringView text);

@@ -4,25 +4,19 @@
 #include "node.h"
 #include "openedtraces.h"
 #include "timingstats.h"
-#include "traceclock.h"
+#include "traceeventlayout.h"
 
 #include <QIODevice>
 
 #include <algorithm>
 #include <map>
 #include <set>
-#include <tuple>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-// Hub threads are numbered after the tasks', from here or from the task id
-// after the highest, whichever is larger: task ids are one byte in events.
-constexpr qint32 FirstHubThread = 1000;
-
-// Times are kept in tenths of a µs, the step of the nodes' clocks, and
-// written as decimal µs from these integers, so no binary fraction shows.
-using Tenths = qint64;
-constexpr Tenths TenthsPerMicrosecond = NodeEvent::TenthsPerMicrosecond;
+using namespace TraceEvent;
 
 QByteArray microseconds(Tenths time)
 {
@@ -31,32 +25,6 @@ QByteArray microseconds(Tenths time)
     if (fraction != 0)
         text += '.' + QByteArray::number(fraction);
     return text;
-}
-
-// Each event's time on the node's axis (TraceTime) with its own tenths,
-// counted from the first event's: never earlier than the event before, as
-// the axis itself never goes back.
-std::vector<Tenths> eventTimes(const std::vector<NodeEvent> &events, Tenths offset)
-{
-    struct Collector
-    {
-        std::vector<Tenths> &times;
-        Tenths offset;
-        qint32 firstTenths = 0;
-
-        void onEvent(qint32 index, const NodeEvent &event, TraceTime time)
-        {
-            if (index == 0)
-                firstTenths = event.tenths;
-            const Tenths fine = time * TenthsPerMicrosecond + event.tenths - firstTenths + offset;
-            times.push_back(times.empty() ? std::max(offset, fine) : std::max(times.back(), fine));
-        }
-    };
-    std::vector<Tenths> times;
-    times.reserve(events.size());
-    Collector collector{times, offset};
-    forEachTimedEvent(events, collector);
-    return times;
 }
 
 // The category of each kind of event the export writes.
@@ -70,195 +38,6 @@ QString taskLabel(const Task &task)
     return (task.id() >= 0 ? QLatin1Char('[') + QString::number(task.id()) + QLatin1String("] ")
                            : QStringLiteral("[?] "))
         + task.name();
-}
-
-// Packets become flows between the first this many nodes of a group: the
-// node's index has 14 bits in an Endpoint.
-constexpr qint32 MaxFlowNodes = 1 << 14;
-
-// One packet as it leaves or reaches a node: a flow begins at the one and
-// ends at the other. A routing node's event is both. The vector of them is
-// the export's largest allocation, so an endpoint is kept to 24 bytes.
-struct Endpoint
-{
-    Tenths time = 0;      // offset applied
-    quint32 key = 0;      // (source node << 16) | sequence number, as the packet index keys it
-    qint32 event = 0;
-    qint32 flow = 0;      // 0: no partner found
-    quint16 hop = 0;      // the hop count of the packet on the link between the two ends
-    quint16 node : 14;    // index of the node in its group
-    quint16 answer : 1;   // 0: the request on its way; 1: the answer on its way back
-    quint16 sends : 1;    // 1: the packet leaves here; 0: it arrives
-};
-static_assert(sizeof(Endpoint) == 24, "an endpoint per packet event: keep it small");
-
-// The link a packet event belongs to (see Endpoint): a packet leaves with
-// the hop count it records and arrives with the count it had when sent,
-// which a routing node has raised by one before recording it.
-void addEndpoints(std::vector<Endpoint> &endpoints, qint32 node, qint32 index, const NodeEvent &event, Tenths time)
-{
-    Endpoint endpoint{};
-    endpoint.key = (quint32(event.argument3) << 16) | (quint32(event.argument2) & 0xFFFF);
-    endpoint.node = quint16(node);
-    endpoint.event = index;
-    endpoint.time = time;
-    const quint16 hop = quint16(quint32(event.argument2) >> 16);
-    endpoint.answer = event.type < 0 ? 1 : 0;
-    auto add = [&endpoints, &endpoint](bool sends, quint16 linkHop) {
-        endpoint.sends = sends ? 1 : 0;
-        endpoint.hop = linkHop;
-        endpoints.push_back(endpoint);
-    };
-    switch (event.type) {
-    case EventType::PacketSending:
-    case EventType::PacketReceivingNotification:
-        add(true, hop);
-        break;
-    case EventType::PacketReceiving:
-    case EventType::PacketSendingNotification:
-        add(false, hop);
-        break;
-    case EventType::PacketRouting:
-    case EventType::PacketRoutingNotification:
-        add(false, quint16(hop - 1));
-        add(true, hop);
-        break;
-    default:
-        break;
-    }
-}
-
-// How many endpoints addEndpoints makes of an event.
-int endpointCount(const NodeEvent &event)
-{
-    switch (event.type) {
-    case EventType::PacketSending:
-    case EventType::PacketReceivingNotification:
-    case EventType::PacketReceiving:
-    case EventType::PacketSendingNotification:
-        return 1;
-    case EventType::PacketRouting:
-    case EventType::PacketRoutingNotification:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
-auto linkOf(const Endpoint &e)
-{
-    return std::make_tuple(e.key, quint16(e.answer), e.hop);
-}
-
-// The index in [first, last) (sorted by time) of the endpoint nearest in
-// time to t, the earlier of two equally near.
-std::size_t nearest(const std::vector<Endpoint> &endpoints, std::size_t first, std::size_t last, Tenths t)
-{
-    const auto at = std::lower_bound(endpoints.begin() + qsizetype(first), endpoints.begin() + qsizetype(last), t,
-                                     [](const Endpoint &e, Tenths time) { return e.time < time; });
-    std::size_t index = std::size_t(at - endpoints.begin());
-    if (index == last || (index > first && t - endpoints[index - 1].time <= endpoints[index].time - t))
-        --index;
-    return index;
-}
-
-// Pairs each packet's departure with its arrival on another node: among the
-// events of one link (same key, direction and hop), a departure and an
-// arrival that are each other's nearest in time. A sequence number comes
-// round again only after 65,536 further packets of its node, so the same
-// packet is always the nearest; an end whose partner lies outside the
-// traces stays unpaired. Gives each pair the next flow id.
-void pairEndpoints(std::vector<Endpoint> &endpoints, qint32 &lastFlow)
-{
-    std::sort(endpoints.begin(), endpoints.end(), [](const Endpoint &a, const Endpoint &b) {
-        return std::make_tuple(linkOf(a), quint16(a.sends), a.time) < std::make_tuple(linkOf(b), quint16(b.sends), b.time);
-    });
-    for (std::size_t begin = 0; begin < endpoints.size();) {
-        std::size_t end = begin;
-        while (end < endpoints.size() && linkOf(endpoints[end]) == linkOf(endpoints[begin]))
-            ++end;
-        std::size_t senders = begin;
-        while (senders < end && !endpoints[senders].sends)
-            ++senders;
-        if (senders != begin && senders != end) {
-            for (std::size_t s = senders; s < end; ++s) {
-                const std::size_t r = nearest(endpoints, begin, senders, endpoints[s].time);
-                if (nearest(endpoints, senders, end, endpoints[r].time) == s
-                    && endpoints[r].node != endpoints[s].node) {
-                    endpoints[s].flow = endpoints[r].flow = ++lastFlow;
-                }
-            }
-        }
-        begin = end;
-    }
-}
-
-// A request a hub serves, on the requesting node's clock plus its offset.
-// One per request to a hub: 24 bytes. A hub has no more lanes than the
-// group has tasks with a request open at one time.
-struct HubRequest
-{
-    Tenths begin = 0;
-    Tenths end = 0;
-    qint32 request = 0;   // index into that node's TimingStats::requests()
-    quint16 node = 0;     // the requesting node, index in its group
-    quint16 lane = 0;     // the hub's thread it goes to, 0 the first
-};
-
-// The hub a request goes to, by its node's id and its own.
-using HubKey = std::pair<qint32, qint32>;
-
-struct HubThreads
-{
-    QString name;           // the first lane's thread name
-    std::vector<HubRequest> requests;
-    std::size_t expected = 0;   // the requests counted before they are collected
-    qint32 lanes = 1;
-    qint32 firstTid = 0;
-};
-
-// Lays the requests, sorted by begin, into the fewest lanes in which none
-// overlaps another: each goes to the first lane free at its begin.
-qint32 assignLanes(std::vector<HubRequest> &requests)
-{
-    std::sort(requests.begin(), requests.end(), [](const HubRequest &a, const HubRequest &b) {
-        return std::tie(a.begin, a.end) < std::tie(b.begin, b.end);
-    });
-    std::vector<Tenths> laneEnds;
-    for (HubRequest &request : requests) {
-        const auto free = std::find_if(laneEnds.begin(), laneEnds.end(),
-                                       [&request](Tenths laneEnd) { return laneEnd <= request.begin; });
-        request.lane = quint16(free - laneEnds.begin());
-        if (free == laneEnds.end())
-            laneEnds.push_back(request.end);
-        else
-            *free = request.end;
-    }
-    return std::max<qint32>(1, qint32(laneEnds.size()));
-}
-
-// One node as a process of the trace.
-struct Process
-{
-    const Node *node = nullptr;
-    std::vector<Tenths> times;              // of each event, offset applied
-    qint32 pid = 0;
-    std::map<qint32, qint32> taskThreads;   // task id -> tid, for the tasks that ran
-    std::map<qint32, QByteArray> taskNames;   // task id -> the quoted task name
-    std::map<HubKey, HubThreads> hubs;      // this node's hubs first, by key
-};
-
-// The endpoints of a group's nodes, counted first: the vector is the
-// export's largest allocation, and growing it by doubling would take up to
-// three times the room it needs.
-std::size_t endpointCount(const std::vector<Process> &processes)
-{
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < processes.size() && i < std::size_t(MaxFlowNodes); ++i) {
-        for (const NodeEvent &event : processes[i].node->events())
-            count += std::size_t(endpointCount(event));
-    }
-    return count;
 }
 
 // Whether each slice ends where the next one on its thread begins (see
@@ -293,7 +72,7 @@ public:
     explicit TraceEventWriter(StreamWriter &out) : m_json(out)
     {
         m_json.beginObject();
-        m_json.key(QLatin1StringView("traceEvents"));
+        m_json.key("traceEvents"_L1);
         m_json.beginArray();
     }
 
@@ -316,8 +95,6 @@ private:
     };
 
     qint32 allocatePid(qint32 nodeId);
-    void collectHubRequests(std::vector<Process> &processes);
-    void numberThreads(Process &process);
     void writeMetadata(const Process &process, qint32 sortIndex);
     void writeMetadataEvent(const char *name, qint32 pid, qint32 tid, QLatin1StringView argKey, const QString &text);
     void writeSortIndex(const char *name, qint32 pid, qint32 tid, qint32 index);
@@ -364,16 +141,12 @@ void TraceEventWriter::beginEvent(const char *phase, QLatin1StringView category,
                                   qint32 pid, qint32 tid, Tenths ts)
 {
     m_json.beginObject();
-    m_json.key(QLatin1StringView("ph"));
-    m_json.string(QLatin1StringView(phase));
-    m_json.key(QLatin1StringView("cat"));
-    m_json.string(category);
-    m_json.key(QLatin1StringView("name"));
+    m_json.string("ph"_L1, QLatin1StringView(phase));
+    m_json.string("cat"_L1, category);
+    m_json.key("name"_L1);
     m_json.raw(quotedName);
-    m_json.key(QLatin1StringView("pid"));
-    m_json.integer(pid);
-    m_json.key(QLatin1StringView("tid"));
-    m_json.integer(tid);
+    m_json.integer("pid"_L1, pid);
+    m_json.integer("tid"_L1, tid);
     writeTime("ts", ts);
 }
 
@@ -392,7 +165,7 @@ void TraceEventWriter::writeSlice(QLatin1StringView category, QByteArrayView quo
         beginEvent(phase, category, quotedName, pid, tid, ts);
         if (!endsAtNext)
             writeTime("dur", end - begin);
-        m_json.key(QLatin1StringView("args"));
+        m_json.key("args"_L1);
         m_json.beginObject();
         writeArgs();
         m_json.endObject();
@@ -443,102 +216,18 @@ void TraceEventWriter::writeGroup(const TraceEventExport::NodeGroup &group)
     writeFlows(processes, endpoints, firstFlow);
 }
 
-// Every request for a hub, on the thread of the hub's node when that node
-// is in the group, else on a thread of the requesting node's own.
-void TraceEventWriter::collectHubRequests(std::vector<Process> &processes)
-{
-    std::map<qint32, std::size_t> byNodeId;
-    for (std::size_t i = 0; i < processes.size(); ++i)
-        byNodeId.emplace(processes[i].node->id(), i);
-
-    // visit(hub, owned, requester, request) for every request to a hub.
-    const auto forEachHubRequest = [&processes, &byNodeId](const auto &visit) {
-        for (std::size_t i = 0; i < processes.size(); ++i) {
-            const Node &node = *processes[i].node;
-            const ServiceTable services(node.services());
-            const std::vector<ServiceRequest> &requests = node.timingStats().requests();
-            for (std::size_t r = 0; r < requests.size(); ++r) {
-                const RequestKind &kind = requests[r].kind;
-                if (!services.targetsHub(kind.service))
-                    continue;
-                const auto home = byNodeId.find(kind.targetNode);
-                Process &owner = processes[home == byNodeId.end() ? i : home->second];
-                visit(owner.hubs[{kind.targetNode, kind.target}], home != byNodeId.end(), i, requests[r], r);
-            }
-        }
-    };
-    // Counted first, so that each hub's requests take one allocation of
-    // their size: together they are one of the export's large allocations.
-    forEachHubRequest([](HubThreads &hub, bool, std::size_t, const ServiceRequest &, std::size_t) { ++hub.expected; });
-    for (Process &process : processes) {
-        for (auto &[key, hub] : process.hubs)
-            hub.requests.reserve(hub.expected);
-    }
-    forEachHubRequest([&processes](HubThreads &hub, bool owned, std::size_t requester, const ServiceRequest &request,
-                                   std::size_t index) {
-        if (hub.name.isEmpty()) {
-            hub.name = owned ? QStringLiteral("[%1] hub").arg(request.kind.target)
-                             : QStringLiteral("[%1] hub of node %2").arg(request.kind.target).arg(request.kind.targetNode);
-        }
-        // A request begun before the trace begins at its first event.
-        const std::vector<Tenths> &times = processes[requester].times;
-        const Tenths begin = times[std::size_t(std::max(0, request.requestEvent))];
-        const Tenths end = request.endEvent >= 0 ? times[std::size_t(request.endEvent)] : begin;
-        hub.requests.push_back({begin, std::max(begin, end), qint32(index), quint16(requester), 0});
-    });
-    for (Process &process : processes) {
-        for (auto &[key, hub] : process.hubs)
-            hub.lanes = assignLanes(hub.requests);
-    }
-}
-
-// Tasks keep their id as thread id; hub lanes follow, the node's own hubs
-// first (the map's order: its id, then the other nodes'). Only tasks that
-// ran and hubs that were asked get threads: a thread without events shows
-// as an empty row.
-void TraceEventWriter::numberThreads(Process &process)
-{
-    qint32 next = FirstHubThread;
-    const RunTimeline &timeline = process.node->timingStats().timeline();
-    for (const auto &[id, name] : process.taskNames) {
-        next = std::max(next, id + 1);
-        if (!timeline.slicesOf(id).empty())
-            process.taskThreads.emplace(id, id);
-    }
-    const qint32 ownId = process.node->id();
-    std::vector<HubThreads *> ordered;
-    for (auto &[key, hub] : process.hubs) {
-        if (key.first == ownId && !hub.requests.empty())
-            ordered.push_back(&hub);
-    }
-    for (auto &[key, hub] : process.hubs) {
-        if (key.first != ownId && !hub.requests.empty())
-            ordered.push_back(&hub);
-    }
-    for (HubThreads *hub : ordered) {
-        hub->firstTid = next;
-        next += hub->lanes;
-    }
-}
-
 // Opens a metadata event up to its `args` object; the caller writes the one
 // argument and closes both with endMetadataEvent.
 void TraceEventWriter::beginMetadataEvent(const char *name, qint32 pid, qint32 tid)
 {
     m_json.beginObject();
-    m_json.key(QLatin1StringView("ph"));
-    m_json.string(QLatin1StringView("M"));
-    m_json.key(QLatin1StringView("cat"));
-    m_json.string(MetadataCategory);
-    m_json.key(QLatin1StringView("name"));
-    m_json.string(QLatin1StringView(name));
-    m_json.key(QLatin1StringView("pid"));
-    m_json.integer(pid);
-    if (tid >= 0) {
-        m_json.key(QLatin1StringView("tid"));
-        m_json.integer(tid);
-    }
-    m_json.key(QLatin1StringView("args"));
+    m_json.string("ph"_L1, "M"_L1);
+    m_json.string("cat"_L1, MetadataCategory);
+    m_json.string("name"_L1, QLatin1StringView(name));
+    m_json.integer("pid"_L1, pid);
+    if (tid >= 0)
+        m_json.integer("tid"_L1, tid);
+    m_json.key("args"_L1);
     m_json.beginObject();
 }
 
@@ -560,8 +249,7 @@ void TraceEventWriter::writeMetadataEvent(const char *name, qint32 pid, qint32 t
 void TraceEventWriter::writeSortIndex(const char *name, qint32 pid, qint32 tid, qint32 index)
 {
     beginMetadataEvent(name, pid, tid);
-    m_json.key(QLatin1StringView("sort_index"));
-    m_json.integer(index);
+    m_json.integer("sort_index"_L1, index);
     endMetadataEvent();
 }
 
@@ -612,15 +300,12 @@ void TraceEventWriter::writeSlices(const Process &process)
         writeSlice(RunCategory, name->second, process.pid, process.taskThreads.at(slice.task), begin, endOf(slice),
                    endsAtNext[i], [&] {
             // Numbered as the event list numbers them.
-            m_json.key(QLatin1StringView("firstEvent"));
-            m_json.integer(slice.firstEvent + 1);
-            m_json.key(QLatin1StringView("lastEvent"));
-            m_json.integer(slice.lastEvent + 1);
+            m_json.integer("firstEvent"_L1, slice.firstEvent + 1);
+            m_json.integer("lastEvent"_L1, slice.lastEvent + 1);
             if (!slice.isWhole()) {
-                m_json.key(QLatin1StringView("cut"));
-                m_json.string(slice.cut == RunSlice::CutAtStart ? QLatin1StringView("at start")
-                              : slice.cut == RunSlice::CutAtEnd ? QLatin1StringView("at end")
-                                                                : QLatin1StringView("at start and end"));
+                m_json.string("cut"_L1, slice.cut == RunSlice::CutAtStart ? "at start"_L1
+                                        : slice.cut == RunSlice::CutAtEnd ? "at end"_L1
+                                                                          : "at start and end"_L1);
             }
         });
         if (!m_json.out().ok())
@@ -652,16 +337,13 @@ void TraceEventWriter::writeMarker(const Process &process, qint32 index, const N
     const bool user = event.type == EventType::UserMarker;
     const QByteArray name = user ? "\"marker " + QByteArray::number(event.argument1) + '"' : "\"sync marker\"";
     beginEvent("i", MarkerCategory, name, process.pid, thread->second, process.times[std::size_t(index)]);
-    m_json.key(QLatin1StringView("s"));
-    m_json.string(QLatin1StringView("t"));
-    m_json.key(QLatin1StringView("args"));
+    m_json.string("s"_L1, "t"_L1);
+    m_json.key("args"_L1);
     m_json.beginObject();
-    m_json.key(QLatin1StringView("event"));
-    m_json.integer(index + 1);
+    m_json.integer("event"_L1, index + 1);
     if (user) {
-        m_json.key(QLatin1StringView("value"));
-        m_json.integer(event.argument2);
-        m_json.key(QLatin1StringView("task"));
+        m_json.integer("value"_L1, event.argument2);
+        m_json.key("task"_L1);
         const auto task = process.node->tasks().constFind(event.argument4);
         m_json.string(task != process.node->tasks().cend() ? taskLabel(**task) : QString::number(event.argument4));
     }
@@ -687,20 +369,13 @@ void TraceEventWriter::writeHubRequests(const std::vector<Process> &processes, c
             const QString taskText = task != node.tasks().cend() ? taskLabel(**task) : QString::number(served.kind.task);
             writeSlice(RequestCategory, JsonWriter::escapedString(service), process.pid, hub.firstTid + request.lane,
                        request.begin, request.end, endsAtNext[i], [&] {
-                           m_json.key(QLatin1StringView("node"));
-                           m_json.string(node.title());
-                           m_json.key(QLatin1StringView("task"));
-                           m_json.string(taskText);
-                           m_json.key(QLatin1StringView("outcome"));
-                           m_json.string(QLatin1StringView(Outcomes[served.outcome]));
-                           if (served.requestEvent >= 0) {
-                               m_json.key(QLatin1StringView("requestEvent"));
-                               m_json.integer(served.requestEvent + 1);
-                           }
-                           if (served.completionEvent >= 0) {
-                               m_json.key(QLatin1StringView("completionEvent"));
-                               m_json.integer(served.completionEvent + 1);
-                           }
+                           m_json.string("node"_L1, node.title());
+                           m_json.string("task"_L1, taskText);
+                           m_json.string("outcome"_L1, QLatin1StringView(Outcomes[served.outcome]));
+                           if (served.requestEvent >= 0)
+                               m_json.integer("requestEvent"_L1, served.requestEvent + 1);
+                           if (served.completionEvent >= 0)
+                               m_json.integer("completionEvent"_L1, served.completionEvent + 1);
                        });
         }
         if (!m_json.out().ok())
@@ -759,25 +434,17 @@ void TraceEventWriter::writeFlowEnd(const Process &process, const Endpoint &endp
     beginEvent(endpoint.sends ? "s" : "f", RunCategory,
                endpoint.answer ? QByteArrayView("\"answer packet\"") : QByteArrayView("\"request packet\""),
                process.pid, anchor.tid, anchor.time);
-    m_json.key(QLatin1StringView("id"));
-    m_json.integer(endpoint.flow);
-    if (!endpoint.sends) {
-        m_json.key(QLatin1StringView("bp"));
-        m_json.string(QLatin1StringView("e"));
-    }
-    m_json.key(QLatin1StringView("args"));
+    m_json.integer("id"_L1, endpoint.flow);
+    if (!endpoint.sends)
+        m_json.string("bp"_L1, "e"_L1);
+    m_json.key("args"_L1);
     m_json.beginObject();
-    m_json.key(QLatin1StringView("event"));
-    m_json.integer(endpoint.event + 1);
+    m_json.integer("event"_L1, endpoint.event + 1);
     writeTime("time", endpoint.time);
-    m_json.key(QLatin1StringView("type"));
-    m_json.string(node.catalog().sysEventInfo(event.type).name);
-    m_json.key(QLatin1StringView("sequence"));
-    m_json.integer(endpoint.key & 0xFFFF);
-    m_json.key(QLatin1StringView("hop"));
-    m_json.integer(quint32(event.argument2) >> 16);
-    m_json.key(QLatin1StringView("requester"));
-    m_json.string(QStringLiteral("task %1 of node %2").arg(event.argument1).arg(event.argument3));
+    m_json.string("type"_L1, node.catalog().sysEventInfo(event.type).name);
+    m_json.integer("sequence"_L1, endpoint.key & 0xFFFF);
+    m_json.integer("hop"_L1, quint32(event.argument2) >> 16);
+    m_json.string("requester"_L1, QStringLiteral("task %1 of node %2").arg(event.argument1).arg(event.argument3));
     m_json.endObject();
     m_json.endObject();
 }
@@ -796,12 +463,12 @@ bool write(QIODevice &out, const QList<NodeGroup> &groups)
 }
 
 QList<NodeGroup> projectGroups(const QList<Project *> &projects, const QList<Node *> &openingOrder,
-                               const TraceExport::AxisFunction &axis)
+                               const Exports::AxisFunction &axis)
 {
     QList<NodeGroup> groups;
     for (const Project *project : projects) {
         const QList<Node *> nodes = nodesInOpeningOrder(*project, openingOrder);
-        const TraceExport::ProjectAxis alignment = axis ? axis(nodes) : TraceExport::ProjectAxis();
+        const Exports::ProjectAxis alignment = axis ? axis(nodes) : Exports::ProjectAxis();
         NodeGroup group;
         for (const Node *node : nodes)
             group.append({node, alignment.offsetOf(node)});
@@ -810,8 +477,8 @@ QList<NodeGroup> projectGroups(const QList<Project *> &projects, const QList<Nod
     return groups;
 }
 
-TraceExport::Outcome run(Workspace &workspace, const QStringList &traces, QIODevice &out, QIODevice &errorOutput,
-                         const TraceExport::AxisFunction &axis)
+Exports::Outcome run(Workspace &workspace, const QStringList &traces, QIODevice &out, QIODevice &errorOutput,
+                     const Exports::AxisFunction &axis)
 {
     const OpenedTraces opened(workspace, traces, errorOutput);
     const bool written = write(out, projectGroups(opened.projects(), opened.nodes(), axis));

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "traceexport.h"
+#include "exports.h"
 
 #include <QList>
 #include <QStringList>
 #include <QtGlobal>
 
 class Node;
+class Project;
 class QIODevice;
 class Workspace;
 
@@ -49,11 +50,11 @@ bool write(QIODevice &out, const QList<NodeGroup> &groups);
 // The groups of the projects opened by a command line, each node offset as
 // the axis function lines it up (none: all offsets 0).
 QList<NodeGroup> projectGroups(const QList<Project *> &projects, const QList<Node *> &openingOrder,
-                               const TraceExport::AxisFunction &axis);
+                               const Exports::AxisFunction &axis);
 
 // Opens every trace as the command line does and writes the trace of all
 // nodes to out. Failure messages go to errorOutput, one line each.
-TraceExport::Outcome run(Workspace &workspace, const QStringList &traces, QIODevice &out, QIODevice &errorOutput,
-                         const TraceExport::AxisFunction &axis = {});
+Exports::Outcome run(Workspace &workspace, const QStringList &traces, QIODevice &out, QIODevice &errorOutput,
+                     const Exports::AxisFunction &axis = {});
 
 }

@@ -35,8 +35,8 @@ bool writeNodes(QIODevice &out, const QList<Node *> &nodes)
     return stream.flush();
 }
 
-TraceExport::Outcome run(Workspace &workspace, const QStringList &traces, QIODevice &out, QIODevice &errorOutput,
-                         const TraceExport::AxisFunction &)
+Exports::Outcome run(Workspace &workspace, const QStringList &traces, QIODevice &out, QIODevice &errorOutput,
+                     const Exports::AxisFunction &)
 {
     const OpenedTraces opened(workspace, traces, errorOutput);
     return {opened.allOpened(), writeNodes(out, opened.nodes())};

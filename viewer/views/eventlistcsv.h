@@ -1,6 +1,6 @@
 #pragma once
 
-#include "traceexport.h"
+#include "exports.h"
 
 #include <QStringList>
 
@@ -27,7 +27,7 @@ bool writeNodes(QIODevice &out, const QList<Node *> &nodes);
 // list of every node, in the order opened, under one header row. Failure
 // messages go to errorOutput, one line each. The axis is not used: the
 // list shows each node's own time stamps.
-TraceExport::Outcome run(Workspace &workspace, const QStringList &traces, QIODevice &out, QIODevice &errorOutput,
-                         const TraceExport::AxisFunction &axis = {});
+Exports::Outcome run(Workspace &workspace, const QStringList &traces, QIODevice &out, QIODevice &errorOutput,
+                     const Exports::AxisFunction &axis = {});
 
 }

@@ -90,7 +90,7 @@ void TestCommandFiles::outputThatIsAnInputIsRefused_data()
     QTest::newRow("snapshot over its trace") << L{"--snapshot", "Fennic_Node1.trace", "Fennic_Node1.trace"}
                                              << is("Fennic_Node1.trace", "Fennic_Node1.trace");
     QTest::newRow("Trace Event export over the trace spelt otherwise")
-        << L{"--export-chrome", "sub/../Fennic_Node1.trace", "./Fennic_Node0.trace", "Fennic_Node1.trace"}
+        << L{"--export-trace-event", "sub/../Fennic_Node1.trace", "./Fennic_Node0.trace", "Fennic_Node1.trace"}
         << is("sub/../Fennic_Node1.trace", "Fennic_Node1.trace");
     QTest::newRow("output a symbolic link to the trace") << L{"--export", "symlink.json", "Fennic_Node1.trace"}
                                                          << is("symlink.json", "Fennic_Node1.trace");
@@ -126,7 +126,7 @@ void TestCommandFiles::failedWriteKeepsTheEarlierFile_data()
     QTest::addColumn<QString>("output");
 
     QTest::newRow("export") << "export" << "out.json";
-    QTest::newRow("Trace Event export") << "export-chrome" << "out.json";
+    QTest::newRow("Trace Event export") << "export-trace-event" << "out.json";
     QTest::newRow("CSV") << "export-csv" << "out.csv";
     QTest::newRow("snapshot") << "snapshot" << "out.png";
 }

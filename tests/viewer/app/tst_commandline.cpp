@@ -27,7 +27,8 @@ CommandLine sampleCommandLine()
         {QStringLiteral("export"), QStringLiteral("OUT"), QStringLiteral("Export."), {}, nullptr},
         {QStringLiteral("snapshot"), QStringLiteral("OUT.png"), QStringLiteral("Snapshot."),
          {QStringLiteral("log"), QStringLiteral("size")}, nullptr},
-        {QStringLiteral("print"), QStringLiteral("OUT"), QStringLiteral("Print."), {QStringLiteral("size")}, nullptr},
+        {QStringLiteral("print"), QStringLiteral("OUT"), QStringLiteral("Print."), {QStringLiteral("size")}, nullptr,
+         {QStringLiteral("old-print")}},
     };
     const QList<CommandOption> options{
         {QStringLiteral("log"), QString(), QStringLiteral("Log.")},
@@ -59,6 +60,7 @@ private slots:
     void programAnswersWithoutADisplay_data();
     void programAnswersWithoutADisplay();
     void commandsReadTracesNamedLikeOptions();
+    void traceEventExportByItsFormerName();
     void traceNamedLikeAnOptionIsHandedOver();
 
 private:
@@ -101,6 +103,8 @@ void TestCommandLine::parse_data()
                                      << "";
     QTest::newRow("an option two commands share") << L{"--print", "p", "--size", "1x1", "a.trace"} << run << "print"
                                                   << "p" << L{"size=1x1"} << L{"a.trace"} << L{} << "";
+    QTest::newRow("a command by its former name") << L{"--old-print", "p", "--size", "1x1", "a.trace"} << run
+                                                  << "print" << "p" << L{"size=1x1"} << L{"a.trace"} << L{} << "";
     QTest::newRow("Qt's options go on to Qt")
         << L{"-platform", "offscreen", "a.trace", "-reverse", "--style=fusion"} << run << "" << "" << L{}
         << L{"a.trace"} << L{"-platform", "offscreen", "-style", "fusion", "-reverse"} << "";
@@ -125,6 +129,9 @@ void TestCommandLine::parse_data()
                                   << L{} << L{} << L{} << "--export and --snapshot cannot be given together.";
     QTest::newRow("option without its command") << L{"--log", "a.trace"} << error << "" << "" << L{} << L{} << L{}
                                                 << "--log goes with --snapshot only.";
+    QTest::newRow("a former name counts as its command")
+        << L{"--old-print", "p", "--export", "o", "a.trace"} << error << "" << "" << L{} << L{} << L{}
+        << "--export and --print cannot be given together.";
     QTest::newRow("option of another command") << L{"--export", "o", "--size", "1x1", "a.trace"} << error << ""
                                                << "" << L{} << L{} << L{}
                                                << "--size goes with --snapshot or --print only.";
@@ -180,10 +187,13 @@ void TestCommandLine::helpNamesEveryCommandAndOption()
                                  "       Tessary --export OUT [--] TRACE...\n",
                                  "       Tessary --snapshot OUT.png [--log] [--internal-header] [--size WxH] [--] "
                                  "TRACE...\n",
-                                 "\n  --export OUT ", "\n  --snapshot OUT.png ", "\n  --log ",
+                                 "\n  --export OUT ", "\n  --export-trace-event OUT.json ",
+                                 "\n  --snapshot OUT.png ", "\n  --log ",
                                  "\n  --internal-header ", "\n  --size WxH ", "\n  -h, --help ", "\n  -v, --version ",
                                  "\n  -- "})
         QVERIFY2(help.contains(QLatin1String(expected)), expected);
+    // A former name keeps old scripts working; the help teaches the name.
+    QVERIFY(!help.contains(QLatin1String("chrome")));
     // Usage lines may run long; the option descriptions wrap for a terminal.
     const QStringList lines = help.split(QLatin1Char('\n'));
     for (const QString &line : lines) {
@@ -258,6 +268,29 @@ void TestCommandLine::commandsReadTracesNamedLikeOptions()
     QVERIFY(snapshot.finished);
     QVERIFY2(snapshot.exitCode == 0, snapshot.standardError.constData());
     QCOMPARE(QImage(dir.filePath(QStringLiteral("s.png"))).size(), QSize(300, 200));
+}
+
+// --export-chrome, the Trace Event export's former name, writes what
+// --export-trace-event writes.
+void TestCommandLine::traceEventExportByItsFormerName()
+{
+    QTemporaryDir dir;
+    const QStringList traces{TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace")),
+                             TraceFiles::fixture(QStringLiteral("Fennic_Node0.trace"))};
+    QByteArray written[2];
+    const char *const names[] = {"--export-trace-event", "--export-chrome"};
+    for (int i = 0; i < 2; ++i) {
+        const QString output = dir.filePath(QStringLiteral("out%1.json").arg(i));
+        const TessaryProcess::Outcome outcome =
+            TessaryProcess::run(Program, QStringList{QLatin1String(names[i]), output} + traces, dir.path(), dir.path());
+        QVERIFY(outcome.finished);
+        QVERIFY2(outcome.exitCode == 0, outcome.standardError.constData());
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        written[i] = file.readAll();
+    }
+    QVERIFY(QJsonDocument::fromJson(written[0]).object().value("traceEvents").toArray().size() > 0);
+    QCOMPARE(written[1], written[0]);
 }
 
 void TestCommandLine::traceNamedLikeAnOptionIsHandedOver()

@@ -80,6 +80,8 @@ private slots:
     void denseColumns_data();
     void denseColumns();
     void shares();
+    void columnsCuttingSlices_data();
+    void columnsCuttingSlices();
     void barHeights_data();
     void barHeights();
     void tasksTakingEqualTurnsGetEqualBars();
@@ -130,6 +132,46 @@ void TestDensity::shares()
     QCOMPARE(Density::trafficShare(0, 0, 2 * Turn, average), 0.0);
     QVERIFY(Density::trafficShare(10, 0, 2 * Turn, average) > 0.9);
     QCOMPARE(Density::trafficShare(3, 0, 2 * Turn, 0.0), 1.0);
+}
+
+void TestDensity::columnsCuttingSlices_data()
+{
+    // In fifths of a unit, so that every share is an exact quotient.
+    constexpr TraceTime Fifth = Unit / 5;
+    constexpr TraceTime TurnFifths = Turn / Fifth;
+    constexpr TraceTime EndFifths = Turns * TurnFifths;
+    QTest::addColumn<qint32>("task");
+    QTest::addColumn<TraceTime>("from");   // the column, in fifths
+    QTest::addColumn<TraceTime>("to");
+    QTest::addColumn<TraceTime>("ran");        // of it inside the trace,
+    QTest::addColumn<TraceTime>("covered");    // in fifths
+
+    // Task 2 runs the first three units of every turn, task 3 the fourth.
+    QTest::newRow("inside one slice") << 2 << TraceTime(5) << TraceTime(10) << TraceTime(5) << TraceTime(5);
+    QTest::newRow("over a slice's end") << 2 << TraceTime(10) << TurnFifths << TraceTime(5) << TraceTime(10);
+    QTest::newRow("over a slice's start") << 3 << TraceTime(16) << TraceTime(25) << TraceTime(4) << TraceTime(9);
+    QTest::newRow("both ends inside slices, a turn between")
+        << 2 << TraceTime(10) << 2 * TurnFifths + 5 << TraceTime(25) << TraceTime(35);
+    QTest::newRow("inside the trace's last slice, past its end")
+        << 3 << EndFifths - 1 << EndFifths + TurnFifths << TraceTime(1) << TraceTime(1);
+    QTest::newRow("a whole slice, its neighbours cut") << 3 << TraceTime(14) << TraceTime(21) << TraceTime(5)
+                                                       << TraceTime(7);
+}
+
+// A density column rarely begins or ends where a slice does: only the part
+// of a slice inside the column counts.
+void TestDensity::columnsCuttingSlices()
+{
+    constexpr TraceTime Fifth = Unit / 5;
+    QFETCH(qint32, task);
+    QFETCH(TraceTime, from);
+    QFETCH(TraceTime, to);
+    QFETCH(TraceTime, ran);
+    QFETCH(TraceTime, covered);
+
+    LoadedTraces traces;
+    const RunTimeline &timeline = traces.open(QStringLiteral("n.trace"), takingTurns(3, false))->timingStats().timeline();
+    QCOMPARE(Density::runShare(timeline, task, from * Fifth, to * Fifth), double(ran) / double(covered));
 }
 
 void TestDensity::barHeights_data()

@@ -1,4 +1,5 @@
 #include "exportaxis.h"
+#include "jsondocumentexport.h"
 #include "tracefiles.h"
 #include "workspace.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-QJsonObject exportFixtures(const QStringList &names, const TraceExport::AxisFunction &axis)
+QJsonObject exportFixtures(const QStringList &names, const Exports::AxisFunction &axis)
 {
     QStringList traces;
     for (const QString &name : names)
@@ -22,7 +23,7 @@ QJsonObject exportFixtures(const QStringList &names, const TraceExport::AxisFunc
     QBuffer errors;
     out.open(QIODevice::WriteOnly);
     errors.open(QIODevice::WriteOnly);
-    if (!TraceExport::run(workspace, traces, out, errors, axis))
+    if (!JsonDocumentExport::run(workspace, traces, out, errors, axis))
         qWarning("export failed: %s", errors.data().constData());
     return QJsonDocument::fromJson(out.data()).object();
 }

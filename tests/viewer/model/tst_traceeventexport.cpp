@@ -7,6 +7,8 @@
 #include "workspace.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -236,6 +238,7 @@ private slots:
     void sliceEndingWhereTheNextBeginsHasAnEndOfItsOwn();
     void generatedPairFollowsTheRules();
     void flowIdsStayUniqueAcrossProjects();
+    void projectsOfOneRunNumberTheirFlowsTogether();
     void rulesRejectWhatViewersCannotOpen_data();
     void rulesRejectWhatViewersCannotOpen();
     void offsetsAreShiftedTogether();
@@ -464,6 +467,47 @@ void TestTraceEventExport::flowIdsStayUniqueAcrossProjects()
     const QList<QString> joined = flowsById(events).values();
     QCOMPARE(joined, (QList<QString>{"1/0@100 -> 0/0@150", "0/0@250 -> 1/0@300", "2/0@100 -> 3/0@150",
                                      "3/0@250 -> 2/0@300"}));
+}
+
+// The command line's way: two folders, each a project of two nodes that
+// exchange packets (the fixtures, and a pair of their own), opened and
+// exported in one run. Every flow has an id of its own, and its start and
+// end lie on the two nodes of one project.
+void TestTraceEventExport::projectsOfOneRunNumberTheirFlowsTogether()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("fixtures")));
+    const auto copied = [&dir](const QString &name) {
+        const QString path = dir.filePath(QStringLiteral("fixtures/") + name);
+        return QFile::copy(TraceFiles::fixture(name), path) ? path : QString();
+    };
+    const QStringList traces{
+        copied(QStringLiteral("Fennic_Node1.trace")),
+        copied(QStringLiteral("Fennic_Node0.trace")),
+        TraceFiles::write(dir, QStringLiteral("pair/Fennic_Node1.trace"),
+                          TraceFiles::document(sw(100, 0x102) + asks(200, 400), TraceFiles::standardEntities(1, "A"))),
+        TraceFiles::write(dir, QStringLiteral("pair/Fennic_Node0.trace"),
+                          TraceFiles::document(sw(100, 0x001) + serves(250, 350), TraceFiles::standardEntities(0, "B"))),
+    };
+    Workspace workspace;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QBuffer errors;
+    errors.open(QIODevice::WriteOnly);
+    QVERIFY(TraceEventExport::run(workspace, traces, out, errors));
+    const QJsonArray events = QJsonDocument::fromJson(out.data()).object().value("traceEvents").toArray();
+    QCOMPARE(TraceEventRules::violations(events), QStringList());
+
+    // The fixtures' nodes are processes 1 and 0, the pair's 2 and 3; each
+    // project has a request and its answer.
+    QStringList processPairs;
+    for (const QString &flow : flowsById(events)) {
+        const QStringList ends = flow.split(QStringLiteral(" -> "));
+        processPairs << ends.first().section(QLatin1Char('/'), 0, 0) + QLatin1String("->")
+                            + ends.last().section(QLatin1Char('/'), 0, 0);
+    }
+    processPairs.sort();
+    QCOMPARE(processPairs, (QStringList{"0->1", "1->0", "2->3", "3->2"}));
 }
 
 void TestTraceEventExport::rulesRejectWhatViewersCannotOpen_data()

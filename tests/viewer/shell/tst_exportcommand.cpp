@@ -162,7 +162,7 @@ void TestExportCommand::traceEventFormat()
     process.setWorkingDirectory(dir.path());
     process.setProcessEnvironment(sandboxEnvironment(dir));
     process.start(QStringLiteral(TESSARY_EXECUTABLE),
-                  {QStringLiteral("--export-chrome"), outPath, TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace")),
+                  {QStringLiteral("--export-trace-event"), outPath, TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace")),
                    TraceFiles::fixture(QStringLiteral("Fennic_Node0.trace"))});
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 0);

@@ -64,6 +64,8 @@ private slots:
     void cleanup();
     void findSelectsInListAndChart();
     void findWrapsWithANote();
+    void negatedTermsLeaveOutWhatTheyMatch_data();
+    void negatedTermsLeaveOutWhatTheyMatch();
     void refusedQueryIsExplained();
     void goToEventAndTime();
     void listFiltersAreKeptPerView();
@@ -143,6 +145,45 @@ void TestFindAndFilter::findWrapsWithANote()
     QCOMPARE(view->findBar()->note(), QStringLiteral("Not found"));
     // Nothing found leaves the selection where it was.
     QCOMPARE(selectedEvent(*view), 190);
+}
+
+void TestFindAndFilter::negatedTermsLeaveOutWhatTheyMatch_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("from");   // the event selected first; -1: none
+    QTest::addColumn<bool>("next");
+    QTest::addColumn<int>("found");
+    QTest::addColumn<QString>("note");
+
+    // Node a: a switch every ten events, to Worker at 0, 20, ... and to
+    // Logger at 10, 30, ...; the events between are requests.
+    QTest::newRow("the first event that is no switch") << "-type:switch" << -1 << true << 1 << "#2";
+    QTest::newRow("backwards, the last that is no switch") << "-type:switch" << -1 << false << 199 << "#200";
+    QTest::newRow("a switch to anyone but Worker") << "type:switch -task:Worker" << -1 << true << 10 << "#11";
+    QTest::newRow("a negated word") << "-worker type:switch" << 15 << true << 30 << "#31";
+    QTest::newRow("past a run of excluded events")
+        << "-task:Logger" << 9 << true << 20 << "#21";
+    QTest::newRow("wrapping past the excluded end") << "-task:Logger type:switch" << 185 << true << 0
+                                                    << "Wrapped to the top; #1";
+    QTest::newRow("everything left out") << "-task:Worker -task:Logger" << -1 << true << -1 << "Not found";
+}
+
+// The find bar follows a term's minus sign, in the list, not only in the
+// query it reads.
+void TestFindAndFilter::negatedTermsLeaveOutWhatTheyMatch()
+{
+    QFETCH(QString, query);
+    QFETCH(int, from);
+    QFETCH(bool, next);
+    QFETCH(int, found);
+    QFETCH(QString, note);
+
+    auto view = showView(m_a);
+    if (from >= 0)
+        view->goToEvent(from);
+    QCOMPARE(find(*view, query, next ? FindDirection::Next : FindDirection::Previous), found);
+    QCOMPARE(view->findBar()->note(), note);
+    QCOMPARE(selectedEvent(*view), found >= 0 ? found : from);
 }
 
 void TestFindAndFilter::refusedQueryIsExplained()

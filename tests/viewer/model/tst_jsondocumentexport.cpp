@@ -1,7 +1,7 @@
 #include "jsonwriter.h"
 #include "node.h"
 #include "timingstats.h"
-#include "traceexport.h"
+#include "jsondocumentexport.h"
 #include "tracefiles.h"
 #include "workspace.h"
 
@@ -30,7 +30,7 @@ QJsonObject parse(const QByteArray &text)
 
 }
 
-class TestTraceExport : public QObject
+class TestJsonDocumentExport : public QObject
 {
     Q_OBJECT
 
@@ -45,7 +45,7 @@ private slots:
     void failedWriteIsReported();
 };
 
-void TestTraceExport::writerWritesWhatQJsonDocumentWrites_data()
+void TestJsonDocumentExport::writerWritesWhatQJsonDocumentWrites_data()
 {
     QTest::addColumn<QJsonValue>("value");
 
@@ -74,7 +74,7 @@ void TestTraceExport::writerWritesWhatQJsonDocumentWrites_data()
 }
 
 // Every kind of value as a document tree writes it.
-void TestTraceExport::writerWritesWhatQJsonDocumentWrites()
+void TestJsonDocumentExport::writerWritesWhatQJsonDocumentWrites()
 {
     QFETCH(QJsonValue, value);
     QBuffer out;
@@ -101,7 +101,7 @@ void TestTraceExport::writerWritesWhatQJsonDocumentWrites()
     QCOMPARE(out.data(), QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
 }
 
-void TestTraceExport::writerNestsAndSeparates()
+void TestJsonDocumentExport::writerNestsAndSeparates()
 {
     QBuffer out;
     out.open(QIODevice::WriteOnly);
@@ -137,7 +137,7 @@ void TestTraceExport::writerNestsAndSeparates()
     QCOMPARE(out.data(), QJsonDocument(expected).toJson(QJsonDocument::Compact));
 }
 
-void TestTraceExport::document()
+void TestJsonDocumentExport::document()
 {
     QTemporaryDir other;
     const QString copy = TraceFiles::write(other, QStringLiteral("Fennic_Node1.trace"),
@@ -151,7 +151,7 @@ void TestTraceExport::document()
     errors.open(QIODevice::WriteOnly);
     const QStringList traces{TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace")), copy, absent,
                              TraceFiles::fixture(QStringLiteral("Fennic_Node0.trace"))};
-    QVERIFY(!TraceExport::run(workspace, traces, out, errors));
+    QVERIFY(!JsonDocumentExport::run(workspace, traces, out, errors));
     QCOMPARE(errors.data(), QByteArray("Tracefile 'absent.trace' is not exist.\n"));
     QVERIFY(workspace.projects().isEmpty());
 
@@ -198,7 +198,7 @@ void TestTraceExport::document()
 
 // Each node's statistics as the analysis computed them, by task and by
 // kind of request, with the event where the longest one begins.
-void TestTraceExport::timingStatistics()
+void TestJsonDocumentExport::timingStatistics()
 {
     const QString path = TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace"));
     Workspace workspace;
@@ -206,7 +206,7 @@ void TestTraceExport::timingStatistics()
     QBuffer errors;
     out.open(QIODevice::WriteOnly);
     errors.open(QIODevice::WriteOnly);
-    QVERIFY(TraceExport::run(workspace, {path}, out, errors));
+    QVERIFY(JsonDocumentExport::run(workspace, {path}, out, errors));
     const QJsonObject timing = parse(out.data())
                                    .value("projects").toArray().at(0).toObject()
                                    .value("nodes").toArray().at(0).toObject()
@@ -268,7 +268,7 @@ void TestTraceExport::timingStatistics()
     QCOMPARE(remote.value("begunBeforeTrace").toInt(), 0);
 }
 
-void TestTraceExport::sameOutputEveryRun()
+void TestJsonDocumentExport::sameOutputEveryRun()
 {
     const QStringList traces{TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace")),
                              TraceFiles::fixture(QStringLiteral("Fennic_Node0.trace"))};
@@ -279,14 +279,14 @@ void TestTraceExport::sameOutputEveryRun()
         QBuffer errors;
         out.open(QIODevice::WriteOnly);
         errors.open(QIODevice::WriteOnly);
-        QVERIFY(TraceExport::run(workspace, traces, out, errors));
+        QVERIFY(JsonDocumentExport::run(workspace, traces, out, errors));
     }
     QCOMPARE(outputs[0], outputs[1]);
 }
 
 // A device that takes nothing: the export says that its output is
 // incomplete and stops writing.
-void TestTraceExport::failedWriteIsReported()
+void TestJsonDocumentExport::failedWriteIsReported()
 {
     Workspace workspace;
     QBuffer readOnly;
@@ -294,12 +294,12 @@ void TestTraceExport::failedWriteIsReported()
     QBuffer errors;
     errors.open(QIODevice::WriteOnly);
     QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QBuffer): ReadOnly device");
-    const TraceExport::Outcome outcome =
-        TraceExport::run(workspace, {TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace"))}, readOnly, errors);
+    const Exports::Outcome outcome =
+        JsonDocumentExport::run(workspace, {TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace"))}, readOnly, errors);
     QVERIFY(outcome.allOpened);
     QVERIFY(!outcome.written);
     QVERIFY(!outcome);
 }
 
-QTEST_MAIN(TestTraceExport)
-#include "tst_traceexport.moc"
+QTEST_MAIN(TestJsonDocumentExport)
+#include "tst_jsondocumentexport.moc"
