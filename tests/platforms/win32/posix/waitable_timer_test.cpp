@@ -98,8 +98,9 @@ TEST_F(WaitableTimerTest, CancelReachesAThreadAlreadyWaiting)
         EXPECT_TRUE(CancelWaitableTimer(timer_));
         cancelledBeforeDue = nowNs() < armedAt + dueMs * kNsPerMs;
         ASSERT_TRUE(waiter.ended());
-        if (cancelledBeforeDue)
+        if (cancelledBeforeDue) {
             EXPECT_EQ(result.load(), WAIT_TIMEOUT);
+        }
     }
     EXPECT_TRUE(cancelledBeforeDue) << "no cancel came before its due time";
 }
