@@ -168,6 +168,12 @@ extern HANDLE L1_IsrMutex;
 void L1_Win32_EnterCriticalSection(HANDLE mutex);
 void L1_Win32_LeaveCriticalSection(HANDLE mutex);
 
+/* Take L1_IsrMutex, then the node lock (the one order every thread keeps) /
+ * release the node lock, then L1_IsrMutex: the frame of every interrupt
+ * entry and exit. Interrupt threads only. */
+void L1_Win32_takeIsrLocks(void);
+void L1_Win32_releaseIsrLocks(void);
+
 /* Creates the interrupt threads (suspended) and their events; called once by
  * L1_initializePlatform. */
 void L1_Win32_initializeContextOfISR(void);

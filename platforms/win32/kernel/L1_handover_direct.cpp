@@ -92,19 +92,16 @@ static void stopRunningTask(void) {
 }
 
 void L1_enterISR(void) {
-  L1_Win32_EnterCriticalSection(L1_IsrMutex);
-  L1_Win32_EnterCriticalSection(L1_criticalSection);
+  L1_Win32_takeIsrLocks();
   L1_ISRNesting++;
   if (L1_ISRNesting == 1) {
     stopRunningTask();
   }
-  L1_Win32_LeaveCriticalSection(L1_criticalSection);
-  L1_Win32_LeaveCriticalSection(L1_IsrMutex);
+  L1_Win32_releaseIsrLocks();
 }
 
 void L1_leaveISR(void) {
-  L1_Win32_EnterCriticalSection(L1_IsrMutex);
-  L1_Win32_EnterCriticalSection(L1_criticalSection);
+  L1_Win32_takeIsrLocks();
   L1_ISRNesting--;
   BOOL outermost = L1_ISRNesting == 0;
   L1_Win32_Wakeup next = {NULL, FALSE};
@@ -112,8 +109,7 @@ void L1_leaveISR(void) {
     next = L1_Win32_switchToThread(L1_Win32_chooseTaskAfterIsr());
     passSeam(L1_WIN32_SWITCH_RECORDED);
   }
-  L1_Win32_LeaveCriticalSection(L1_criticalSection);
-  L1_Win32_LeaveCriticalSection(L1_IsrMutex);
+  L1_Win32_releaseIsrLocks();
   if (outermost) {
     passSeam(L1_WIN32_LOCK_RELEASED);
     letGo(next);
