@@ -44,6 +44,7 @@ static void letGo(L1_Win32_Wakeup wakeup) {
 
 void (*L1_Win32_handOverSeam)(L1_Win32_HandOverStep step) = NULL;
 
+/* Costs a node one test of a null pointer per step. */
 static void passSeam(L1_Win32_HandOverStep step) {
   if (L1_Win32_handOverSeam != NULL) {
     L1_Win32_handOverSeam(step);
