@@ -85,24 +85,27 @@ L1_Status Shs_putString_W(L1_HubID shs, const char *str) {
 }
 
 /* Locks the server, sends the request already built in packet and receives
- * the answer; RC_OK when the answer carries the expected command. The caller
- * reads the answer, then unlocks. Returns with the lock held on every path
- * where the lock succeeded (*locked tells). */
-static L1_Status askServer(L1_HubID shs, L1_Packet *packet, uint32_t expectedReply, bool *locked) {
+ * the answer; when the answer carries the expected command, readAnswer takes
+ * what it carries from packet. RC_OK when it did. The lock is given back on
+ * every path where it was taken. */
+template <typename ReadAnswer>
+static L1_Status askServer(L1_HubID shs, L1_Packet *packet, uint32_t expectedReply, ReadAnswer readAnswer) {
   uint8_t request[L1_PACKET_DATA_SIZE];
   const uint32_t requestSize = packet->DataSize;
   memcpy(request, packet->Data, sizeof request);
-  *locked = Shs_lockServer(shs, packet) == RC_OK;
-  if (!*locked) {
+  if (Shs_lockServer(shs, packet) != RC_OK) {
     return RC_FAIL;
   }
   memcpy(packet->Data, request, sizeof request);
   packet->DataSize = requestSize;
-  if (Shs_sendToServer(shs, packet) != RC_OK || Shs_receiveAnswer(shs, packet) != RC_OK ||
-      Shs_readWord(packet, 0) != expectedReply) {
-    return RC_FAIL;
+  L1_Status result = RC_FAIL;
+  if (Shs_sendToServer(shs, packet) == RC_OK && Shs_receiveAnswer(shs, packet) == RC_OK &&
+      Shs_readWord(packet, 0) == expectedReply) {
+    readAnswer(packet);
+    result = RC_OK;
   }
-  return RC_OK;
+  Shs_unlockServer(shs, packet);
+  return result;
 }
 
 L1_Status Shs_getChar_W(L1_HubID shs, char *pChar) {
@@ -111,15 +114,8 @@ L1_Status Shs_getChar_W(L1_HubID shs, char *pChar) {
   }
   L1_Packet *packet = Shs_requestPacket();
   Shs_startMessage(packet, SHS_GET_CHAR, SHS_COMMAND_SIZE);
-  bool locked = false;
-  const L1_Status result = askServer(shs, packet, SHS_REPLY_GET_CHAR, &locked);
-  if (result == RC_OK) {
-    *pChar = static_cast<char>(packet->Data[OFFSET_ARG1]);
-  }
-  if (locked) {
-    Shs_unlockServer(shs, packet);
-  }
-  return result;
+  return askServer(shs, packet, SHS_REPLY_GET_CHAR,
+                   [pChar](const L1_Packet *answer) { *pChar = static_cast<char>(answer->Data[OFFSET_ARG1]); });
 }
 
 L1_Status Shs_getInt_W(L1_HubID shs, int32_t *pInt) {
@@ -128,15 +124,9 @@ L1_Status Shs_getInt_W(L1_HubID shs, int32_t *pInt) {
   }
   L1_Packet *packet = Shs_requestPacket();
   Shs_startMessage(packet, SHS_GET_INT32, SHS_COMMAND_SIZE);
-  bool locked = false;
-  const L1_Status result = askServer(shs, packet, SHS_REPLY_GET_INT32, &locked);
-  if (result == RC_OK) {
-    *pInt = static_cast<int32_t>(Shs_readWord(packet, OFFSET_ARG1));
-  }
-  if (locked) {
-    Shs_unlockServer(shs, packet);
-  }
-  return result;
+  return askServer(shs, packet, SHS_REPLY_GET_INT32, [pInt](const L1_Packet *answer) {
+    *pInt = static_cast<int32_t>(Shs_readWord(answer, OFFSET_ARG1));
+  });
 }
 
 L1_Status Shs_getFloat_W(L1_HubID shs, float *pFloat) {
@@ -146,15 +136,9 @@ L1_Status Shs_getFloat_W(L1_HubID shs, float *pFloat) {
   L1_Packet *packet = Shs_requestPacket();
   Shs_startMessage(packet, SHS_GET_FLOAT, GET_FLOAT_SIZE);
   L1_Packet_setUINT8(packet, OFFSET_ARG1, SHS_FLOAT_FORMAT_CODE);
-  bool locked = false;
-  const L1_Status result = askServer(shs, packet, SHS_REPLY_GET_FLOAT, &locked);
-  if (result == RC_OK) {
-    memcpy(pFloat, packet->Data + OFFSET_ARG1, sizeof *pFloat);
-  }
-  if (locked) {
-    Shs_unlockServer(shs, packet);
-  }
-  return result;
+  return askServer(shs, packet, SHS_REPLY_GET_FLOAT, [pFloat](const L1_Packet *answer) {
+    memcpy(pFloat, answer->Data + OFFSET_ARG1, sizeof *pFloat);
+  });
 }
 
 /* Copies up to count bytes from source to destination[offset..], never past limit. */
@@ -237,6 +221,20 @@ L1_Status Shs_openFile_W(L1_HubID shs, const char *fileName, const char *mode, u
   return result;
 }
 
+/* Locks the server and starts a file buffer message in packet: command,
+ * message size, the file and the number of bytes. RC_FAIL, without the
+ * lock, when the lock is refused. */
+static L1_Status lockForFileBuffer(L1_HubID shs, L1_Packet *packet, uint32_t command, uint32_t size,
+                                   uint32_t fileHandle, uint32_t byteCount) {
+  if (Shs_lockServer(shs, packet) != RC_OK) {
+    return RC_FAIL;
+  }
+  Shs_startMessage(packet, command, size);
+  L1_Packet_setUINT32(packet, OFFSET_ARG1, fileHandle);
+  L1_Packet_setUINT32(packet, OFFSET_ARG2, byteCount);
+  return RC_OK;
+}
+
 L1_Status Shs_writeToFile_W(L1_HubID shs, uint32_t fileHandle, const void *buffer, uint32_t toWrite,
                             uint32_t *pWritten) {
   if (buffer == nullptr || pWritten == nullptr) {
@@ -244,12 +242,9 @@ L1_Status Shs_writeToFile_W(L1_HubID shs, uint32_t fileHandle, const void *buffe
   }
   const uint8_t *bytes = static_cast<const uint8_t *>(buffer);
   L1_Packet *packet = Shs_requestPacket();
-  if (Shs_lockServer(shs, packet) != RC_OK) {
+  if (lockForFileBuffer(shs, packet, SHS_FILE_PUT_BUF, L1_PACKET_DATA_SIZE, fileHandle, toWrite) != RC_OK) {
     return RC_FAIL;
   }
-  Shs_startMessage(packet, SHS_FILE_PUT_BUF, L1_PACKET_DATA_SIZE);
-  L1_Packet_setUINT32(packet, OFFSET_ARG1, fileHandle);
-  L1_Packet_setUINT32(packet, OFFSET_ARG2, toWrite);
   uint32_t sent = minOf(toWrite, SHS_FIRST_WRITE_BYTES);
   memcpy(packet->Data + OFFSET_WRITE_DATA, bytes, sent);
   L1_Status result = Shs_sendToServer(shs, packet);
@@ -272,12 +267,9 @@ L1_Status Shs_readFromFile_W(L1_HubID shs, uint32_t fileHandle, void *buffer, ui
   }
   uint8_t *bytes = static_cast<uint8_t *>(buffer);
   L1_Packet *packet = Shs_requestPacket();
-  if (Shs_lockServer(shs, packet) != RC_OK) {
+  if (lockForFileBuffer(shs, packet, SHS_FILE_GET_BUF, GET_FILE_BUF_SIZE, fileHandle, toRead) != RC_OK) {
     return RC_FAIL;
   }
-  Shs_startMessage(packet, SHS_FILE_GET_BUF, GET_FILE_BUF_SIZE);
-  L1_Packet_setUINT32(packet, OFFSET_ARG1, fileHandle);
-  L1_Packet_setUINT32(packet, OFFSET_ARG2, toRead);
   L1_Status result = RC_FAIL;
   if (Shs_sendToServer(shs, packet) == RC_OK && Shs_receiveAnswer(shs, packet) == RC_OK) {
     const uint32_t count = Shs_readWord(packet, 0);

@@ -157,12 +157,20 @@ static void putInt(Shs_Server *server, const L1_Packet *packet) {
   fflush(server->ConsoleOut);
 }
 
-static void getInt(Shs_Server *server, L1_Packet *packet) {
-  int value = 0;
-  if (fscanf(server->ConsoleIn, "%d", &value) != 1) {
+/* Reads one value from the console with format (a single conversion that
+ * fits T); 0, with the rest of the line skipped, when the input holds none. */
+template <typename T>
+static T scanValue(FILE *in, const char *format) {
+  T value = 0;
+  if (fscanf(in, format, &value) != 1) {
     value = 0;
-    discardLine(server->ConsoleIn);
+    discardLine(in);
   }
+  return value;
+}
+
+static void getInt(Shs_Server *server, L1_Packet *packet) {
+  const int value = scanValue<int>(server->ConsoleIn, "%d");
   Shs_startMessage(packet, SHS_REPLY_GET_INT32, REPLY_WORD_SIZE);
   L1_Packet_setUINT32(packet, OFFSET_ARG1, static_cast<uint32_t>(value));
   sendAnswer(server, packet);
@@ -180,11 +188,7 @@ static void putFloat(Shs_Server *server, const L1_Packet *packet) {
 }
 
 static void getFloat(Shs_Server *server, L1_Packet *packet) {
-  float value = 0.0f;
-  if (fscanf(server->ConsoleIn, "%f", &value) != 1) {
-    value = 0.0f;
-    discardLine(server->ConsoleIn);
-  }
+  const float value = scanValue<float>(server->ConsoleIn, "%f");
   L1_Packet_setUINT32(packet, 0, SHS_REPLY_GET_FLOAT);
   if (isValueFormat(packet->Data[OFFSET_ARG1])) {
     Shs_startMessage(packet, SHS_REPLY_GET_FLOAT, REPLY_WORD_SIZE);

@@ -106,29 +106,44 @@ char *L1_strncpy(char *destination, const char *source, uint32_t n) {
   return destination;
 }
 
-/* Network order is built byte by byte so the same code serves either host order. */
-uint16_t hton16(uint16_t value) {
-  const L1_BYTE bytes[2] = {(L1_BYTE)(value >> 8), (L1_BYTE)value};
-  uint16_t network;
+/* Network order is built byte by byte so the same code serves either host
+ * order: the low `size` bytes of value, most significant first, as they lie
+ * in memory, and back. */
+static void toNetworkBytes(uint32_t value, L1_BYTE *bytes, size_t size) {
+  for (size_t i = 0; i < size; i++) {
+    bytes[i] = (L1_BYTE)(value >> (8u * (size - 1u - i)));
+  }
+}
+
+static uint32_t fromNetworkBytes(const L1_BYTE *bytes, size_t size) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < size; i++) {
+    value = (value << 8u) | bytes[i];
+  }
+  return value;
+}
+
+/* value in network order, as it lies in memory / the host value of one. */
+template <typename Word>
+static Word toNetwork(Word value) {
+  Word network;
+  L1_BYTE bytes[sizeof network];
+  toNetworkBytes(value, bytes, sizeof bytes);
   memcpy(&network, bytes, sizeof network);
   return network;
 }
 
-uint16_t ntoh16(uint16_t value) {
-  L1_BYTE bytes[2];
+template <typename Word>
+static Word fromNetwork(Word value) {
+  L1_BYTE bytes[sizeof value];
   memcpy(bytes, &value, sizeof bytes);
-  return (uint16_t)(((uint16_t)bytes[0] << 8) | bytes[1]);
+  return (Word)fromNetworkBytes(bytes, sizeof bytes);
 }
 
-uint32_t hton32(uint32_t value) {
-  const L1_BYTE bytes[4] = {(L1_BYTE)(value >> 24), (L1_BYTE)(value >> 16), (L1_BYTE)(value >> 8), (L1_BYTE)value};
-  uint32_t network;
-  memcpy(&network, bytes, sizeof network);
-  return network;
-}
+uint16_t hton16(uint16_t value) { return toNetwork(value); }
 
-uint32_t ntoh32(uint32_t value) {
-  L1_BYTE bytes[4];
-  memcpy(bytes, &value, sizeof bytes);
-  return ((uint32_t)bytes[0] << 24) | ((uint32_t)bytes[1] << 16) | ((uint32_t)bytes[2] << 8) | (uint32_t)bytes[3];
-}
+uint16_t ntoh16(uint16_t value) { return fromNetwork(value); }
+
+uint32_t hton32(uint32_t value) { return toNetwork(value); }
+
+uint32_t ntoh32(uint32_t value) { return fromNetwork(value); }

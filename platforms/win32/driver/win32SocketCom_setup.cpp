@@ -46,6 +46,17 @@ static L1_BOOL startWinsock(const char *caller) {
   return L1_TRUE;
 }
 
+/* What both set-ups begin with: a host to use (missingHost is the message
+ * when there is none), the port override applied, Winsock started. caller
+ * names the set-up in messages. */
+static L1_BOOL prepareSetUp(Win32SocketConnection *connection, const char *caller, const char *missingHost) {
+  if (connection->host == NULL) {
+    fprintf(stderr, "%s: %s\n", caller, missingHost);
+    return L1_FALSE;
+  }
+  return applyPortOverride(connection, caller) && startWinsock(caller) ? L1_TRUE : L1_FALSE;
+}
+
 /* gethostbyname answers in one static record per process: two links set up
  * at once (a process with a server and a client end, as tests run them)
  * must not resolve at the same time. */
@@ -151,12 +162,7 @@ L1_BOOL win32SocketCom_initClient(Win32SocketDevice *device, Win32SocketConnecti
   if (win32SocketConnection == NULL) {
     return L1_FALSE;
   }
-  if (win32SocketConnection->host == NULL) {
-    fprintf(stderr, "win32SocketCom_initClient: no host specified\n");
-    return L1_FALSE;
-  }
-  if (!applyPortOverride(win32SocketConnection, "win32SocketCom_initClient") ||
-      !startWinsock("win32SocketCom_initClient")) {
+  if (!prepareSetUp(win32SocketConnection, "win32SocketCom_initClient", "no host specified")) {
     return L1_FALSE;
   }
   struct sockaddr_in address;
@@ -203,12 +209,7 @@ L1_BOOL win32SocketCom_initServer(Win32SocketDevice *device, Win32SocketConnecti
     fprintf(stderr, "win32SocketCom_initServer: win32SocketCom is NULL!\n");
     return L1_FALSE;
   }
-  if (win32SocketConnection->host == NULL) {
-    fprintf(stderr, "win32SocketCom_initServer: no address specified\n");
-    return L1_FALSE;
-  }
-  if (!applyPortOverride(win32SocketConnection, "win32SocketCom_initServer") ||
-      !startWinsock("win32SocketCom_initServer")) {
+  if (!prepareSetUp(win32SocketConnection, "win32SocketCom_initServer", "no address specified")) {
     return L1_FALSE;
   }
   const SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);

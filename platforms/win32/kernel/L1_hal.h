@@ -168,6 +168,12 @@ extern HANDLE L1_IsrMutex;
 void L1_Win32_EnterCriticalSection(HANDLE mutex);
 void L1_Win32_LeaveCriticalSection(HANDLE mutex);
 
+/* Take L1_IsrMutex, then the node lock (the one order every thread keeps) /
+ * release the node lock, then L1_IsrMutex: the frame of every interrupt
+ * entry and exit. Interrupt threads only. */
+void L1_Win32_takeIsrLocks(void);
+void L1_Win32_releaseIsrLocks(void);
+
 /* Creates the interrupt threads (suspended) and their events; called once by
  * L1_initializePlatform. */
 void L1_Win32_initializeContextOfISR(void);
@@ -184,6 +190,22 @@ L1_TaskControlRecord *L1_Win32_chooseTaskAfterIsr(void);
 void L1_Win32_prepareHandOver(void);
 /* Starts it; called once by L1_startTasks before the kernel task is let go. */
 void L1_Win32_startHandOver(void);
+
+/* ---- Test seam of the direct hand-over. */
+
+/* The points between the steps of a direct hand-over (see above) at which
+ * the handing thread passes the seam. */
+typedef enum L1_Win32_HandOverStep_e : int32_t {
+  L1_WIN32_SWITCH_RECORDED = 0, /* after step 1, the node lock still held */
+  L1_WIN32_LOCK_RELEASED = 1    /* after step 2, next not yet let go */
+} L1_Win32_HandOverStep;
+
+/* Null in a node. A test sets it, before the node starts, to a function that
+ * the handing thread calls at each step of every direct hand-over, so that
+ * it can hold that thread exactly there while an interrupt or another thread
+ * comes. The function runs in the handing thread, holding what that thread
+ * holds at the step; it must not take the node lock. */
+extern void (*L1_Win32_handOverSeam)(L1_Win32_HandOverStep step);
 
 /* Reports an operating-system failure that leaves the node unable to go on
  * (message: one line naming what failed) and ends the process with

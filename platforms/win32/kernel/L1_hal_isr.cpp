@@ -1,7 +1,8 @@
 /*
  * Emulated interrupts: their threads, and the rule that chooses the task to
- * run after the outermost interrupt exit. Entry and exit themselves belong
- * to the hand-over (L1_handover_*.cpp).
+ * run after the outermost interrupt exit, and the locks that frame entry and
+ * exit. Entry and exit themselves belong to the hand-over
+ * (L1_handover_*.cpp).
  */
 #include "kernel/L1_kernel_api.h"
 #include "kernel/L1_node_config.h"
@@ -24,6 +25,16 @@ void L1_Win32_initializeContextOfISR(void) {
     }
     isr->context.ThreadId = threadId;
   }
+}
+
+void L1_Win32_takeIsrLocks(void) {
+  L1_Win32_EnterCriticalSection(L1_IsrMutex);
+  L1_Win32_EnterCriticalSection(L1_criticalSection);
+}
+
+void L1_Win32_releaseIsrLocks(void) {
+  L1_Win32_LeaveCriticalSection(L1_criticalSection);
+  L1_Win32_LeaveCriticalSection(L1_IsrMutex);
 }
 
 L1_TaskControlRecord *L1_Win32_chooseTaskAfterIsr(void) {

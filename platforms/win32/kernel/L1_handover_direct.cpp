@@ -42,6 +42,15 @@ static void letGo(L1_Win32_Wakeup wakeup) {
   }
 }
 
+void (*L1_Win32_handOverSeam)(L1_Win32_HandOverStep step) = NULL;
+
+/* Costs a node one test of a null pointer per step. */
+static void passSeam(L1_Win32_HandOverStep step) {
+  if (L1_Win32_handOverSeam != NULL) {
+    L1_Win32_handOverSeam(step);
+  }
+}
+
 /* Called by L1_Reschedule holding L1_criticalSection once; returns holding it
  * when TaskCR2Preempt has been handed the processor again. */
 void L1_switchContext(L1_TaskControlRecord *TaskCR2Preempt, L1_TaskControlRecord *TaskCR2Restore) {
@@ -49,7 +58,9 @@ void L1_switchContext(L1_TaskControlRecord *TaskCR2Preempt, L1_TaskControlRecord
   self->State = TASK_STATE_SUSPENDED;
   self->SelfSuspended = 1;
   L1_Win32_Wakeup next = L1_Win32_switchToThread(TaskCR2Restore);
+  passSeam(L1_WIN32_SWITCH_RECORDED);
   L1_Win32_LeaveCriticalSection(L1_criticalSection);
+  passSeam(L1_WIN32_LOCK_RELEASED);
   letGo(next);
   if (WaitForSingleObject(self->ResumeEvent, INFINITE) != WAIT_OBJECT_0) {
     L1_Win32_failNode("a task cannot wait for its hand-over");
@@ -82,28 +93,26 @@ static void stopRunningTask(void) {
 }
 
 void L1_enterISR(void) {
-  L1_Win32_EnterCriticalSection(L1_IsrMutex);
-  L1_Win32_EnterCriticalSection(L1_criticalSection);
+  L1_Win32_takeIsrLocks();
   L1_ISRNesting++;
   if (L1_ISRNesting == 1) {
     stopRunningTask();
   }
-  L1_Win32_LeaveCriticalSection(L1_criticalSection);
-  L1_Win32_LeaveCriticalSection(L1_IsrMutex);
+  L1_Win32_releaseIsrLocks();
 }
 
 void L1_leaveISR(void) {
-  L1_Win32_EnterCriticalSection(L1_IsrMutex);
-  L1_Win32_EnterCriticalSection(L1_criticalSection);
+  L1_Win32_takeIsrLocks();
   L1_ISRNesting--;
   BOOL outermost = L1_ISRNesting == 0;
   L1_Win32_Wakeup next = {NULL, FALSE};
   if (outermost) {
     next = L1_Win32_switchToThread(L1_Win32_chooseTaskAfterIsr());
+    passSeam(L1_WIN32_SWITCH_RECORDED);
   }
-  L1_Win32_LeaveCriticalSection(L1_criticalSection);
-  L1_Win32_LeaveCriticalSection(L1_IsrMutex);
+  L1_Win32_releaseIsrLocks();
   if (outermost) {
+    passSeam(L1_WIN32_LOCK_RELEASED);
     letGo(next);
   }
 }

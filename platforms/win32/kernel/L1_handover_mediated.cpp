@@ -66,21 +66,18 @@ static void handOverAndWait(L1_TaskContext *isr) {
 }
 
 void L1_enterISR(void) {
-  L1_Win32_EnterCriticalSection(L1_IsrMutex);
-  L1_Win32_EnterCriticalSection(L1_criticalSection);
+  L1_Win32_takeIsrLocks();
   L1_ISRNesting++;
   L1_TaskContext *isr = findCallingIsr();
   if (L1_ISRNesting == 1) {
     handOverAndWait(isr);
     L1_Win32_EnterCriticalSection(L1_criticalSection);
   }
-  L1_Win32_LeaveCriticalSection(L1_criticalSection);
-  L1_Win32_LeaveCriticalSection(L1_IsrMutex);
+  L1_Win32_releaseIsrLocks();
 }
 
 void L1_leaveISR(void) {
-  L1_Win32_EnterCriticalSection(L1_IsrMutex);
-  L1_Win32_EnterCriticalSection(L1_criticalSection);
+  L1_Win32_takeIsrLocks();
   L1_ISRNesting--;
   if (L1_ISRNesting == 0) {
     L1_TaskControlRecord *next = L1_Win32_chooseTaskAfterIsr();
@@ -90,8 +87,7 @@ void L1_leaveISR(void) {
     ISRTaskCR2Resume = NULL;
     L1_Win32_EnterCriticalSection(L1_criticalSection);
   }
-  L1_Win32_LeaveCriticalSection(L1_criticalSection);
-  L1_Win32_LeaveCriticalSection(L1_IsrMutex);
+  L1_Win32_releaseIsrLocks();
 }
 
 void L1_Win32_switchToThread(L1_TaskControlRecord *task) {

@@ -1,8 +1,6 @@
 #include "platforms/win32/posix/layer_call.h"
 #include "platforms/win32/posix/object.h"
 
-#include <new>
-
 namespace win32posix {
 
 bool tryAcquireMutex(MutexObject* mutex, const ThreadControl* self)
@@ -33,17 +31,12 @@ using namespace win32posix;
 HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR)
 {
     LayerCall call;
-    MutexObject* mutex = new (std::nothrow) MutexObject();
-    if (mutex == nullptr)
-        return nullptr;
-    if (bInitialOwner != FALSE) {
-        mutex->owner.store(currentThread()->id);
-        mutex->recursion = 1;
-    }
-    HANDLE handle = openObjectHandle(mutex, ObjectType::Mutex);
-    if (handle == nullptr)
-        delete mutex;
-    return handle;
+    return createObjectHandle<MutexObject>(ObjectType::Mutex, [&](MutexObject* mutex) {
+        if (bInitialOwner != FALSE) {
+            mutex->owner.store(currentThread()->id);
+            mutex->recursion = 1;
+        }
+    });
 }
 
 BOOL WINAPI ReleaseMutex(HANDLE hMutex)

@@ -9,6 +9,7 @@
 #include "platforms/win32/posix/thread_control.h"
 
 #include <csetjmp>
+#include <new>
 
 namespace win32posix {
 
@@ -117,6 +118,34 @@ private:
     HandleReference<ThreadObject> thread_;
     ThreadControl* control_;
 };
+
+// Makes a zero-filled T, lets initialise set it up and opens a handle to it;
+// null, with nothing left behind, when memory or the handle table runs out.
+// For the Create functions of objects that need nothing else.
+template <typename T, typename Initialise>
+HANDLE createObjectHandle(ObjectType type, Initialise initialise)
+{
+    T* object = new (std::nothrow) T();
+    if (object == nullptr)
+        return nullptr;
+    initialise(object);
+    HANDLE handle = openObjectHandle(object, type);
+    if (handle == nullptr)
+        delete object;
+    return handle;
+}
+
+// Applies change to the object behind handle, held for the call, when it has
+// T's type; FALSE for a handle of any other kind, a closed or a stale one.
+template <typename T, typename Change>
+BOOL changeObject(HANDLE handle, ObjectType type, Change change)
+{
+    HandleReference<T> object(handle, type);
+    if (!object)
+        return FALSE;
+    change(object.get());
+    return TRUE;
+}
 
 // Enters self into the object's waiters; returns its slot, or -1 when all
 // kMaxWaitersPerObject slots are taken. Called by the waiting thread.

@@ -2,7 +2,6 @@
 #include "platforms/win32/posix/object.h"
 
 #include <ctime>
-#include <new>
 
 namespace win32posix {
 
@@ -55,14 +54,8 @@ using namespace win32posix;
 HANDLE WINAPI CreateWaitableTimerA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, LPCSTR)
 {
     LayerCall call;
-    TimerObject* timer = new (std::nothrow) TimerObject();
-    if (timer == nullptr)
-        return nullptr;
-    timer->manualReset = bManualReset != FALSE;
-    HANDLE handle = openObjectHandle(timer, ObjectType::Timer);
-    if (handle == nullptr)
-        delete timer;
-    return handle;
+    return createObjectHandle<TimerObject>(ObjectType::Timer,
+                                           [&](TimerObject* timer) { timer->manualReset = bManualReset != FALSE; });
 }
 
 BOOL WINAPI SetWaitableTimer(HANDLE hTimer, const LARGE_INTEGER* lpDueTime, LONG lPeriod,
@@ -84,9 +77,5 @@ BOOL WINAPI SetWaitableTimer(HANDLE hTimer, const LARGE_INTEGER* lpDueTime, LONG
 BOOL WINAPI CancelWaitableTimer(HANDLE hTimer)
 {
     LayerCall call;
-    HandleReference<TimerObject> timer(hTimer, ObjectType::Timer);
-    if (!timer)
-        return FALSE;
-    timer->dueNs.store(0);
-    return TRUE;
+    return changeObject<TimerObject>(hTimer, ObjectType::Timer, [](TimerObject* timer) { timer->dueNs.store(0); });
 }

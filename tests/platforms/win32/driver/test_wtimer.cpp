@@ -18,6 +18,9 @@
 #define TIMER_TEST_BOUND_MS 20000u
 /* Time given to an expiry that must not come, beyond its due time. */
 #define TIMER_TEST_GRACE_MS 200u
+/* How far a case whose verdict needs one call to come before a due time
+ * stretches its times, doubling them, on a machine too slow for them. */
+#define TIMER_TEST_MAX_STRETCH 16u
 /* Performance-counter ticks per millisecond (10 MHz counter). */
 #define COUNTER_TICKS_PER_MS 10000
 
@@ -100,6 +103,19 @@ TEST_F(TimerDriver, AwakePacketTakesTheNextSequenceNumber) {
   EXPECT_EQ(NodePacketCounter, (uint16_t)(expected + 1));
 }
 
+/* Runs attempt(stretch), which returns whether its calls came in time for
+ * a verdict (it checks only then), with stretch 1, 2, 4, ... until one did;
+ * false when none did up to TIMER_TEST_MAX_STRETCH. */
+template <typename Attempt>
+static bool attemptUntilDecided(Attempt attempt) {
+  for (L1_Timeout stretch = 1; stretch <= TIMER_TEST_MAX_STRETCH; stretch *= 2) {
+    if (attempt(stretch)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 struct RearmCase {
   const char *name;
   L1_Timeout first;
@@ -111,35 +127,64 @@ void PrintTo(const RearmCase &c, std::ostream *os) { *os << c.name; }
 class TimerRearm : public TimerDriver, public ::testing::WithParamInterface<RearmCase> {};
 
 /* Arming again replaces due time and id: one packet, with the second id, no
- * earlier than the second due time, and none for the first arming. */
+ * earlier than the second due time, and none for the first arming. That
+ * holds only when the second arming comes before the first is due: a run
+ * where the machine was too slow for that decides nothing and is tried again
+ * with both times stretched. */
 TEST_P(TimerRearm, ReplacesDueTimeAndIdWithOnePacket) {
   const RearmCase &c = GetParam();
-  uint32_t before = timerInterrupts.load();
-  L1_Timer_setTimeout(c.first, 0xA1u);
-  int64_t rearmed = counterNow();
-  L1_Timer_setTimeout(c.second, 0xB2u);
-  ASSERT_TRUE(awaitPacket());
-  EXPECT_GE(latestInterruptCounter.load() - rearmed, (int64_t)c.second * COUNTER_TICKS_PER_MS);
-  EXPECT_EQ(carriedId(takeQueuedPacket()), 0xB2u);
-
-  Sleep((c.first > c.second ? c.first : c.second) + TIMER_TEST_GRACE_MS);
-  EXPECT_EQ(timerInterrupts.load(), before + 1);
-  EXPECT_EQ(queuedPackets(), 0u);
+  bool decided = attemptUntilDecided([&c](L1_Timeout stretch) {
+    const L1_Timeout first = c.first * stretch;
+    const L1_Timeout second = c.second * stretch;
+    uint32_t before = timerInterrupts.load();
+    int64_t armed = counterNow();
+    L1_Timer_setTimeout(first, 0xA1u);
+    int64_t rearmed = counterNow();
+    L1_Timer_setTimeout(second, 0xB2u);
+    bool rearmedBeforeDue = counterNow() - armed < (int64_t)first * COUNTER_TICKS_PER_MS;
+    EXPECT_TRUE(awaitPacket());
+    if (rearmedBeforeDue) {
+      EXPECT_GE(latestInterruptCounter.load() - rearmed, (int64_t)second * COUNTER_TICKS_PER_MS);
+      EXPECT_EQ(carriedId(takeQueuedPacket()), 0xB2u);
+    }
+    Sleep((first > second ? first : second) + TIMER_TEST_GRACE_MS);
+    if (rearmedBeforeDue) {
+      EXPECT_EQ(timerInterrupts.load(), before + 1);
+      EXPECT_EQ(queuedPackets(), 0u);
+    }
+    while (takeQueuedPacket() != NULL) {
+    }
+    return rearmedBeforeDue;
+  });
+  EXPECT_TRUE(decided) << "no second arming came before the first was due";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimerRearm,
                          ::testing::Values(RearmCase{"Earlier", 300, 5}, RearmCase{"Later", 5, 150}),
                          [](const ::testing::TestParamInfo<RearmCase> &info) { return info.param.name; });
 
+/* The cancel must come before the due time for a verdict (see
+ * attemptUntilDecided). */
 TEST_F(TimerDriver, CancelledTimeoutPostsNothingAndHasNoRemainingTime) {
-  uint32_t before = timerInterrupts.load();
-  L1_Timer_setTimeout(20, 0xDEADu);
-  L1_Timer_cancelTimeout();
-  EXPECT_EQ(L1_Timer_getRemainingTimeoutTicks(), 0u);
-  EXPECT_EQ(L1_Win32_TimerRunning.load(), 0);
-  Sleep(20 + TIMER_TEST_GRACE_MS);
-  EXPECT_EQ(timerInterrupts.load(), before);
-  EXPECT_EQ(queuedPackets(), 0u);
+  bool decided = attemptUntilDecided([](L1_Timeout stretch) {
+    const L1_Timeout due = 20 * stretch;
+    uint32_t before = timerInterrupts.load();
+    int64_t armed = counterNow();
+    L1_Timer_setTimeout(due, 0xDEADu);
+    L1_Timer_cancelTimeout();
+    bool cancelledBeforeDue = counterNow() - armed < (int64_t)due * COUNTER_TICKS_PER_MS;
+    EXPECT_EQ(L1_Timer_getRemainingTimeoutTicks(), 0u);
+    EXPECT_EQ(L1_Win32_TimerRunning.load(), 0);
+    Sleep(due + TIMER_TEST_GRACE_MS);
+    if (cancelledBeforeDue) {
+      EXPECT_EQ(timerInterrupts.load(), before);
+      EXPECT_EQ(queuedPackets(), 0u);
+    }
+    while (takeQueuedPacket() != NULL) {
+    }
+    return cancelledBeforeDue;
+  });
+  EXPECT_TRUE(decided) << "no cancel came before its due time";
 
   L1_Timer_setTimeout(1, 0xBEEFu);
   ASSERT_TRUE(awaitPacket()) << "a cancelled timer fires again once armed";

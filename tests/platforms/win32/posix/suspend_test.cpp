@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -174,6 +175,9 @@ struct BlockedCallFixture {
     int pipeFds[2] = {-1, -1};
     int socketFds[2] = {-1, -1};
     HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    // When the call may end without the release (a sleep): from then on a
+    // completed call shows nothing wrong.
+    std::atomic<int64_t> endsByItselfMs{INT64_MAX};
 };
 
 constexpr char kMessage[] = "fennic";
@@ -203,9 +207,10 @@ void sendSocket(BlockedCallFixture& fixture)
     EXPECT_EQ(send(fixture.socketFds[1], kMessage, sizeof kMessage, 0), static_cast<ssize_t>(sizeof kMessage));
 }
 
-bool sleepFully(BlockedCallFixture&)
+bool sleepFully(BlockedCallFixture& fixture)
 {
     int64_t start = nowMs();
+    fixture.endsByItselfMs = start + kSleepMs;
     Sleep(kSleepMs);
     return nowMs() - start >= static_cast<int64_t>(kSleepMs);
 }
@@ -236,11 +241,15 @@ TEST_P(SuspendBlockedThread, CallGoesOnCorrectlyAfterResume)
         done = true;
     });
     ASSERT_TRUE(eventually([&] { return entered.load(); }));
-    Sleep(10); // into the call
+    Sleep(10); // most likely into the call; the verdict does not depend on it
     ASSERT_EQ(SuspendThread(thread.handle()), 0u);
+    // A sleep that ended before the stop went on by itself, as it should.
+    bool stoppedBeforeItCouldEnd = nowMs() < fixture.endsByItselfMs.load();
     GetParam().release(fixture);
     Sleep(30);
-    EXPECT_FALSE(done.load());
+    if (stoppedBeforeItCouldEnd) {
+        EXPECT_FALSE(done.load());
+    }
     EXPECT_EQ(ResumeThread(thread.handle()), 1u);
     ASSERT_TRUE(thread.ended());
     EXPECT_TRUE(correct.load());

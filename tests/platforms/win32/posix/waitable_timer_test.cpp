@@ -33,6 +33,14 @@ protected:
     HANDLE timer_ = CreateWaitableTimerA(nullptr, FALSE, nullptr);
 };
 
+// Returns once the monotonic clock has passed armedAtNs + milliseconds: a
+// timer armed for that span has fired by then, however slow the machine.
+void sleepPastDue(int64_t armedAtNs, LONGLONG milliseconds)
+{
+    while (nowNs() <= armedAtNs + milliseconds * kNsPerMs)
+        Sleep(1);
+}
+
 class TimerDue : public WaitableTimerTest, public ::testing::WithParamInterface<LONGLONG> {};
 
 TEST_P(TimerDue, FiresNoEarlierThanDue)
@@ -73,26 +81,41 @@ TEST_F(WaitableTimerTest, CancelledTimerNeverFires)
     EXPECT_EQ(WaitForSingleObject(timer_, 150), WAIT_TIMEOUT);
 }
 
+// The waiter's wait outlasts the due time, so a cancel that leaves it
+// sleeping towards the old due time lets it report the timer fired. The
+// verdict needs the cancel to come before that due time: a run where the
+// machine was too slow for that decides nothing and is tried again with a due
+// time twice as far away.
 TEST_F(WaitableTimerTest, CancelReachesAThreadAlreadyWaiting)
 {
-    ASSERT_TRUE(armInMs(40));
-    std::atomic<DWORD> result{WAIT_FAILED};
-    TestThread waiter([&] { result = WaitForSingleObject(timer_, 150); });
-    Sleep(5);
-    EXPECT_TRUE(CancelWaitableTimer(timer_));
-    ASSERT_TRUE(waiter.ended());
-    EXPECT_EQ(result.load(), WAIT_TIMEOUT);
+    bool cancelledBeforeDue = false;
+    for (LONGLONG dueMs = 50; !cancelledBeforeDue && dueMs < kGenerousMs; dueMs *= 2) {
+        int64_t armedAt = nowNs();
+        ASSERT_TRUE(armInMs(dueMs));
+        std::atomic<DWORD> result{WAIT_FAILED};
+        TestThread waiter([&] { result = WaitForSingleObject(timer_, static_cast<DWORD>(2 * dueMs)); });
+        Sleep(1); // most likely into its wait; the verdict does not depend on it
+        EXPECT_TRUE(CancelWaitableTimer(timer_));
+        cancelledBeforeDue = nowNs() < armedAt + dueMs * kNsPerMs;
+        ASSERT_TRUE(waiter.ended());
+        if (cancelledBeforeDue) {
+            EXPECT_EQ(result.load(), WAIT_TIMEOUT);
+        }
+    }
+    EXPECT_TRUE(cancelledBeforeDue) << "no cancel came before its due time";
 }
 
 TEST_F(WaitableTimerTest, FiredSignalStaysForOneWaitUnlessCancelled)
 {
+    int64_t armedAt = nowNs();
     ASSERT_TRUE(armInMs(1));
-    Sleep(20);
+    sleepPastDue(armedAt, 1);
     EXPECT_EQ(WaitForSingleObject(timer_, 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(timer_, 0), WAIT_TIMEOUT);
 
+    armedAt = nowNs();
     ASSERT_TRUE(armInMs(1));
-    Sleep(20);
+    sleepPastDue(armedAt, 1);
     EXPECT_TRUE(CancelWaitableTimer(timer_));
     EXPECT_EQ(WaitForSingleObject(timer_, 0), WAIT_TIMEOUT);
 }
