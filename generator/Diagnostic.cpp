@@ -1,0 +1,49 @@
+#include "generator/Diagnostic.h"
+
+#include <algorithm>
+
+namespace fennic::gen {
+
+/* A suggestion is made when at most this share of the word (at least one
+ * character) must change: "prority" gets "priority", "foo" gets nothing. */
+static const std::size_t SUGGESTION_WORD_PER_EDIT = 3;
+
+std::string formatDiagnostic(const std::string &file, const Diagnostic &diagnostic) {
+  return file + ":" + std::to_string(diagnostic.at.line) + ":" + std::to_string(diagnostic.at.column) +
+         ": error: " + diagnostic.message;
+}
+
+/* Levenshtein distance, one row at a time. */
+static std::size_t editDistance(const std::string &a, const std::string &b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) {
+    row[j] = j;
+  }
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const std::size_t substitution = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
+      row[j] = std::min({above + 1, row[j - 1] + 1, substitution});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string nearestName(const std::string &word, const std::vector<std::string> &candidates) {
+  const std::size_t allowed = std::max<std::size_t>(1, word.size() / SUGGESTION_WORD_PER_EDIT);
+  std::string best;
+  std::size_t bestDistance = allowed + 1;
+  for (const std::string &candidate : candidates) {
+    const std::size_t distance = editDistance(word, candidate);
+    if (distance < bestDistance) {
+      best = candidate;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+}  // namespace fennic::gen
