@@ -11,7 +11,7 @@ namespace fennic::gen {
 namespace {
 
 const std::vector<std::string> SYSTEM_KEYS = {"system", "host", "nodes", "links"};
-const std::vector<std::string> NODE_KEYS = {"name", "number", "tasks", "hubs", "trace", "addresses"};
+const std::vector<std::string> NODE_KEYS = {"name", "number", "tasks", "hubs", "trace", "addresses", "about"};
 const std::vector<std::string> TASK_KEYS = {"name", "entry", "argument", "priority"};
 const std::vector<std::string> HUB_KEYS = {"name", "kind", "count", "ceiling", "size"};
 const std::vector<std::string> LINK_KEYS = {"nodes", "port", "address", "listener"};
@@ -152,6 +152,9 @@ class Reader {
     }
     if (node["number"]) {
       spec.number = readNumber(node["number"], "number");
+    }
+    if (node["about"]) {
+      spec.about = readString(node["about"], "about");
     }
     if (node["trace"]) {
       spec.traceElements = readNumber(node["trace"], "trace");

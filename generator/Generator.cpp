@@ -9,11 +9,27 @@
 
 namespace fennic::gen {
 
-static Generated generate(const LoadedDescription &loaded) {
+static std::string joined(const std::vector<std::string> &names) {
+  std::string text;
+  for (const std::string &name : names) {
+    text += (text.empty() ? "" : ", ") + name;
+  }
+  return text.empty() ? "none" : text;
+}
+
+static Generated generate(const LoadedDescription &loaded, const std::vector<std::string> &expectedNodes) {
   Generated result;
   Diagnostics diagnostics = loaded.diagnostics;
   if (diagnostics.empty()) {
     diagnostics = validateSystem(loaded.system);
+  }
+  std::vector<std::string> described;
+  for (const NodeSpec &node : loaded.system.nodes) {
+    described.push_back(node.name.value);
+  }
+  if (diagnostics.empty() && !expectedNodes.empty() && described != expectedNodes) {
+    diagnostics.push_back({{1, 1}, "the build makes programs for the nodes " + joined(expectedNodes) +
+                                       ", but the description names " + joined(described)});
   }
   for (const Diagnostic &diagnostic : diagnostics) {
     result.errors.push_back(formatDiagnostic(loaded.system.file, diagnostic));
@@ -24,11 +40,14 @@ static Generated generate(const LoadedDescription &loaded) {
   return result;
 }
 
-Generated generateFromText(const std::string &text, const std::string &fileName) {
-  return generate(loadDescriptionText(text, fileName));
+Generated generateFromText(const std::string &text, const std::string &fileName,
+                           const std::vector<std::string> &expectedNodes) {
+  return generate(loadDescriptionText(text, fileName), expectedNodes);
 }
 
-Generated generateFromFile(const std::string &path) { return generate(loadDescriptionFile(path)); }
+Generated generateFromFile(const std::string &path, const std::vector<std::string> &expectedNodes) {
+  return generate(loadDescriptionFile(path), expectedNodes);
+}
 
 static bool sameContent(const std::string &path, const std::string &text) {
   std::ifstream in(path, std::ios::binary);

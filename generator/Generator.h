@@ -18,9 +18,12 @@ struct Generated {
   std::vector<GeneratedFile> files; /* empty when there are errors */
 };
 
-/* The files a description gives, or its errors. */
-Generated generateFromText(const std::string &text, const std::string &fileName);
-Generated generateFromFile(const std::string &path);
+/* The files a description gives, or its errors. When `expectedNodes` is
+ * not empty, the description must name exactly these nodes, in this order
+ * (the build makes one program per node it expects). */
+Generated generateFromText(const std::string &text, const std::string &fileName,
+                           const std::vector<std::string> &expectedNodes = {});
+Generated generateFromFile(const std::string &path, const std::vector<std::string> &expectedNodes = {});
 
 /* Writes the files into `directory` (which must exist), leaving a file alone
  * whose content is already the same so that the build does not redo its

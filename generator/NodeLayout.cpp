@@ -110,12 +110,21 @@ class LayoutBuilder {
     return NO_ROUTE;
   }
 
+  std::string defaultAbout(const NodeLayout &node) const {
+    return node.name + " is node " + std::to_string(node.number) + " of " +
+           (system_.name.empty() ? std::string("its system") : "the system " + system_.name) + ".\n";
+  }
+
   NodeLayout layOutNode(std::size_t index) {
     const NodeSpec &spec = system_.nodes[index];
     NodeLayout node;
     node.name = spec.name.value;
     node.number = numbers_[index];
     node.traceElements = spec.traceElements.value;
+    node.about = spec.about.value.empty() ? defaultAbout(node) : spec.about.value;
+    if (node.about.back() != '\n') {
+      node.about += '\n';
+    }
     node.hostsServer = layout_.hostNode == static_cast<int>(index);
     addLinks(node);
     addTasks(spec, node);

@@ -121,6 +121,8 @@ struct NodeLayout {
   int usedResources = MINIMUM_USED_RESOURCES;
   int64_t traceElements = 0;
   bool hostsServer = false;
+  /* What the program's --help says it does: lines ended by a line feed. */
+  std::string about;
 
   uint32_t taskId(std::size_t index) const { return idOf(number, index); }
   uint32_t hubId(std::size_t index) const { return idOf(number, index); }

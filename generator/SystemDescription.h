@@ -64,6 +64,8 @@ struct NodeSpec {
   /* What this node's application addresses on other nodes: `Node` (all of
    * it) or `Node.Name`. Their identifiers go into its header. */
   std::vector<Placed<std::string>> addresses;
+  /* What the program's --help says it does; empty for the default. */
+  Placed<std::string> about;
   SourcePlace at;
 };
 

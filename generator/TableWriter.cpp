@@ -225,6 +225,44 @@ GeneratedFile writeEntities(const SystemLayout &system, const NodeLayout &node) 
   return {"Fennic_Node" + std::to_string(node.number) + ".entities", out.str()};
 }
 
+/* `text` as a C string literal, one source line per line of text. */
+static std::string stringLiteral(const std::string &text) {
+  std::string literal = "    \"";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      literal += i + 1 < text.size() ? "\\n\"\n    \"" : "\\n";
+    } else if (c == '"' || c == '\\') {
+      literal += std::string("\\") + c;
+    } else {
+      literal += c;
+    }
+  }
+  return literal + "\"";
+}
+
+GeneratedFile writeMain(const SystemLayout &system, const NodeLayout &node) {
+  const std::string prefix = macroName(node.name);
+  std::ostringstream out;
+  out << generatedNote(system, "/*", "*/");
+  out << "/* " << node.name << "'s entry. */\n#include \"kernel/L1_api.h\"\n";
+  if (!node.links.empty()) {
+    out << "#include \"nodes/common/L1_single_link_node.h\"\n";
+  }
+  out << "#include \"" << node.name << "_ids.h\"\n\n";
+  if (node.links.empty()) {
+    out << "/* A node without a link takes no arguments and ignores them. */\n"
+           "int main(void) {\n";
+  } else {
+    out << "static const char *const ABOUT =\n" << stringLiteral(node.about) << ";\n\n"
+        << "int main(int argc, char **argv) {\n"
+        << "  const int answered = L1_singleLinkNodeCommandLine(argc, argv, \"" << node.name << "\", ABOUT);\n"
+        << "  if (answered != L1_SINGLE_LINK_RUN_NODE) {\n    return answered;\n  }\n";
+  }
+  out << "  return L1_runFennic(" << prefix << "_NUMBER_OF_TASKS, " << prefix << "_NUMBER_OF_HUBS);\n}\n";
+  return {node.name + "_main.cpp", out.str()};
+}
+
 std::vector<GeneratedFile> writeSystem(const SystemLayout &system) {
   std::vector<GeneratedFile> files;
   for (const NodeLayout &node : system.nodes) {
@@ -232,6 +270,7 @@ std::vector<GeneratedFile> writeSystem(const SystemLayout &system) {
     files.push_back(writeLinkTables(system, node));
     files.push_back(writeIdentifiers(system, node));
     files.push_back(writeEntities(system, node));
+    files.push_back(writeMain(system, node));
   }
   return files;
 }

@@ -36,7 +36,11 @@ GeneratedFile writeIdentifiers(const SystemLayout &system, const NodeLayout &nod
 /* "Fennic_Node<N>.entities". */
 GeneratedFile writeEntities(const SystemLayout &system, const NodeLayout &node);
 
-/* All four files of every node. */
+/* "<Node>_main.cpp": the program's entry: a node with a link answers
+ * --help and refuses other arguments, then the node runs. */
+GeneratedFile writeMain(const SystemLayout &system, const NodeLayout &node);
+
+/* All five files of every node. */
 std::vector<GeneratedFile> writeSystem(const SystemLayout &system);
 
 /* "FENNIC_LINK"-style capitals of a name, as the header's macros use it. */

@@ -183,6 +183,16 @@ TEST(RefusedDescription, ReportsEveryFindingNotJustTheFirst) {
   EXPECT_NE(generated.errors[1].find("s.yaml:6:"), std::string::npos);
 }
 
+TEST(RefusedDescription, WhenTheBuildExpectsOtherNodes) {
+  const char *const text = "host: A\nnodes:\n  - name: A\n  - name: B\nlinks:\n  - {nodes: [A, B], port: 3000}\n";
+  EXPECT_TRUE(generateFromText(text, "s.yaml", {"A", "B"}).errors.empty());
+  const Generated swapped = generateFromText(text, "s.yaml", {"B", "A"});
+  ASSERT_EQ(swapped.errors.size(), 1u);
+  EXPECT_EQ(swapped.errors.front(),
+            "s.yaml:1:1: error: the build makes programs for the nodes B, A, but the description names A, B");
+  EXPECT_TRUE(swapped.files.empty());
+}
+
 TEST(RefusedDescription, ProgramWritesNothingAndExitsWithOne) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("fennic-gen-refused-" + std::to_string(::getpid()));

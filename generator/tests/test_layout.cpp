@@ -119,6 +119,10 @@ TEST(SingleNode, HasNoReceivePoolNorLinkTables) {
   EXPECT_NE(config.find("L1_RoutingTable[1] = {NULL};"), std::string::npos);
   EXPECT_EQ(config.find("linkPort_RoutingTable"), std::string::npos);
   EXPECT_NE(writeLinkTables(layout, solo).text.find("L1_Win32_NbrOfIsrs = 1;"), std::string::npos);
+  /* Without a link there is no link port for --help to name. */
+  const std::string main = writeMain(layout, solo).text;
+  EXPECT_NE(main.find("int main(void) {"), std::string::npos);
+  EXPECT_EQ(main.find("L1_singleLinkNodeCommandLine"), std::string::npos);
 }
 
 TEST_F(SampleSystem, HeaderNamesLocalAndAddressedIdentifiers) {
@@ -134,6 +138,23 @@ TEST_F(SampleSystem, HeaderNamesLocalAndAddressedIdentifiers) {
   EXPECT_NE(far.find("#define FAR_NEAR_HUB_GATE 0x200u"), std::string::npos);
   /* Two tasks with one entry function: declared once. */
   EXPECT_EQ(far.find("void Worker("), far.rfind("void Worker("));
+}
+
+TEST_F(SampleSystem, MainTellsByDefaultWhichNodeOfWhichSystemItIs) {
+  const std::string main = writeMain(layout, far()).text;
+  EXPECT_NE(main.find("    \"Far is node 5 of the system sample.\\n\";"), std::string::npos) << main;
+  EXPECT_NE(main.find("L1_singleLinkNodeCommandLine(argc, argv, \"Far\", ABOUT)"), std::string::npos);
+  EXPECT_NE(main.find("L1_runFennic(FAR_NUMBER_OF_TASKS, FAR_NUMBER_OF_HUBS)"), std::string::npos);
+}
+
+TEST(NodeMain, StatedAboutTextBecomesOneStringLinePerLine) {
+  const SystemLayout layout = layOutValid(
+      "host: A\nnodes:\n  - name: A\n    about: |\n      A \"quoted\" \\ line\n      and a second\n"
+      "  - name: B\nlinks:\n  - {nodes: [A, B], port: 3000}\n",
+      "about.yaml");
+  const std::string main = writeMain(layout, layout.nodes.front()).text;
+  EXPECT_NE(main.find("    \"A \\\"quoted\\\" \\\\ line\\n\"\n    \"and a second\\n\";"), std::string::npos)
+      << main;
 }
 
 TEST_F(SampleSystem, EveryFileSaysItIsGeneratedAndFromWhat) {
