@@ -86,12 +86,7 @@ class Reader {
       if (std::find(known.begin(), known.end(), key) != known.end()) {
         continue;
       }
-      std::string message = "unknown key '" + key + "' in " + where;
-      const std::string nearest = nearestName(key, known);
-      if (!nearest.empty()) {
-        message += "; did you mean '" + nearest + "'?";
-      }
-      report(placeOf(entry.first), message);
+      report(placeOf(entry.first), withSuggestion("unknown key '" + key + "' in " + where, key, known));
     }
   }
 
@@ -125,6 +120,20 @@ class Reader {
     return value;
   }
 
+  /* The start every record of the description shares: it must be a mapping
+   * of known keys, and it has a name. False when it is no mapping. */
+  bool openRecord(const YAML::Node &node, const std::vector<std::string> &keys, const std::string &what,
+                  Placed<std::string> &name) {
+    if (!expectMap(node, what)) {
+      return false;
+    }
+    checkKeys(node, keys, what);
+    if (const YAML::Node value = required(node, "name", what)) {
+      name = readString(value, "name");
+    }
+    return true;
+  }
+
   void readHost(const YAML::Node &root, SystemDescription &system) {
     const YAML::Node host = root["host"];
     if (!host) {
@@ -143,12 +152,8 @@ class Reader {
     NodeSpec spec;
     spec.at = placeOf(node);
     spec.traceElements = {DEFAULT_TRACE_ELEMENTS, spec.at};
-    if (!expectMap(node, "a node")) {
+    if (!openRecord(node, NODE_KEYS, "a node", spec.name)) {
       return spec;
-    }
-    checkKeys(node, NODE_KEYS, "a node");
-    if (const YAML::Node name = required(node, "name", "a node")) {
-      spec.name = readString(name, "name");
     }
     if (node["number"]) {
       spec.number = readNumber(node["number"], "number");
@@ -180,12 +185,8 @@ class Reader {
   TaskSpec readTask(const YAML::Node &node) {
     TaskSpec spec;
     spec.name.at = spec.priority.at = placeOf(node);
-    if (!expectMap(node, "a task")) {
+    if (!openRecord(node, TASK_KEYS, "a task", spec.name)) {
       return spec;
-    }
-    checkKeys(node, TASK_KEYS, "a task");
-    if (const YAML::Node name = required(node, "name", "a task")) {
-      spec.name = readString(name, "name");
     }
     /* The entry function is named like the task unless stated. */
     spec.entry = node["entry"] ? readString(node["entry"], "entry") : spec.name;
@@ -217,12 +218,8 @@ class Reader {
   HubSpec readHub(const YAML::Node &node) {
     HubSpec spec;
     spec.name.at = spec.kind.at = placeOf(node);
-    if (!expectMap(node, "a hub")) {
+    if (!openRecord(node, HUB_KEYS, "a hub", spec.name)) {
       return spec;
-    }
-    checkKeys(node, HUB_KEYS, "a hub");
-    if (const YAML::Node name = required(node, "name", "a hub")) {
-      spec.name = readString(name, "name");
     }
     const YAML::Node kind = required(node, "kind", "a hub");
     if (!kind) {
@@ -231,12 +228,8 @@ class Reader {
     const Placed<std::string> kindName = readString(kind, "kind");
     const auto known = std::find(HUB_KINDS.begin(), HUB_KINDS.end(), kindName.value);
     if (known == HUB_KINDS.end()) {
-      std::string message = "unknown hub kind '" + kindName.value + "' (semaphore, port, resource or pool)";
-      const std::string nearest = nearestName(kindName.value, HUB_KINDS);
-      if (!nearest.empty()) {
-        message += "; did you mean '" + nearest + "'?";
-      }
-      report(kindName.at, message);
+      report(kindName.at, withSuggestion("unknown hub kind '" + kindName.value + "' (semaphore, port, resource or pool)",
+                                         kindName.value, HUB_KINDS));
       return spec;
     }
     spec.kind = {static_cast<HubKind>(known - HUB_KINDS.begin()), kindName.at};

@@ -35,7 +35,9 @@ static std::size_t editDistance(const std::string &a, const std::string &b) {
   return d[a.size()][b.size()];
 }
 
-std::string nearestName(const std::string &word, const std::vector<std::string> &candidates) {
+/* Of `candidates`, the one closest to `word` in edits when it is close
+ * enough to be a likely typing slip; empty otherwise. */
+static std::string nearestName(const std::string &word, const std::vector<std::string> &candidates) {
   const std::size_t allowed = std::max<std::size_t>(1, word.size() / SUGGESTION_WORD_PER_EDIT);
   std::string best;
   std::size_t bestDistance = allowed + 1;
@@ -47,6 +49,14 @@ std::string nearestName(const std::string &word, const std::vector<std::string> 
     }
   }
   return best;
+}
+
+std::string withSuggestion(std::string message, const std::string &word, const std::vector<std::string> &candidates) {
+  const std::string nearest = nearestName(word, candidates);
+  if (!nearest.empty()) {
+    message += "; did you mean '" + nearest + "'?";
+  }
+  return message;
 }
 
 }  // namespace fennic::gen

@@ -22,9 +22,9 @@ using Diagnostics = std::vector<Diagnostic>;
 /* "file:line:column: error: message". */
 std::string formatDiagnostic(const std::string &file, const Diagnostic &diagnostic);
 
-/* Of `candidates`, the one closest to `word` in edits when it is close
- * enough to be a likely typing slip; empty otherwise. */
-std::string nearestName(const std::string &word, const std::vector<std::string> &candidates);
+/* `message`, followed by "; did you mean 'X'?" when one of `candidates` is
+ * close to `word`. */
+std::string withSuggestion(std::string message, const std::string &word, const std::vector<std::string> &candidates);
 
 }  // namespace fennic::gen
 

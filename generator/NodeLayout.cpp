@@ -57,15 +57,15 @@ std::vector<std::vector<int>> linkNeighbours(const SystemDescription &system) {
   return neighbours;
 }
 
-namespace {
-
-std::string hexId(uint32_t id) {
+std::string hexIdentifier(uint32_t id) {
   char text[16];
-  std::snprintf(text, sizeof text, "0x%03Xu", id);
+  std::snprintf(text, sizeof text, "0x%03X", id);
   return text;
 }
 
-std::string argumentOfId(uint32_t id) { return "(L1_TaskArguments)(uintptr_t)" + hexId(id); }
+namespace {
+
+std::string argumentOfId(uint32_t id) { return "(L1_TaskArguments)(uintptr_t)" + hexIdentifier(id) + "u"; }
 
 /* Builds the layout node by node, then resolves the names that cross nodes. */
 class LayoutBuilder {

@@ -142,6 +142,9 @@ struct SystemLayout {
   uint32_t hostServerPort = 0;
 };
 
+/* An identifier as the generated files write it: "0x103". */
+std::string hexIdentifier(uint32_t id);
+
 /* Node numbers in description order: stated, or the position in the list. */
 std::vector<int> nodeNumbers(const SystemDescription &system);
 

@@ -96,12 +96,7 @@ class Validator {
   const NodeSpec *knownNode(const Placed<std::string> &name, const std::string &what) {
     const NodeSpec *node = findNode(name.value);
     if (!node) {
-      std::string message = what + " names unknown node '" + name.value + "'";
-      const std::string nearest = nearestName(name.value, nodeNames());
-      if (!nearest.empty()) {
-        message += "; did you mean '" + nearest + "'?";
-      }
-      report(name.at, message);
+      report(name.at, withSuggestion(what + " names unknown node '" + name.value + "'", name.value, nodeNames()));
     }
     return node;
   }
