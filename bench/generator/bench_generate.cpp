@@ -22,7 +22,6 @@ namespace {
 
 const int NODES = 256;
 const int TASKS_PER_NODE = 5;
-const int HUBS_PER_NODE = 4;
 const int GRID_SIDE = 16;
 const int FIRST_PORT = 20000;
 const int RUNS = 9;
