@@ -20,6 +20,8 @@ demo_packages=(
   # configuration then serves both ./run.sh and ./test.sh.
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev
+  # fennic-gen reads system descriptions (YAML).
+  libyaml-cpp-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev
   qt6-documentation-tools assistant-qt6 libgl1-mesa-dev
 )
