@@ -28,31 +28,27 @@ const QColor HeaderBackground(0xa0, 0xa0, 0xa4);
 
 }
 
-OverviewStrip::OverviewStrip(EventChart *chart, QWidget *parent) : QWidget(parent), m_chart(chart)
+OverviewStrip::OverviewStrip(EventChart *chart, QWidget *parent)
+    : ChartStrip(chart,
+                 QStringLiteral("Processor load of each node over the whole trace. Click or drag to move the view, "
+                                "drag the frame's edges to zoom."),
+                 parent)
 {
-    setMouseTracking(true);
-    setToolTip(QStringLiteral("Processor load of each node over the whole trace. Click or drag to move the view, "
-                              "drag the frame's edges to zoom."));
 }
 
 int OverviewStrip::laneCount() const
 {
-    return std::max(1, m_chart->root()->childCount());
+    return std::max(1, chart()->root()->childCount());
 }
 
-QSize OverviewStrip::sizeHint() const
+int OverviewStrip::contentHeight() const
 {
-    return QSize(200, laneCount() * LaneHeight + 2 * Border);
-}
-
-int OverviewStrip::viewportLeft() const
-{
-    return m_chart->viewport()->mapTo(window(), QPoint()).x() - mapTo(window(), QPoint()).x();
+    return laneCount() * LaneHeight + 2 * Border;
 }
 
 OverviewFrame::Geometry OverviewStrip::stripGeometry() const
 {
-    const AxisFrame frame = m_chart->axisFrame();
+    const AxisFrame frame = chart()->axisFrame();
     OverviewFrame::Geometry geometry;
     geometry.left = viewportLeft() + frame.hdr;
     geometry.width = frame.contentWidth();
@@ -62,7 +58,7 @@ OverviewFrame::Geometry OverviewStrip::stripGeometry() const
 
 OverviewFrame::Span OverviewStrip::visibleSpan() const
 {
-    const AxisFrame frame = m_chart->axisFrame();
+    const AxisFrame frame = chart()->axisFrame();
     return {frame.visibleFrom(), std::min(frame.visibleTo(), std::max(frame.end, frame.visibleFrom()))};
 }
 
@@ -74,7 +70,7 @@ std::vector<double> OverviewStrip::laneLoads(const ViewNode &nodeRow, int column
     const Node &node = *nodeRow.node;
     const RunTimeline &timeline = node.timingStats().timeline();
     const OverviewFrame::Geometry strip = stripGeometry();
-    const bool logMode = !m_chart->isLinearMode();
+    const bool logMode = !chart()->isLinearMode();
     const qint32 offset = logMode ? 0 : nodeRow.offset;
     const auto timeAt = [&](int column) {
         const double position = strip.positionAt(strip.left + column);
@@ -95,7 +91,7 @@ void OverviewStrip::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
     const OverviewFrame::Geometry strip = stripGeometry();
-    const ViewRoot &root = *m_chart->root();
+    const ViewRoot &root = *chart()->root();
     QFont small = font();
     small.setPointSize(LabelPoints);
     painter.setFont(small);
@@ -112,8 +108,8 @@ void OverviewStrip::paintEvent(QPaintEvent *)
             if (bar > 0)
                 painter.fillRect(band.left() + column, band.bottom() + 1 - bar, 1, bar, LoadColour);
         }
-        if (m_chart->headerInLayout() > 0 && nodeRow->node) {
-            const QRect label(headerLeft, top, m_chart->headerInLayout(), LaneHeight - 1);
+        if (chart()->headerInLayout() > 0 && nodeRow->node) {
+            const QRect label(headerLeft, top, chart()->headerInLayout(), LaneHeight - 1);
             painter.fillRect(label, HeaderBackground);
             painter.setPen(Qt::white);
             painter.drawText(label.adjusted(LabelIndent, 0, -LabelIndent, 0), Qt::AlignLeft | Qt::AlignVCenter,
@@ -136,12 +132,12 @@ void OverviewStrip::paintEvent(QPaintEvent *)
 
 void OverviewStrip::showSpan(const OverviewFrame::Span &span, bool keepScale)
 {
-    AxisFrame frame = m_chart->axisFrame();
+    AxisFrame frame = chart()->axisFrame();
     if (keepScale)
         frame.scroll = span.from * frame.scale;
     else
-        frame = Navigation::showing(frame, span.from, span.to, m_chart->scaleLimits(), 0.0);
-    m_chart->showFrame(frame);
+        frame = Navigation::showing(frame, span.from, span.to, chart()->scaleLimits(), 0.0);
+    chart()->showFrame(frame);
 }
 
 void OverviewStrip::mousePressEvent(QMouseEvent *event)
@@ -162,7 +158,7 @@ void OverviewStrip::mousePressEvent(QMouseEvent *event)
     }
     m_grabOffset = strip.positionAt(x) - span.from;
     m_dragging = true;
-    m_chart->setFocus(Qt::MouseFocusReason);
+    chart()->setFocus(Qt::MouseFocusReason);
     updatePointerShape(x);
 }
 
@@ -179,7 +175,7 @@ void OverviewStrip::mouseMoveEvent(QMouseEvent *event)
     if (m_grip == OverviewFrame::Grip::Inside) {
         showSpan(OverviewFrame::moved(span, position - m_grabOffset - span.from, strip.end), true);
     } else {
-        const double shortest = m_chart->axisFrame().contentWidth() / std::max(m_chart->scaleLimits().max, 1e-9);
+        const double shortest = chart()->axisFrame().contentWidth() / std::max(chart()->scaleLimits().max, 1e-9);
         showSpan(OverviewFrame::resized(span, m_grip, position, shortest, strip.end), false);
     }
 }

@@ -1,10 +1,8 @@
 #pragma once
 
+#include "chartstrip.h"
 #include "overviewframe.h"
 
-#include <QWidget>
-
-class EventChart;
 class ViewNode;
 
 // The thin strip above the time ruler that shows the whole trace: one lane
@@ -12,7 +10,7 @@ class ViewNode;
 // the idle task) along the whole axis, and a frame around the part the
 // chart shows. A click or drag moves the chart's window; dragging an edge of
 // the frame zooms.
-class OverviewStrip : public QWidget
+class OverviewStrip : public ChartStrip
 {
     Q_OBJECT
 
@@ -27,9 +25,6 @@ public:
     // Loads of one node over the strip's columns [left, left + columns).
     std::vector<double> laneLoads(const ViewNode &nodeRow, int columns) const;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -37,14 +32,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    int viewportLeft() const;
+    int contentHeight() const override;
     int laneCount() const;
     // Moves the chart to show span: keeping its scale, or filling the view
     // with it.
     void showSpan(const OverviewFrame::Span &span, bool keepScale);
     void updatePointerShape(int x);
 
-    EventChart *m_chart;
     OverviewFrame::Grip m_grip = OverviewFrame::Grip::Outside;
     bool m_dragging = false;
     double m_grabOffset = 0;   // from the frame's start to the mouse, axis units

@@ -37,25 +37,19 @@ double resolutionOf(double time, double pixel)
 
 }
 
-TimeRuler::TimeRuler(EventChart *chart, QWidget *parent) : QWidget(parent), m_chart(chart)
+TimeRuler::TimeRuler(EventChart *chart, QWidget *parent)
+    : ChartStrip(chart, QStringLiteral("Click: cursor A, Shift+click: cursor B (Alt: no snapping to events)"), parent)
 {
-    setMouseTracking(true);
-    setToolTip(QStringLiteral("Click: cursor A, Shift+click: cursor B (Alt: no snapping to events)"));
 }
 
-QSize TimeRuler::sizeHint() const
+int TimeRuler::contentHeight() const
 {
-    return QSize(200, 2 * lineHeight() + MajorTick + 2 * Margin);
+    return 2 * lineHeight() + MajorTick + 2 * Margin;
 }
 
 int TimeRuler::lineHeight() const
 {
     return fontMetrics().height();
-}
-
-int TimeRuler::viewportLeft() const
-{
-    return m_chart->viewport()->mapTo(window(), QPoint()).x() - mapTo(window(), QPoint()).x();
 }
 
 void TimeRuler::setPointer(std::optional<int> viewportX)
@@ -68,23 +62,23 @@ void TimeRuler::setPointer(std::optional<int> viewportX)
 
 QString TimeRuler::readout() const
 {
-    const AxisFrame frame = m_chart->axisFrame();
-    const double pixel = m_chart->isLinearMode() ? 1.0 / frame.scale : 1.0;
+    const AxisFrame frame = chart()->axisFrame();
+    const double pixel = chart()->isLinearMode() ? 1.0 / frame.scale : 1.0;
     QStringList parts;
     if (m_pointer && *m_pointer >= frame.hdr && *m_pointer < frame.width) {
-        const double time = m_chart->timeAtPosition(frame.positionAt(*m_pointer));
+        const double time = chart()->timeAtPosition(frame.positionAt(*m_pointer));
         QString part = TimeTicks::readableTime(time, pixel);
-        Node *node = m_chart->root()->currentNode();
-        const ViewItem *row = node ? m_chart->root()->childById(node->id()) : nullptr;
+        Node *node = chart()->root()->currentNode();
+        const ViewItem *row = node ? chart()->root()->childById(node->id()) : nullptr;
         if (row && !node->events().empty()) {
-            const double offset = m_chart->isLinearMode() ? static_cast<const ViewNode *>(row)->offset : 0;
+            const double offset = chart()->isLinearMode() ? static_cast<const ViewNode *>(row)->offset : 0;
             part += QStringLiteral(" (%1: Ts %2 µs)")
                         .arg(node->title())
                         .arg(AxisTime::stampAt(node->events(), time - offset));
         }
         parts << part;
     }
-    const TimeCursors &cursors = m_chart->timeCursors();
+    const TimeCursors &cursors = chart()->timeCursors();
     if (cursors.a)
         parts << QStringLiteral("A %1").arg(TimeTicks::readableTime(*cursors.a, resolutionOf(*cursors.a, pixel)));
     if (cursors.b)
@@ -109,7 +103,7 @@ void TimeRuler::paintEvent(QPaintEvent *)
                      text.isEmpty() ? toolTip() : text);
 
     const int top = Margin + lineHeight();
-    const AxisFrame frame = m_chart->axisFrame();
+    const AxisFrame frame = chart()->axisFrame();
     const int left = viewportLeft();
     painter.setClipRect(QRect(left + frame.hdr, top, frame.contentWidth(), height() - top));
     painter.translate(left, 0);
@@ -123,16 +117,16 @@ void TimeRuler::paintEvent(QPaintEvent *)
 
 void TimeRuler::paintTicks(QPainter &painter, int top)
 {
-    const AxisFrame frame = m_chart->axisFrame();
+    const AxisFrame frame = chart()->axisFrame();
     if (!(frame.scale > 0) || frame.contentWidth() <= 0)
         return;
     const QFontMetrics metrics = fontMetrics();
     const auto width = [&metrics](const QString &label) { return metrics.horizontalAdvance(label); };
     const double from = frame.visibleFrom();
     const double to = frame.visibleTo();
-    const TimeTicks::Ticks ticks = m_chart->isLinearMode()
+    const TimeTicks::Ticks ticks = chart()->isLinearMode()
         ? TimeTicks::linearTicks(from, to, frame.scale, width, LabelGap)
-        : TimeTicks::logTicks(from, to, frame.scale, [this](double p) { return m_chart->timeAtPosition(p); }, width,
+        : TimeTicks::logTicks(from, to, frame.scale, [this](double p) { return chart()->timeAtPosition(p); }, width,
                               LabelGap);
     const int bottom = height() - 1;
     painter.setPen(TickColour);
@@ -150,9 +144,9 @@ void TimeRuler::paintTicks(QPainter &painter, int top)
 
 void TimeRuler::paintCursors(QPainter &painter, int top)
 {
-    const AxisFrame frame = m_chart->axisFrame();
-    const TimeCursors &cursors = m_chart->timeCursors();
-    const auto xOf = [&](double time) { return int(std::round(frame.xOf(m_chart->positionOfTime(time)))); };
+    const AxisFrame frame = chart()->axisFrame();
+    const TimeCursors &cursors = chart()->timeCursors();
+    const auto xOf = [&](double time) { return int(std::round(frame.xOf(chart()->positionOfTime(time)))); };
     if (cursors.a && cursors.b) {
         const int a = xOf(*cursors.a);
         const int b = xOf(*cursors.b);
@@ -179,12 +173,12 @@ void TimeRuler::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const int x = int(event->position().x()) - viewportLeft();
-    if (x < m_chart->headerInLayout() || x >= m_chart->viewport()->width())
+    if (x < chart()->headerInLayout() || x >= chart()->viewport()->width())
         return;
     const TimeCursor which = event->modifiers().testFlag(Qt::ShiftModifier) ? TimeCursor::B : TimeCursor::A;
     const bool snap = !event->modifiers().testFlag(Qt::AltModifier);
-    m_chart->setTimeCursor(which, m_chart->cursorTimeAt(x, snap));
-    m_chart->setFocus(Qt::MouseFocusReason);
+    chart()->setTimeCursor(which, chart()->cursorTimeAt(x, snap));
+    chart()->setFocus(Qt::MouseFocusReason);
 }
 
 void TimeRuler::mouseMoveEvent(QMouseEvent *event)

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include "chartstrip.h"
 
 #include <optional>
-
-class EventChart;
 
 // The strip above an event chart that tells the time: ticks and labels of
 // the chart's axis (real times also on the logarithmic axis), the time under
@@ -12,7 +10,7 @@ class EventChart;
 // and the time cursors A and B with their distance. A click sets cursor A,
 // Shift+click cursor B, both snapping to the nearest event edge unless Alt
 // is held.
-class TimeRuler : public QWidget
+class TimeRuler : public ChartStrip
 {
     Q_OBJECT
 
@@ -27,9 +25,6 @@ public:
     // their distance, or how to set a cursor.
     QString readout() const;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -37,12 +32,10 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    // Ruler x of the chart viewport's x 0.
-    int viewportLeft() const;
+    int contentHeight() const override;
     int lineHeight() const;
     void paintTicks(QPainter &painter, int top);
     void paintCursors(QPainter &painter, int top);
 
-    EventChart *m_chart;
     std::optional<int> m_pointer;
 };

@@ -2,10 +2,8 @@
 
 #include "plotgeometry.h"
 
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -16,9 +14,8 @@ const QColor LongestColour(0xc0, 0x30, 0x30);
 
 }
 
-HistogramView::HistogramView(QWidget *parent) : QWidget(parent)
+HistogramView::HistogramView(QWidget *parent) : StatsPlot(MinimumHeight, parent)
 {
-    setMinimumHeight(MinimumHeight);
 }
 
 QSize HistogramView::sizeHint() const
@@ -42,13 +39,13 @@ void HistogramView::setLengths(std::vector<TimedItem> lengths, const QString &no
 void HistogramView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (PlotGeometry::binsFor(PlotGeometry::plotArea(rect()).width()) != m_maxBins)
+    if (PlotGeometry::binsFor(plotArea().width()) != m_maxBins)
         rebuild();
 }
 
 void HistogramView::rebuild()
 {
-    m_maxBins = PlotGeometry::binsFor(PlotGeometry::plotArea(rect()).width());
+    m_maxBins = PlotGeometry::binsFor(plotArea().width());
     m_histogram = makeHistogram(m_lengths, m_maxBins);
     m_nextInBin.assign(std::size_t(m_histogram.bins()), 0);
     update();
@@ -58,7 +55,7 @@ bool HistogramView::onLongestMark(const QPoint &pos) const
 {
     if (m_longest.item < 0)
         return false;
-    const QRect plot = PlotGeometry::plotArea(rect());
+    const QRect plot = plotArea();
     return std::abs(pos.x() - PlotGeometry::xOfLength(m_histogram, plot, m_longest.length)) <= MarkReach
         && pos.y() >= plot.top() - PlotGeometry::TopMargin && pos.y() <= plot.bottom();
 }
@@ -67,7 +64,7 @@ qint32 HistogramView::itemAt(const QPoint &pos)
 {
     if (onLongestMark(pos))
         return m_longest.item;
-    const QRect plot = PlotGeometry::plotArea(rect());
+    const QRect plot = plotArea();
     const int bin = PlotGeometry::binAt(m_histogram, plot, pos.x());
     if (bin < 0 || pos.y() < plot.top() || pos.y() > plot.bottom() || m_histogram.count(bin) == 0)
         return -1;
@@ -90,7 +87,7 @@ QString HistogramView::toolTipAt(const QPoint &pos) const
 {
     if (onLongestMark(pos))
         return QStringLiteral("The longest %1: %2 µs. Click to show it.").arg(m_noun).arg(m_longest.length);
-    const QRect plot = PlotGeometry::plotArea(rect());
+    const QRect plot = plotArea();
     const int bin = PlotGeometry::binAt(m_histogram, plot, pos.x());
     if (bin < 0)
         return QString();
@@ -106,25 +103,11 @@ QString HistogramView::toolTipAt(const QPoint &pos) const
                        .arg(m_nextInBin[std::size_t(bin)] + 1);
 }
 
-bool HistogramView::event(QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const QString text = toolTipAt(help->pos());
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), text, this);
-        return true;
-    }
-    return QWidget::event(event);
-}
-
 void HistogramView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
-    const QRect plot = PlotGeometry::plotArea(rect());
+    const QRect plot = plotArea();
     painter.setPen(palette().color(QPalette::Text));
     if (m_histogram.bins() == 0) {
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Nothing to count"));
@@ -135,14 +118,8 @@ void HistogramView::paintEvent(QPaintEvent *)
         painter.fillRect(PlotGeometry::barRect(m_histogram, bin, plot), BarColour);
 
     // Axes: counts up the left, lengths along the bottom.
-    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
-    painter.drawLine(plot.bottomLeft(), plot.topLeft());
+    paintAxes(painter, plot, QString::number(m_histogram.count(m_histogram.fullestBin)), QStringLiteral("0"));
     const QFontMetrics metrics = painter.fontMetrics();
-    const qint32 fullest = m_histogram.count(m_histogram.fullestBin);
-    painter.drawText(QRect(0, plot.top() - metrics.height() / 2, PlotGeometry::LeftMargin - 4, metrics.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, QString::number(fullest));
-    painter.drawText(QRect(0, plot.bottom() - metrics.height() / 2, PlotGeometry::LeftMargin - 4, metrics.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0"));
     const int textTop = plot.bottom() + 3;
     const TraceTime end = m_histogram.upperEdge(m_histogram.bins() - 1);
     painter.drawText(QRect(plot.left() - 40, textTop, 80, metrics.height()), Qt::AlignHCenter,

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "histogram.h"
+#include "statsplot.h"
 
 #include <QString>
-#include <QWidget>
 
 #include <vector>
 
@@ -11,7 +11,7 @@
 // and a mark at the longest. Clicking a bar chooses its items one after the
 // other, each click the next; clicking the mark chooses the longest. What a
 // chosen item means (a run slice, a request) is the owner's.
-class HistogramView : public QWidget
+class HistogramView : public StatsPlot
 {
     Q_OBJECT
 
@@ -34,7 +34,6 @@ signals:
     void itemChosen(qint32 item);
 
 protected:
-    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -46,7 +45,7 @@ private:
 
     void rebuild();
     bool onLongestMark(const QPoint &pos) const;
-    QString toolTipAt(const QPoint &pos) const;
+    QString toolTipAt(const QPoint &pos) const override;
 
     std::vector<TimedItem> m_lengths;
     TimedItem m_longest;

@@ -3,9 +3,7 @@
 #include "plotgeometry.h"
 #include "runtimeline.h"
 
-#include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -15,9 +13,8 @@ const QColor LoadColour(0xd0, 0x80, 0x40);
 
 }
 
-LoadGraph::LoadGraph(QWidget *parent) : QWidget(parent)
+LoadGraph::LoadGraph(QWidget *parent) : StatsPlot(MinimumHeight, parent)
 {
-    setMinimumHeight(MinimumHeight);
 }
 
 QSize LoadGraph::sizeHint() const
@@ -40,41 +37,31 @@ void LoadGraph::resizeEvent(QResizeEvent *event)
 void LoadGraph::rebuild()
 {
     m_profile.clear();
-    const QRect plot = PlotGeometry::plotArea(rect());
+    const QRect plot = plotArea();
     if (m_timeline && plot.width() > 0)
         m_profile = m_timeline->loadProfile(0, m_timeline->traceEnd(), std::max(1, plot.width() / BucketWidth));
     update();
 }
 
-bool LoadGraph::event(QEvent *event)
+QString LoadGraph::toolTipAt(const QPoint &pos) const
 {
-    if (event->type() != QEvent::ToolTip)
-        return QWidget::event(event);
-    auto *help = static_cast<QHelpEvent *>(event);
-    const QRect plot = PlotGeometry::plotArea(rect());
-    const int bucket = PlotGeometry::bucketAt(int(m_profile.size()), plot, help->pos().x());
-    if (bucket < 0 || !m_timeline) {
-        QToolTip::hideText();
-        return true;
-    }
+    const int bucket = PlotGeometry::bucketAt(int(m_profile.size()), plotArea(), pos.x());
+    if (bucket < 0 || !m_timeline)
+        return QString();
     // The buckets' edges as loadProfile takes them: rounded down.
     const TraceTime end = m_timeline->traceEnd();
     const auto edge = [&](int b) { return double(end * b / TraceTime(m_profile.size())); };
     const double resolution = std::max(1.0, double(end) / double(m_profile.size()));
-    QToolTip::showText(help->globalPos(),
-                       QStringLiteral("%1 to %2: load %3%")
-                           .arg(TimeTicks::readableTime(edge(bucket), resolution),
-                                TimeTicks::readableTime(edge(bucket + 1), resolution))
-                           .arg(m_profile[std::size_t(bucket)] * 100.0, 0, 'f', 1),
-                       this);
-    return true;
+    return QStringLiteral("%1 to %2: load %3%")
+        .arg(TimeTicks::readableTime(edge(bucket), resolution), TimeTicks::readableTime(edge(bucket + 1), resolution))
+        .arg(m_profile[std::size_t(bucket)] * 100.0, 0, 'f', 1);
 }
 
 void LoadGraph::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
-    const QRect plot = PlotGeometry::plotArea(rect());
+    const QRect plot = plotArea();
     const int buckets = int(m_profile.size());
     for (int bucket = 0; bucket < buckets; ++bucket) {
         const int left = plot.left() + int(qint64(plot.width()) * bucket / buckets);
@@ -84,14 +71,7 @@ void LoadGraph::paintEvent(QPaintEvent *)
     }
 
     painter.setPen(palette().color(QPalette::Text));
-    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
-    painter.drawLine(plot.bottomLeft(), plot.topLeft());
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int labelWidth = PlotGeometry::LeftMargin - 4;
-    painter.drawText(QRect(0, plot.top() - metrics.height() / 2, labelWidth, metrics.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("100%"));
-    painter.drawText(QRect(0, plot.bottom() - metrics.height() / 2, labelWidth, metrics.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0%"));
+    paintAxes(painter, plot, QStringLiteral("100%"), QStringLiteral("0%"));
     painter.drawText(QRect(plot.left(), 0, plot.width(), PlotGeometry::TopMargin), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("Processor load (time outside the idle task)"));
     if (m_timeline)

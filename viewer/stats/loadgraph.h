@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "statsplot.h"
 
 #include <vector>
 
@@ -10,7 +10,7 @@ class RunTimeline;
 // A node's processor load over its whole trace: the share of time outside
 // the idle task in equal parts of the trace, one bar per few pixels. The
 // tool tip tells a part's time range and load.
-class LoadGraph : public QWidget
+class LoadGraph : public StatsPlot
 {
     Q_OBJECT
 
@@ -24,7 +24,6 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -35,6 +34,7 @@ private:
     static constexpr int TickLength = 3;
 
     void rebuild();
+    QString toolTipAt(const QPoint &pos) const override;
     void paintTimeAxis(QPainter &painter, const QRect &plot);
 
     const RunTimeline *m_timeline = nullptr;
