@@ -5,7 +5,8 @@
 #
 #   build-asan         AddressSanitizer + UndefinedBehaviorSanitizer: every
 #                      node-program test (kernel, platform, hubs, link,
-#                      hostservices, e2e) and the fuzz corpora replays
+#                      hostservices, e2e), the generator tests and the
+#                      fuzz corpora replays
 #   build-asan-viewer  the same sanitizers: the viewer model tests
 #   build-tsan         ThreadSanitizer: the tests whose threads it can follow
 #                      (scripts/tsan-suppressions.txt says which are left out
@@ -32,7 +33,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt}
 
-node_labels='^(kernel|platform|hubs|link|hostservices|e2e|fuzz)$'
+node_labels='^(kernel|platform|hubs|link|hostservices|e2e|generator|fuzz)$'
 
 # configure <dir> <sanitizers> <cmake args...>: Debug keeps assertions on; -O1
 # keeps the sanitized tests fast and the stacks readable.
