@@ -33,7 +33,12 @@ class ViewManager;
 
 // The viewer's one top-level window: every command as an action laid out by
 // the SmartMenu, the item tree, property browser and task statistics on the
-// left, and the node views as tabs of an MDI area on the right.
+// left, and the node views as tabs of an MDI area on the right. The window
+// wires these together; what the commands do lives with what they act on
+// (ViewManager, RecentMenu, ExportDialogs, GoToDialogs). Its definition is
+// spread by concern: tracerwindow.cpp (construction, item tree, files),
+// tracerwindowactions.cpp (the action table), tracerwindowchart.cpp (chart
+// commands) and tracerwindowviews.cpp (placing and closing views).
 class TracerWindow : public QMainWindow
 {
     Q_OBJECT

@@ -36,8 +36,8 @@ void TracerWindow::showViewGroups(bool shown)
     m_smartMenu->setGroupEnabled(ViewGroup, shown);
     // The exports write the active view.
     action(ActionId::Export)->setEnabled(shown);
-    for (QAction *action : menu(MenuId::Export)->actions())
-        action->setEnabled(shown);
+    for (QAction *exportAction : menu(MenuId::Export)->actions())
+        exportAction->setEnabled(shown);
 }
 
 // Not apart: the node joins the first view of its project. Apart: a further
