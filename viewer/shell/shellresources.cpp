@@ -1,5 +1,7 @@
 #include "shellresources.h"
 
+#include <QIcon>
+#include <QString>
 #include <QtGlobal>
 
 static void registerShellResources()
@@ -11,4 +13,9 @@ void initShellResources()
 {
     static const bool registered = (registerShellResources(), true);
     Q_UNUSED(registered)
+}
+
+QIcon shellIcon(const QString &name)
+{
+    return QIcon(QStringLiteral(":/interface/resources/") + name);
 }

@@ -3,8 +3,9 @@
 #include "nodeviewwindow.h"
 #include "recentlist.h"
 
-#include <QIcon>
 #include <QMainWindow>
+
+#include <array>
 
 class ItemTree;
 class LegendWindow;
@@ -28,10 +29,16 @@ class TaskStatChart;
 class TimingStatsWindow;
 class Tracer;
 class TracerItem;
+class ViewManager;
 
 // The viewer's one top-level window: every command as an action laid out by
 // the SmartMenu, the item tree, property browser and task statistics on the
-// left, and the node views as tabs of an MDI area on the right.
+// left, and the node views as tabs of an MDI area on the right. The window
+// wires these together; what the commands do lives with what they act on
+// (ViewManager, RecentMenu, ExportDialogs, GoToDialogs). Its definition is
+// spread by concern: tracerwindow.cpp (construction, item tree, files),
+// tracerwindowactions.cpp (the action table), tracerwindowchart.cpp (chart
+// commands) and tracerwindowviews.cpp (placing and closing views).
 class TracerWindow : public QMainWindow
 {
     Q_OBJECT
@@ -54,15 +61,15 @@ public:
     TaskStatChart *taskStatChart() const { return m_taskStatChart; }
     QMdiArea *mdiArea() const { return m_mdiArea; }
     SmartMenu *smartMenu() const { return m_smartMenu; }
-    QMenu *recentNodesMenu() const { return m_recentNodes.menu; }
-    QMenu *recentProjectsMenu() const { return m_recentProjects.menu; }
-    QMenu *viewListMenu() const { return m_viewListMenu; }
+    QMenu *recentNodesMenu() const { return m_recentNodes.menu(); }
+    QMenu *recentProjectsMenu() const { return m_recentProjects.menu(); }
+    QMenu *viewListMenu() const { return menu(MenuId::ViewList); }
     QMenu *projectMenu() const { return m_projectMenu; }
     QMenu *nodeMenu() const { return m_nodeMenu; }
     SettingsWindow *settingsWindow() const { return m_settingsWindow; }
     LegendWindow *legendWindow() const { return m_legendWindow; }
     QList<NodeViewWindow *> nodeViews() const;
-    QMenu *exportMenu() const { return m_exportMenu; }
+    QMenu *exportMenu() const { return menu(MenuId::Export); }
 
     // File > Export without the file dialog: the active node view to path.
     // Each returns whether the file was written; a failed write leaves the
@@ -144,43 +151,52 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct ActionRow;
-    // A recent list, the Tracer's limit for it and the menu that shows it.
-    struct RecentMenu
-    {
-        RecentList list;
-        const char *limitId;            // the setting that holds the limit
-        int (Tracer::*limit)() const;   // the limit as the Tracer read it
-        QIcon icon;
-        QMenu *menu = nullptr;
+    // The window's actions, in the order of the action table; each is
+    // described by one row (see ActionRow).
+    enum class ActionId {
+        OpenNode, RecentNodes, RecentProjects, ToggleItemTree, TogglePropBrowser, ToggleTaskStats, Settings,
+        MenuMode, ModeTabs, ModeToolbars, ModeMenus, ModeMenusToolbars, ViewList, TileViews, TileViewsVertically,
+        CascadeViews, FitViews, CloseView, CloseAllViews, CloseProject, ViewNodes, CloseNode, ViewNode, ViewNodeApart,
+        ScrollSync, AxisMode, LinearMode, LogMode, Header, InternalHeader, ExternalHeader, ZoomIn, ZoomOut,
+        ZoomToFit, ZoomToSelection, SetCursorA, SetCursorB, ClearCursors, Help,
+        // Beyond the original table: exports, timing statistics, find, go to
+        // and the legend (zoom to fit or selection and the cursors above).
+        Export, ExportTraceEvent, ExportCsv, ExportImage, TimingStats, Find, FindNext, FindPrevious, GoToTime,
+        GoToEvent, Legend,
+        Count
     };
+    // The submenus that actions carry.
+    enum class MenuId { None, RecentNodes, RecentProjects, MenuModes, ViewList, AxisMode, Header, Export, Count };
+    struct ActionRow;
+    struct GroupRow;
+    static const ActionRow ActionRows[];
+    static const GroupRow GroupRows[];
 
-    void readGeometry();
-    void writeGeometry();
+    QAction *action(ActionId id) const { return m_actions[size_t(id)]; }
+    QMenu *menu(MenuId id) const { return m_menus[size_t(id)]; }
+    static const ActionRow &actionRow(ActionId id);
+
     void createActions();
     QAction *makeAction(const ActionRow &row);
     void createGroups();
     void createContextMenus();
+    // The group's actions, with its separators, into menu.
+    void listGroup(int group, QMenu *menu) const;
     void createCentralWidget();
     void createConnections();
     // The group strip asks for the width of all its shown tabs; the window
     // grows for it only as far as the screen has room.
     void limitMenuWidth();
 
-    void loadRecent(RecentMenu &recent);
-    void saveRecent(const RecentMenu &recent) const;
-    void addRecent(RecentMenu &recent, const QString &entry);
-    void showRecent(RecentMenu &recent);
     void addToRecentLists(const QString &path);
     Node *openWithProgress(const QString &path, int source);
     void showNodeInTree(Node *node);
+    // Lists a new view and connects it to the window's slots.
+    void wireView(NodeViewWindow *view);
 
-    NodeViewWindow *createNodeView(Project *project, int viewNumber);
-    QList<NodeViewWindow *> projectViews(const Project *project) const;
-    static QList<int> viewNumbers(const QList<NodeViewWindow *> &views);
-    static void setViewNumbers(const QList<NodeViewWindow *> &views, const QList<int> &numbers);
-
-    void popupActionMenu(QAction *action, int group, QMenu *menu);
+    // Opens the submenu the action carries under its button in its group's
+    // tool bar, or under the group's menu title.
+    void popupCarriedMenu(ActionId id);
     void updateLeftColumn();
     void setAxisMode(bool linear);
     void setHeaderMode(bool external);
@@ -190,69 +206,16 @@ private:
     NodeViewWindow *currentNodeView() const;
     Node *currentNode() const;
     Project *currentProject() const;
-    // Asks for a path to export to (filters: "Name (*.ext)" entries
-    // separated by ";;"), starting in the view's project folder; empty when
-    // the user cancels.
-    QString askExportPath(const QString &title, const QString &fileName, const QString &filters);
-    void reportExport(bool written, const QString &path);
 
     Tracer &m_tracer;
     // Made first: the actions that arrange the views connect to it.
     QMdiArea *m_mdiArea;
-
-    // The actions, in the order of the action table.
-    QAction *m_actionOpenNode;
-    QAction *m_actionRecentNodes;
-    QAction *m_actionRecentProjects;
-    QAction *m_actionToggleItemTree;
-    QAction *m_actionTogglePropBrowser;
-    QAction *m_actionToggleTaskStats;
-    QAction *m_actionSettings;
-    QAction *m_actionMenuMode;
-    QAction *m_actionModeTabs;
-    QAction *m_actionModeToolbars;
-    QAction *m_actionModeMenus;
-    QAction *m_actionModeMenusToolbars;
-    QActionGroup *m_menuModesGroup;
-    QAction *m_actionViewList;
-    QAction *m_actionTileViews;
-    QAction *m_actionTileViewsVertically;
-    QAction *m_actionCascadeViews;
-    QAction *m_actionFitViews;
-    QAction *m_actionCloseView;
-    QAction *m_actionCloseAllViews;
-    QAction *m_actionCloseProject;
-    QAction *m_actionViewNodes;
-    QAction *m_actionCloseNode;
-    QAction *m_actionViewNode;
-    QAction *m_actionViewNodeApart;
-    QAction *m_actionScrollSync;
-    QAction *m_actionAxisMode;
-    QAction *m_actionLinearMode;
-    QAction *m_actionLogMode;
-    QAction *m_actionHeader;
-    QAction *m_actionInternalHeader;
-    QAction *m_actionExternalHeader;
-    QAction *m_actionZoomIn;
-    QAction *m_actionZoomOut;
-    QAction *m_actionZoomToFit;
-    QAction *m_actionZoomToSelection;
-    QAction *m_actionSetCursorA;
-    QAction *m_actionSetCursorB;
-    QAction *m_actionClearCursors;
-    QAction *m_actionHelp;
-    QAction *m_actionExport;
-    QAction *m_actionExportTraceEvent;
-    QAction *m_actionExportCsv;
-    QAction *m_actionExportImage;
-    QAction *m_actionTimingStats;
-    // Beyond the original table: find, go to and the legend.
-    QAction *m_actionFind;
-    QAction *m_actionFindNext;
-    QAction *m_actionFindPrevious;
-    QAction *m_actionGoToTime;
-    QAction *m_actionGoToEvent;
-    QAction *m_actionLegend;
+    ViewManager *m_views;
+    std::array<QAction *, size_t(ActionId::Count)> m_actions{};
+    std::array<QMenu *, size_t(MenuId::Count)> m_menus{};
+    QActionGroup *m_menuModesGroup = nullptr;
+    RecentMenu m_recentNodes;
+    RecentMenu m_recentProjects;
 
     QSplitter *m_mainSplitter = nullptr;
     QSplitter *m_leftSplitter = nullptr;
@@ -260,15 +223,8 @@ private:
     QTableWidget *m_propertyTable = nullptr;
     QScrollArea *m_statsArea = nullptr;
     TaskStatChart *m_taskStatChart = nullptr;
-    RecentMenu m_recentNodes;
-    RecentMenu m_recentProjects;
-    QMenu *m_viewListMenu;
-    QMenu *m_modeMenu;
-    QMenu *m_headerMenu;
     QMenu *m_projectMenu = nullptr;
     QMenu *m_nodeMenu = nullptr;
-    QMenu *m_menuModeMenu;
-    QMenu *m_exportMenu;
     SettingsWindow *m_settingsWindow = nullptr;
     LegendWindow *m_legendWindow = nullptr;
     SmartMenu *m_smartMenu;

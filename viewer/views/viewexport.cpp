@@ -6,6 +6,7 @@
 #include "nodeviewwindow.h"
 #include "viewroot.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
@@ -27,12 +28,35 @@ bool writeTraceEvents(const NodeViewWindow &view, QIODevice &out)
     return TraceEventExport::write(out, {traceEventGroup(view)});
 }
 
+namespace {
+
+// An export that fails half-way leaves what was there before.
+bool writeWhole(const QString &path, const std::function<bool(QIODevice &)> &write)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = AtomicFile::write(path, write).written;
+    QApplication::restoreOverrideCursor();
+    return written;
+}
+
+}
+
+bool saveTraceEvents(const NodeViewWindow &view, const QString &path)
+{
+    return writeWhole(path, [&view](QIODevice &out) { return writeTraceEvents(view, out); });
+}
+
 bool writeEventList(const NodeViewWindow &view, QIODevice &out)
 {
     const QAbstractItemModel *list = view.eventList()->model();
     if (!view.currentNode() || !list)
         return false;
     return EventListCsv::write(out, *list, view.currentNode()->title());
+}
+
+bool saveEventList(const NodeViewWindow &view, const QString &path)
+{
+    return writeWhole(path, [&view](QIODevice &out) { return writeEventList(view, out); });
 }
 
 ImageFormat imageFormatFor(const QString &path)
@@ -67,6 +91,11 @@ bool writeImage(QWidget &widget, const QString &path)
                return svg ? writeSvg(widget, out) : widget.grab().save(&out, "PNG");
            })
         .written;
+}
+
+bool saveImage(NodeViewWindow &view, const QString &path)
+{
+    return view.widget() && writeImage(*view.widget(), path);
 }
 
 }

@@ -17,11 +17,16 @@ namespace ViewExport {
 TraceEventExport::NodeGroup traceEventGroup(const NodeViewWindow &view);
 // Returns whether every write succeeded.
 bool writeTraceEvents(const NodeViewWindow &view, QIODevice &out);
+// To a file, written whole or not at all under a wait cursor; returns
+// whether it was written.
+bool saveTraceEvents(const NodeViewWindow &view, const QString &path);
 
 // The current node's event list exactly as the list shows it (with any
 // filter in front of it), the node's title in a first column. Returns false
 // without a current node or when a write failed.
 bool writeEventList(const NodeViewWindow &view, QIODevice &out);
+// To a file, as saveTraceEvents writes it.
+bool saveEventList(const NodeViewWindow &view, const QString &path);
 
 enum class ImageFormat { Png, Svg };
 // SVG for a path ending in ".svg" (any case), PNG otherwise.
@@ -30,5 +35,8 @@ ImageFormat imageFormatFor(const QString &path);
 // SVG drawn by the widgets' own painting (vectors and text). Returns whether
 // the file was written; it is written whole or not at all.
 bool writeImage(QWidget &widget, const QString &path);
+// The view's content without the frame of its sub-window, as writeImage
+// writes it.
+bool saveImage(NodeViewWindow &view, const QString &path);
 
 }

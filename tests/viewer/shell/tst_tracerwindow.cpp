@@ -34,6 +34,8 @@ private slots:
     void geometryKeptAcrossRestart();
     void actions_data();
     void actions();
+    void menusListTheirActions_data();
+    void menusListTheirActions();
     void menuModeActionMatchesStoredMode_data();
     void menuModeActionMatchesStoredMode();
     void groupsAndPropertiesFollowCurrentItem_data();
@@ -231,6 +233,63 @@ void TestTracerWindow::actions()
     QCOMPARE(found->menu() != nullptr, hasMenu);
     if (!name.startsWith(QLatin1String("action_Mode")))
         QVERIFY(!found->icon().isNull());
+}
+
+// Where each action is listed, in order, a separator written as "-": the
+// groups (their menus; tool bars and tabs get the same calls), the context
+// menus of project and node items, and the submenus actions carry.
+void TestTracerWindow::menusListTheirActions_data()
+{
+    QTest::addColumn<QString>("menu");      // "group N", "project", "node" or the name of the carrying action
+    QTest::addColumn<QStringList>("listed");  // object names without "action_"
+
+    QTest::newRow("File") << "group 0"
+                          << QStringList{"OpenNode", "-", "RecentNodes", "RecentProjects", "-", "Export"};
+    QTest::newRow("Tracer") << "group 1"
+                            << QStringList{"ToggleItemTree", "TogglePropBrowser", "ToggleTaskStats", "-", "MenuMode",
+                                           "-", "Settings"};
+    QTest::newRow("Views") << "group 2"
+                           << QStringList{"ViewList", "-", "TileViews", "TileViewsVertically", "CascadeViews",
+                                          "FitViews", "-", "CloseView", "CloseAllViews"};
+    QTest::newRow("Project") << "group 3" << QStringList{"ViewNodes", "-", "CloseProject"};
+    QTest::newRow("Node") << "group 4" << QStringList{"ViewNode", "ViewNodeApart", "TimingStats", "-", "CloseNode"};
+    QTest::newRow("View") << "group 5"
+                          << QStringList{"ScrollSync", "AxisMode",   "Header",       "-",          "ZoomIn",
+                                         "ZoomOut",    "ZoomToFit",  "ZoomToSelection", "-",       "SetCursorA",
+                                         "SetCursorB", "ClearCursors", "-",          "Find",       "FindNext",
+                                         "FindPrevious", "GoToTime", "GoToEvent",    "-",          "Legend"};
+    QTest::newRow("Help") << "group 6" << QStringList{"Manual"};
+    QTest::newRow("project item") << "project" << QStringList{"ViewNodes", "-", "CloseProject"};
+    QTest::newRow("node item") << "node" << QStringList{"ViewNode", "ViewNodeApart", "TimingStats", "-", "CloseNode"};
+    QTest::newRow("menu modes") << "action_MenuMode"
+                                << QStringList{"ModeTabs", "ModeToolbars", "ModeMenus", "ModeMenusToolbars"};
+    QTest::newRow("axis mode") << "action_AxisMode" << QStringList{"LinearMode", "LogMode"};
+    QTest::newRow("header") << "action_Header" << QStringList{"InternalHeader", "ExternalHeader"};
+    QTest::newRow("exports") << "action_Export" << QStringList{"ExportTraceEvent", "ExportCsv", "ExportImage"};
+    QTest::newRow("no view yet") << "action_ViewList" << QStringList{};
+}
+
+void TestTracerWindow::menusListTheirActions()
+{
+    QFETCH(QString, menu);
+    QFETCH(QStringList, listed);
+
+    ShellFixture shell;
+    const QMenu *shown = nullptr;
+    if (menu.startsWith(QLatin1String("group ")))
+        shown = shell.window->smartMenu()->groupMenu(menu.mid(6).toInt());
+    else if (menu == QLatin1String("project"))
+        shown = shell.window->projectMenu();
+    else if (menu == QLatin1String("node"))
+        shown = shell.window->nodeMenu();
+    else
+        shown = action(shell, qPrintable(menu))->menu();
+    QVERIFY(shown);
+
+    QStringList names;
+    for (const QAction *entry : shown->actions())
+        names.append(entry->isSeparator() ? QStringLiteral("-") : entry->objectName().remove(QStringLiteral("action_")));
+    QCOMPARE(names, listed);
 }
 
 void TestTracerWindow::menuModeActionMatchesStoredMode_data()
