@@ -21,7 +21,6 @@
 #include "workspace.h"
 
 #include <QApplication>
-#include <QTreeWidgetItem>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,9 +65,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const int runs = argc > 2 ? std::atoi(argv[2]) : 9;
-    QTreeWidgetItem root;
     Workspace workspace;
-    Node *node = workspace.openNode(QString::fromLocal8Bit(argv[1]), &root, Workspace::FROM_CMDLINE);
+    Node *node = workspace.openNode(QString::fromLocal8Bit(argv[1]), Workspace::FROM_CMDLINE);
     if (!node || node->events().empty() || node->tasks().isEmpty())
         return 1;
     const std::vector<NodeEvent> &events = node->events();

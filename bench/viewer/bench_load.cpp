@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTreeWidgetItem>
 
 #include <expat.h>
 
@@ -79,12 +78,11 @@ struct Load
 // A fresh workspace each time, so that the same file can be opened again.
 bool openNode(const QString &path, Load &load)
 {
-    QTreeWidgetItem root;   // outlives the workspace, whose projects hang under it
     Workspace workspace;
     workspace.setMessageSink([](const QString &message) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
     const long long residentBefore = statusValue("VmRSS:");
     const Stopwatch stopwatch;
-    Node *node = workspace.openNode(path, &root, Workspace::FROM_CMDLINE);
+    Node *node = workspace.openNode(path, Workspace::FROM_CMDLINE);
     load.timing = stopwatch.elapsed();
     if (!node)
         return false;

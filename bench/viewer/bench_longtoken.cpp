@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTreeWidgetItem>
 
 #include <cstdio>
 
@@ -85,11 +84,10 @@ int main(int argc, char **argv)
                 }
                 reading.push_back(readWatch.elapsed().wall);
 
-                QTreeWidgetItem root;
                 Workspace workspace;
                 workspace.setMessageSink([&message](const QString &text) { message = text; });
                 Stopwatch watch;
-                if (workspace.openNode(path, &root, Workspace::FROM_CMDLINE))
+                if (workspace.openNode(path, Workspace::FROM_CMDLINE))
                     return 1;   // must be refused
                 refusing.push_back(watch.elapsed().wall);
             }

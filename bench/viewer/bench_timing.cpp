@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QRandomGenerator>
-#include <QTreeWidgetItem>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,11 +48,10 @@ struct Round
 
 bool measureRound(const QString &path, Round &round)
 {
-    QTreeWidgetItem root;   // outlives the workspace, whose projects hang under it
     Workspace workspace;
     workspace.setMessageSink([](const QString &message) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
     Stopwatch loading;
-    Node *node = workspace.openNode(path, &root, Workspace::FROM_CMDLINE);
+    Node *node = workspace.openNode(path, Workspace::FROM_CMDLINE);
     round.load = loading.elapsed();
     if (!node)
         return false;

@@ -2,6 +2,7 @@
 
 #include "tracefiles.h"
 #include "tracer.h"
+#include "itemtreemirror.h"
 #include "tracerwindow.h"
 
 #include <QApplication>
@@ -39,6 +40,11 @@ ShellFixture::ShellFixture()
 ShellFixture::~ShellFixture()
 {
     closeWindow();
+}
+
+QTreeWidgetItem *ShellFixture::treeItem(const TracerItem *item, int category) const
+{
+    return window->treeMirror()->itemFor(item, category);
 }
 
 void ShellFixture::closeWindow()
