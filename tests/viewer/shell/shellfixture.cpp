@@ -1,8 +1,8 @@
 #include "shellfixture.h"
 
+#include "itemtreemirror.h"
 #include "tracefiles.h"
 #include "tracer.h"
-#include "itemtreemirror.h"
 #include "tracerwindow.h"
 
 #include <QApplication>

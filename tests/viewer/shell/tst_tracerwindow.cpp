@@ -301,7 +301,8 @@ void TestTracerWindow::groupsAndPropertiesFollowCurrentItem()
     else if (select == QLatin1String("task"))
         item = shell.treeItem(node->tasks().value(2).data(), TracerItem::TASK);
     // Start from the other extreme so that every group has to change.
-    shell.window->itemTree()->setCurrentItem(select == QLatin1String("root") ? shell.treeItem(node, TracerItem::NODE) : shell.window->treeRoot());
+    shell.window->itemTree()->setCurrentItem(select == QLatin1String("root") ? shell.treeItem(node, TracerItem::NODE)
+                                                                             : shell.window->treeRoot());
     shell.window->itemTree()->setCurrentItem(item);
 
     QCOMPARE(shell.window->smartMenu()->isGroupEnabled(TracerWindow::ProjectGroup), projectGroup);

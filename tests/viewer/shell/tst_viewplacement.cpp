@@ -319,9 +319,10 @@ void TestViewPlacement::treeCommands()
     // b is loaded but not viewed: open it without the window.
     QVERIFY(m_shell->tracer->openNode(bPath, Tracer::FROM_TRACER));
 
-    QTreeWidgetItem *item = target == QLatin1String("project") ? m_shell->treeItem(a->project(), TracerItem::PROJECT)
-                            : target == QLatin1String("task") ? m_shell->treeItem(a->tasks().value(2).data(), TracerItem::TASK)
-                                                              : m_shell->treeItem(a, TracerItem::NODE);
+    QTreeWidgetItem *item = target == QLatin1String("project")
+                                ? m_shell->treeItem(a->project(), TracerItem::PROJECT)
+                                : target == QLatin1String("task") ? m_shell->treeItem(a->tasks().value(2).data(), TracerItem::TASK)
+                                                                  : m_shell->treeItem(a, TracerItem::NODE);
     ItemTree *tree = m_shell->window->itemTree();
     selectInTree(item);
     item->setExpanded(false);
