@@ -20,7 +20,7 @@
 #include "nodeevent.h"
 #include "workspace.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +59,7 @@ void print(const char *name, const Series &series, const Series &floor)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: tessary_bench_find TRACE [RUNS]\n");
         return 2;

@@ -10,7 +10,7 @@
 #include "node.h"
 #include "workspace.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QFile>
 
 #include <expat.h>
@@ -96,7 +96,7 @@ bool openNode(const QString &path, Load &load)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    QGuiApplication application(argc, argv);
     const int runs = argc == 3 ? std::atoi(argv[2]) : 5;
     if (argc < 2 || argc > 3 || runs < 1) {
         std::fputs("usage: tessary_bench_load TRACE [RUNS]\n", stderr);

@@ -11,7 +11,7 @@
 #include "measure.h"
 #include "workspace.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 
@@ -55,7 +55,7 @@ bool writeTrace(const QString &path, const Piece &piece, qint64 pieceBytes)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    QGuiApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
     const int runs = Measure::takeRuns(arguments, 3);
     if (arguments.isEmpty() || runs < 1) {

@@ -15,7 +15,7 @@
 #include "timingstats.h"
 #include "workspace.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -88,7 +88,7 @@ bool measureRound(const QString &path, Round &round)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    QGuiApplication application(argc, argv);
     const int runs = argc == 3 ? std::atoi(argv[2]) : 5;
     if (argc < 2 || argc > 3 || runs < 1) {
         std::fputs("usage: tessary_bench_timing TRACE [RUNS]\n", stderr);
