@@ -10,8 +10,8 @@
 #include "node.h"
 #include "workspace.h"
 
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <expat.h>
 

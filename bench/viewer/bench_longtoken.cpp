@@ -11,9 +11,9 @@
 #include "measure.h"
 #include "workspace.h"
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <cstdio>
 
