@@ -20,8 +20,7 @@
 #include "nodeevent.h"
 #include "workspace.h"
 
-#include <QApplication>
-#include <QTreeWidgetItem>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,15 +59,14 @@ void print(const char *name, const Series &series, const Series &floor)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: tessary_bench_find TRACE [RUNS]\n");
         return 2;
     }
     const int runs = argc > 2 ? std::atoi(argv[2]) : 9;
-    QTreeWidgetItem root;
     Workspace workspace;
-    Node *node = workspace.openNode(QString::fromLocal8Bit(argv[1]), &root, Workspace::FROM_CMDLINE);
+    Node *node = workspace.openNode(QString::fromLocal8Bit(argv[1]), Workspace::FROM_CMDLINE);
     if (!node || node->events().empty() || node->tasks().isEmpty())
         return 1;
     const std::vector<NodeEvent> &events = node->events();

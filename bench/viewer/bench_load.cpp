@@ -10,9 +10,8 @@
 #include "node.h"
 #include "workspace.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QTreeWidgetItem>
+#include <QGuiApplication>
 
 #include <expat.h>
 
@@ -79,12 +78,11 @@ struct Load
 // A fresh workspace each time, so that the same file can be opened again.
 bool openNode(const QString &path, Load &load)
 {
-    QTreeWidgetItem root;   // outlives the workspace, whose projects hang under it
     Workspace workspace;
     workspace.setMessageSink([](const QString &message) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
     const long long residentBefore = statusValue("VmRSS:");
     const Stopwatch stopwatch;
-    Node *node = workspace.openNode(path, &root, Workspace::FROM_CMDLINE);
+    Node *node = workspace.openNode(path, Workspace::FROM_CMDLINE);
     load.timing = stopwatch.elapsed();
     if (!node)
         return false;
@@ -98,7 +96,7 @@ bool openNode(const QString &path, Load &load)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    QGuiApplication application(argc, argv);
     const int runs = argc == 3 ? std::atoi(argv[2]) : 5;
     if (argc < 2 || argc > 3 || runs < 1) {
         std::fputs("usage: tessary_bench_load TRACE [RUNS]\n", stderr);

@@ -11,10 +11,9 @@
 #include "measure.h"
 #include "workspace.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTreeWidgetItem>
+#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -56,7 +55,7 @@ bool writeTrace(const QString &path, const Piece &piece, qint64 pieceBytes)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    QGuiApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
     const int runs = Measure::takeRuns(arguments, 3);
     if (arguments.isEmpty() || runs < 1) {
@@ -85,11 +84,10 @@ int main(int argc, char **argv)
                 }
                 reading.push_back(readWatch.elapsed().wall);
 
-                QTreeWidgetItem root;
                 Workspace workspace;
                 workspace.setMessageSink([&message](const QString &text) { message = text; });
                 Stopwatch watch;
-                if (workspace.openNode(path, &root, Workspace::FROM_CMDLINE))
+                if (workspace.openNode(path, Workspace::FROM_CMDLINE))
                     return 1;   // must be refused
                 refusing.push_back(watch.elapsed().wall);
             }

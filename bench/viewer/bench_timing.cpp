@@ -15,9 +15,8 @@
 #include "timingstats.h"
 #include "workspace.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QRandomGenerator>
-#include <QTreeWidgetItem>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,11 +48,10 @@ struct Round
 
 bool measureRound(const QString &path, Round &round)
 {
-    QTreeWidgetItem root;   // outlives the workspace, whose projects hang under it
     Workspace workspace;
     workspace.setMessageSink([](const QString &message) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
     Stopwatch loading;
-    Node *node = workspace.openNode(path, &root, Workspace::FROM_CMDLINE);
+    Node *node = workspace.openNode(path, Workspace::FROM_CMDLINE);
     round.load = loading.elapsed();
     if (!node)
         return false;
@@ -90,7 +88,7 @@ bool measureRound(const QString &path, Round &round)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    QGuiApplication application(argc, argv);
     const int runs = argc == 3 ? std::atoi(argv[2]) : 5;
     if (argc < 2 || argc > 3 || runs < 1) {
         std::fputs("usage: tessary_bench_timing TRACE [RUNS]\n", stderr);

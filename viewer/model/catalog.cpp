@@ -103,8 +103,10 @@ NodeService Catalog::classifyService(qint32 id, const QString &fileName) const
             return service;
         }
     }
-    if (!m_services.isEmpty())
+    if (!m_services.isEmpty()) {
         service.icon = m_services.last().icon;
+        service.iconPath = m_services.last().iconPath;
+    }
     return service;
 }
 

@@ -3,23 +3,24 @@
 #include "catalog.h"
 #include "nodeevent.h"
 #include "nodeitem.h"
+#include "packetindex.h"
+#include "tracereader.h"
 #include "traceritem.h"
 
-#include <QByteArrayView>
 #include <QColor>
+#include <QList>
 #include <QMap>
 #include <QSharedPointer>
 #include <QString>
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
-#include <utility>
 #include <vector>
 
 class Project;
 class QFile;
-class QTreeWidgetItem;
 class TimingStats;
 
 // What a trace file is read with besides its own content: the catalogs its
@@ -30,123 +31,15 @@ struct LoadContext
     const Catalog *catalog = nullptr;
 };
 
-// One packet event in a node's packet index.
-struct PacketRef
-{
-    qint32 eventIndex;
-    quint16 hopCount;
-    qint32 type;
-};
-
-// A node's packet events by key ((source node << 16) | sequence number): in
-// key order and, under one key, in event order. Looked up like a multimap;
-// held as one sorted array, which the loader fills in event order and sorts
-// once when the file is read.
-class PacketIndex
-{
-public:
-    using value_type = std::pair<quint32, PacketRef>;
-    using const_iterator = std::vector<value_type>::const_iterator;
-    using iterator = const_iterator;
-
-    std::size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
-    const_iterator begin() const { return m_entries.begin(); }
-    const_iterator end() const { return m_entries.end(); }
-    std::pair<const_iterator, const_iterator> equal_range(quint32 key) const;
-    // The first entry under the key, or end().
-    const_iterator find(quint32 key) const;
-    std::size_t count(quint32 key) const;
-
-    void append(quint32 key, const PacketRef &ref) { m_entries.emplace_back(key, ref); }
-    // Orders entries appended in event order; returns the distinct keys.
-    std::set<quint32> sort();
-
-private:
-    std::vector<value_type> m_entries;
-};
-
-// One loaded trace file. Construction reads the whole file; a failure throws
-// the message text (QString) and leaves nothing behind.
-class Node : public TracerItem
+// One loaded trace file: what it declares, its events and the indexes over
+// them. Construction reads the whole file through a TraceReader, taking each
+// event as the reader hands it over and extending the indexes with it; a
+// failure throws the message text (QString) and leaves nothing behind.
+class Node : public TracerItem, private TraceContent
 {
     Q_OBJECT
 
 public:
-    // Attributes of one element as the streaming reader hands them over:
-    // name/value pairs, null-terminated.
-    class XmlAttributes
-    {
-    public:
-        explicit XmlAttributes(const char **pairs) : m_pairs(pairs) {}
-        QByteArrayView value(const char *name) const;
-        const char **pairs() const { return m_pairs; }
-
-    private:
-        const char **m_pairs;
-    };
-
-    // Turns elements into node content; refuses an element by returning
-    // false, with the reason in errorString().
-    class XmlNodeHandler
-    {
-    public:
-        explicit XmlNodeHandler(Node *node) : m_node(node) {}
-        bool startElement(QByteArrayView localName, const XmlAttributes &atts);
-        const QString &errorString() const { return m_errorString; }
-        // Whether the document had a <node> or a <trace> element: any other
-        // well-formed XML is not a trace.
-        bool sawTraceContent() const { return m_nodeSeen || m_traceSeen; }
-
-    private:
-        // The id and name of a <task>, <hub> or <service>.
-        struct Declaration
-        {
-            QByteArrayView id;
-            QByteArrayView name;
-        };
-
-        bool refuse(const QString &message);
-        bool refuseMissing(const char *attribute, const char *tag);
-        // A declaration must stand after its list element (<tasks> for
-        // <task>) and name both id and name.
-        bool readDeclaration(const char *tag, bool listSeen, const XmlAttributes &atts, Declaration &declaration);
-        bool nodeElement(const XmlAttributes &atts);
-        bool taskElement(const XmlAttributes &atts);
-        bool hubElement(const XmlAttributes &atts);
-        bool serviceElement(const XmlAttributes &atts);
-        bool traceElement(const XmlAttributes &atts);
-        bool eventElement(const XmlAttributes &atts);
-
-        Node *m_node;
-        QString m_errorString;
-        bool m_nodeSeen = false;
-        bool m_nodeNameSeen = false;
-        bool m_tasksSeen = false;
-        bool m_hubsSeen = false;
-        bool m_servicesSeen = false;
-        bool m_traceSeen = false;
-        bool m_lowCounterHzSeen = false;
-        bool m_highCounterHzSeen = false;
-    };
-
-    struct XmlParseError
-    {
-        QString message;
-        qint64 line;
-        qint64 column;
-    };
-
-    class XmlNodeErrorHandler
-    {
-    public:
-        // Ends the parse: throws the message with its line and column.
-        [[noreturn]] void fatalError(const XmlParseError &error);
-        // The message for a file the parser cannot read: the file and the
-        // parser's reason.
-        static QString unreadable(const QString &fileName, const QString &reason);
-    };
-
     using TaskMap = QMap<qint32, QSharedPointer<Task>>;
     using HubMap = QMap<qint32, QSharedPointer<Hub>>;
     using PacketIndex = ::PacketIndex;
@@ -164,9 +57,9 @@ public:
     Project *project() const { return m_project; }
     int source() const { return m_source; }
 
-    QTreeWidgetItem *rootItem() const { return m_rootItem; }
-    QTreeWidgetItem *tasksItem() const { return m_tasksItem; }
-    QTreeWidgetItem *hubsItem() const { return m_hubsItem; }
+    // The node's entry of the item tree: its title, and below it "Tasks" and
+    // "Hubs" with the node's tasks and hubs in the order they were made.
+    TreeEntry treeEntry();
 
     const TaskMap &tasks() const { return m_tasks; }
     const HubMap &hubs() const { return m_hubs; }
@@ -192,12 +85,31 @@ public:
     // Computed once the file is read.
     const TimingStats &timingStats() const { return *m_timingStats; }
 
-    void showProperties(int category, QTableWidget *table, int data1, int data2) override;
+    std::optional<PropertyList> properties(int category, int data1, int data2) override;
 
 private:
     void load(const QString &path);
-    void parse(QFile &file);
-    void readEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qint32 param1, qint32 param2);
+    void read(QFile &file);
+    // Completes what is worked out over all events read so far: the packet
+    // index's order, the totals, the tasks' shares and the statistics.
+    void completeIndexes();
+
+    // The reader's content, in file order. A task or hub declared twice keeps
+    // its first name; a service declared twice, its last.
+    void nodeDeclared(qint32 id, const QString &name) override;
+    void taskDeclared(qint32 id, const QString &name) override;
+    void hubDeclared(qint32 id, const QString &name) override;
+    void serviceDeclared(qint32 id, const QString &name) override;
+    void countersDeclared(quint32 lowCounterHz, quint32 highCounterHz) override;
+    // Appends the event, with the task switch the kernel left implied before
+    // it, and extends the indexes with it.
+    void eventRead(const RawEvent &event) override;
+
+    // Make a task or hub the node did not have yet. A hub on another node
+    // (not local) goes into remoteHubs under (hub node << 8) | id and is not
+    // listed in the tree.
+    Task *addTask(qint32 id, const QString &name);
+    Hub *addHub(qint32 id, const QString &name, qint32 hubNode, bool local);
     void appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qint32 param1, qint32 param2);
     // The event time in tenths of a µs since the counters started.
     quint64 timestampOf(quint32 lowCounter, quint32 highCounter);
@@ -210,10 +122,10 @@ private:
     QString itemName(qint32 id, bool task) const;
     QString targetText(const NodeEvent &event);
     QString peerText(qint32 id, qint32 nodeId, qint32 serviceId, bool alwaysTask);
-    void showEventRange(QTableWidget *table, int first, int last);
+    PropertyList eventRangeProperties(int first, int last);
 
     friend class Task;
-    void showEvent(QTableWidget *table, const Task &task, int index);
+    PropertyList eventProperties(const Task &task, int index);
 
     LoadContext m_context;
     qint32 m_id = 0;
@@ -222,11 +134,11 @@ private:
     QString m_directory;
     Project *m_project;
     int m_source;
-    QTreeWidgetItem *m_rootItem = nullptr;
-    QTreeWidgetItem *m_tasksItem = nullptr;
-    QTreeWidgetItem *m_hubsItem = nullptr;
     TaskMap m_tasks;
     HubMap m_hubs;
+    // The tree lists tasks and hubs of this node in the order they were made.
+    QList<NodeItem *> m_tasksInOrder;
+    QList<NodeItem *> m_hubsInOrder;
     HubMap m_remoteHubs;
     QMap<qint16, NodeService> m_services;
     std::vector<NodeEvent> m_events;

@@ -2,39 +2,19 @@
 
 #include "node.h"
 
-#include <QIcon>
 #include <QStringList>
-#include <QTreeWidgetItem>
-#include <QVariant>
 
 NodeItem::NodeItem(qint32 id, const QString &name, const QColor &colour, int category, Node *node)
     : TracerItem(category), m_colour(colour), m_id(id), m_name(name), m_node(node)
 {
-    QTreeWidgetItem *parent = nullptr;
-    if (node) {
-        if (category == TASK)
-            parent = node->tasksItem();
-        else if (category == HUB)
-            parent = node->hubsItem();
-        else if (category != REMOTE_HUB)
-            parent = node->rootItem();
-    }
-    m_treeItem = new QTreeWidgetItem;
-    if (parent)
-        parent->addChild(m_treeItem);
-    else
-        m_detachedItem.reset(m_treeItem);
-
-    if (category == TASK || category == HUB) {
-        m_treeItem->setText(0, name);
-        m_treeItem->setIcon(0, QIcon(category == TASK ? QStringLiteral(":/interface/resources/task_16.png")
-                                                      : QStringLiteral(":/interface/resources/hub_16.png")));
-        m_treeItem->setData(0, CategoryRole, category);
-        m_treeItem->setData(0, ItemRole, QVariant::fromValue(static_cast<TracerItem *>(this)));
-    }
 }
 
-NodeItem::~NodeItem() = default;
+TreeEntry NodeItem::treeEntry()
+{
+    const QString iconPath = category() == TASK ? QStringLiteral(":/interface/resources/task_16.png")
+                                                : QStringLiteral(":/interface/resources/hub_16.png");
+    return {m_name, iconPath, category(), this, {}};
+}
 
 QColor NodeItem::chosenColour(ItemKind kind) const
 {

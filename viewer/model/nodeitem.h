@@ -6,10 +6,7 @@
 #include <QColor>
 #include <QString>
 
-#include <memory>
-
 class Node;
-class QTreeWidgetItem;
 
 // A task or hub of a node.
 class NodeItem : public TracerItem
@@ -18,13 +15,13 @@ class NodeItem : public TracerItem
 
 public:
     NodeItem(qint32 id, const QString &name, const QColor &colour, int category, Node *node);
-    ~NodeItem() override;
 
     qint32 id() const { return m_id; }
     const QString &name() const { return m_name; }
     const QColor &colour() const { return m_colour; }
     Node *node() const { return m_node; }
-    QTreeWidgetItem *treeItem() const { return m_treeItem; }
+    // The item's entry under its node's "Tasks" or "Hubs".
+    TreeEntry treeEntry();
 
 protected:
     // The colour the viewer gives an item of this kind that the file left
@@ -34,8 +31,6 @@ protected:
     QColor m_colour;
 
 private:
-    QTreeWidgetItem *m_treeItem = nullptr;   // owned by its parent item when it has one
-    std::unique_ptr<QTreeWidgetItem> m_detachedItem;
     qint32 m_id;
     QString m_name;
     Node *m_node;
@@ -65,7 +60,7 @@ public:
     void setFirstRunTime(quint32 time) { m_firstRunTime = time; }
     void setShare(float share) { m_share = share; }
 
-    void showProperties(int category, QTableWidget *table, int data1, int data2) override;
+    std::optional<PropertyList> properties(int category, int data1, int data2) override;
 
 private:
     quint32 m_total = 0;
@@ -92,7 +87,7 @@ public:
 
     void countRequest(qint32 eventType, qint32 catalogKey);
 
-    void showProperties(int category, QTableWidget *table, int data1, int data2) override;
+    std::optional<PropertyList> properties(int category, int data1, int data2) override;
 
 private:
     quint32 m_sendRequests = 0;

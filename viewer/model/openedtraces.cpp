@@ -15,8 +15,7 @@ OpenedTraces::OpenedTraces(Workspace &workspace, const QStringList &traces, QIOD
         errorOutput.write(message.toUtf8() + '\n');
     });
     for (const QString &trace : traces) {
-        Node *node =
-            m_workspace.openNode(QDir::current().absoluteFilePath(trace), &m_treeRoot, Workspace::FROM_CMDLINE);
+        Node *node = m_workspace.openNode(QDir::current().absoluteFilePath(trace), Workspace::FROM_CMDLINE);
         if (!node)
             continue;
         m_nodes.append(node);
@@ -27,7 +26,6 @@ OpenedTraces::OpenedTraces(Workspace &workspace, const QStringList &traces, QIOD
 
 OpenedTraces::~OpenedTraces()
 {
-    // The projects' tree items hang under the local root: release them first.
     const QList<QSharedPointer<Project>> open = m_workspace.projects().values();
     for (const QSharedPointer<Project> &project : open)
         m_workspace.removeProject(project.data());

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QStringList>
-#include <QTreeWidgetItem>
 
 #include <functional>
 
@@ -35,8 +34,6 @@ public:
 private:
     Workspace &m_workspace;
     std::function<void(const QString &)> m_previousSink;
-    // The projects' tree items hang below it.
-    QTreeWidgetItem m_treeRoot;
     QList<Project *> m_projects;
     QList<Node *> m_nodes;
     QStringList m_errors;

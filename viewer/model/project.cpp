@@ -2,28 +2,18 @@
 
 #include "node.h"
 
-#include <QIcon>
-#include <QTreeWidgetItem>
-#include <QVariant>
 
-Project::Project(const QString &path, QTreeWidgetItem *parentItem)
-    : TracerItem(PROJECT), m_path(path), m_treeItem(new QTreeWidgetItem)
-{
-    m_treeItem->setText(0, path);
-    m_treeItem->setIcon(0, QIcon(QStringLiteral(":/interface/resources/node_area_16.png")));
-    m_treeItem->setData(0, CategoryRole, PROJECT);
-    m_treeItem->setData(0, ItemRole, QVariant::fromValue(static_cast<TracerItem *>(this)));
-    if (parentItem)
-        parentItem->addChild(m_treeItem);
-}
+Project::Project(const QString &path) : TracerItem(PROJECT), m_path(path) {}
 
 Project::~Project()
 {
     emit projectUnderRemoving();
     m_nodes.clear();
-    // A node still held elsewhere keeps its own root item.
-    m_treeItem->takeChildren();
-    delete m_treeItem;
+}
+
+TreeEntry Project::treeEntry()
+{
+    return {m_path, QStringLiteral(":/interface/resources/node_area_16.png"), PROJECT, this, {}};
 }
 
 void Project::addNode(const QSharedPointer<Node> &node)

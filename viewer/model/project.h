@@ -7,7 +7,6 @@
 #include <QString>
 
 class Node;
-class QTreeWidgetItem;
 
 // The nodes opened from one directory.
 class Project : public TracerItem
@@ -15,11 +14,12 @@ class Project : public TracerItem
     Q_OBJECT
 
 public:
-    Project(const QString &path, QTreeWidgetItem *parentItem);
+    explicit Project(const QString &path);
     ~Project() override;
 
     const QString &path() const { return m_path; }
-    QTreeWidgetItem *treeItem() const { return m_treeItem; }
+    // The project's own entry of the item tree; its nodes' entries go below it.
+    TreeEntry treeEntry();
     const QMap<QString, QSharedPointer<Node>> &nodes() const { return m_nodes; }
 
     void addNode(const QSharedPointer<Node> &node);
@@ -28,7 +28,7 @@ public:
     Node *nodeById(qint32 id) const;
     int removeNode(Node *node);
 
-    void showProperties(int category, QTableWidget *table, int data1, int data2) override;
+    std::optional<PropertyList> properties(int category, int data1, int data2) override;
 
 signals:
     void nodeUnderRemoving(Node *node);
@@ -37,6 +37,5 @@ signals:
 
 private:
     QString m_path;
-    QTreeWidgetItem *m_treeItem;
     QMap<QString, QSharedPointer<Node>> m_nodes;
 };

@@ -6,9 +6,6 @@
 #include "project.h"
 #include "workspace.h"
 
-#include <QBrush>
-#include <QIcon>
-#include <QTableWidget>
 
 #include <cstdlib>
 
@@ -16,46 +13,38 @@ namespace {
 
 const QString unitSuffix = QStringLiteral(" usec");
 
-// Fills a two-column table row by row.
-class PropertyRows
+// Undecoded event arguments stand out in this colour.
+const QColor warningBackground(0xFF5555);
+
+// A list of a set number of rows, filled from the top; rows left unfilled
+// stay blank.
+class RowFiller
 {
 public:
-    PropertyRows(QTableWidget *table, int rowCount) : m_table(table)
+    explicit RowFiller(int rowCount) : m_rows(rowCount) {}
+
+    PropertyRow &add(const QString &label, const QString &value, const char *iconPath = "")
     {
-        m_table->clearContents();
-        m_table->setRowCount(rowCount);
+        return add(label, value, QString::fromLatin1(iconPath));
     }
 
-    ~PropertyRows()
+    PropertyRow &add(const QString &label, const QString &value, const QString &iconPath)
     {
-        m_table->resizeRowsToContents();
-        m_table->resizeColumnToContents(0);
+        PropertyRow &row = m_rows[m_next++];
+        row.label = label;
+        row.value = value;
+        row.iconPath = iconPath;
+        return row;
     }
 
-    QTableWidgetItem *add(const QString &label, const QString &value, const QIcon &icon = QIcon())
-    {
-        auto *labelItem = new QTableWidgetItem(label);
-        labelItem->setForeground(QBrush(Qt::darkGray, Qt::SolidPattern));
-        labelItem->setFlags(Qt::ItemIsEnabled);
-        auto *valueItem = new QTableWidgetItem(icon, value);
-        valueItem->setFlags(Qt::ItemIsEnabled);
-        m_table->setItem(m_row, 0, labelItem);
-        m_table->setItem(m_row, 1, valueItem);
-        ++m_row;
-        return valueItem;
-    }
+    PropertyRow &add(const QString &label, qint64 value) { return add(label, QString::number(value)); }
 
-    QTableWidgetItem *add(const QString &label, qint64 value) { return add(label, QString::number(value)); }
+    const PropertyList &rows() const { return m_rows; }
 
 private:
-    QTableWidget *m_table;
-    int m_row = 0;
+    PropertyList m_rows;
+    int m_next = 0;
 };
-
-QIcon resourceIcon(const char *path)
-{
-    return QIcon(QString::fromLatin1(path));
-}
 
 QString sourceName(int source)
 {
@@ -78,24 +67,21 @@ QString bracketed(qint32 id, const QString &name)
 
 }
 
-void Project::showProperties(int, QTableWidget *table, int, int)
+std::optional<PropertyList> Project::properties(int, int, int)
 {
-    if (!table)
-        return;
-    PropertyRows rows(table, 3);
-    rows.add(QStringLiteral("Category"), QStringLiteral("PROJECT"), resourceIcon(":/interface/resources/node_area_16.png"));
+    RowFiller rows(3);
+    rows.add(QStringLiteral("Category"), QStringLiteral("PROJECT"), ":/interface/resources/node_area_16.png");
     rows.add(QStringLiteral("Path"), m_path);
     rows.add(QStringLiteral("Nodes"), m_nodes.size());
+    return rows.rows();
 }
 
-void Node::showProperties(int category, QTableWidget *table, int data1, int data2)
+std::optional<PropertyList> Node::properties(int category, int data1, int data2)
 {
-    if (!table)
-        return;
     switch (category) {
     case NODE: {
-        PropertyRows rows(table, 9);
-        rows.add(QStringLiteral("Category"), QStringLiteral("NODE"), resourceIcon(":/interface/resources/node_16.png"));
+        RowFiller rows(9);
+        rows.add(QStringLiteral("Category"), QStringLiteral("NODE"), ":/interface/resources/node_16.png");
         rows.add(QStringLiteral("Trace File"), m_fileName);
         rows.add(QStringLiteral("Source"), sourceName(m_source));
         rows.add(QStringLiteral("Name"), m_name);
@@ -107,40 +93,38 @@ void Node::showProperties(int category, QTableWidget *table, int data1, int data
                                                    .arg(m_packetIndex.size())
                                                    .arg(m_firstSequenceNumber)
                                                    .arg(m_lastSequenceNumber));
-        break;
+        return rows.rows();
     }
     case TASKS: {
-        PropertyRows rows(table, 2);
-        rows.add(QStringLiteral("Category"), QStringLiteral("TASKS"), resourceIcon(":/interface/resources/tasks_16.png"));
+        RowFiller rows(2);
+        rows.add(QStringLiteral("Category"), QStringLiteral("TASKS"), ":/interface/resources/tasks_16.png");
         rows.add(QStringLiteral("Tasks"), m_tasks.size());
-        break;
+        return rows.rows();
     }
     case HUBS: {
-        PropertyRows rows(table, 2);
-        rows.add(QStringLiteral("Category"), QStringLiteral("HUBS"), resourceIcon(":/interface/resources/hubs_16.png"));
+        RowFiller rows(2);
+        rows.add(QStringLiteral("Category"), QStringLiteral("HUBS"), ":/interface/resources/hubs_16.png");
         rows.add(QStringLiteral("Hubs"), m_hubs.size());
-        break;
+        return rows.rows();
     }
     case TASK_EVENT_RANGE:
-        showEventRange(table, data1, data2);
-        break;
+        return eventRangeProperties(data1, data2);
     default:
-        break;
+        return std::nullopt;
     }
 }
 
-void Node::showEventRange(QTableWidget *table, int first, int last)
+PropertyList Node::eventRangeProperties(int first, int last)
 {
     const qint64 count = qint64(m_events.size());
-    if (first < 0 || last < 0 || first >= count || last >= count) {
-        PropertyRows rows(table, 0);
-        return;
-    }
+    if (first < 0 || last < 0 || first >= count || last >= count)
+        return {};
     const qint64 duration = eventRangeDuration(m_events, first, last);
-    PropertyRows rows(table, 3);
-    rows.add(QStringLiteral("Category"), QStringLiteral("TASK_EVENT_RANGE"), resourceIcon(":/interface/resources/event_16.png"));
+    RowFiller rows(3);
+    rows.add(QStringLiteral("Category"), QStringLiteral("TASK_EVENT_RANGE"), ":/interface/resources/event_16.png");
     rows.add(QStringLiteral("Selected"), std::abs(qint64(last) - qint64(first)) + 1);
     rows.add(QStringLiteral("Total duration"), QString::number(duration) + unitSuffix);
+    return rows.rows();
 }
 
 QString Node::itemName(qint32 id, bool task) const
@@ -171,32 +155,29 @@ QString Node::targetText(const NodeEvent &event)
     return bracketed(event.argument2, itemName(event.argument2, serviceInfo(event.argument1).targetsTask));
 }
 
-void Node::showEvent(QTableWidget *table, const Task &task, int index)
+PropertyList Node::eventProperties(const Task &task, int index)
 {
-    if (index < 0 || std::size_t(index) >= m_events.size()) {
-        PropertyRows rows(table, 0);
-        return;
-    }
+    if (index < 0 || std::size_t(index) >= m_events.size())
+        return {};
     const NodeEvent &event = m_events[std::size_t(index)];
-    PropertyRows rows(table, event.type == EventType::TaskSwitch ? 6 : 7);
+    RowFiller rows(event.type == EventType::TaskSwitch ? 6 : 7);
 
     if (!event.isMarker)
-        rows.add(QStringLiteral("Category"), QStringLiteral("TASK_EVENT"), resourceIcon(":/interface/resources/event_16.png"));
+        rows.add(QStringLiteral("Category"), QStringLiteral("TASK_EVENT"), ":/interface/resources/event_16.png");
     else if (event.type == EventType::UserMarker)
-        rows.add(QStringLiteral("Category"), QStringLiteral("USER_MARKER"), resourceIcon(":/sysevents/resources/user_marker.png"));
+        rows.add(QStringLiteral("Category"), QStringLiteral("USER_MARKER"), ":/sysevents/resources/user_marker.png");
     else
-        rows.add(QStringLiteral("Category"), QStringLiteral("SYNC_MARKER"), resourceIcon(":/interface/resources/sync_marker_icon.png"));
+        rows.add(QStringLiteral("Category"), QStringLiteral("SYNC_MARKER"), ":/interface/resources/sync_marker_icon.png");
     rows.add(QStringLiteral("Timestamp"), QString::number(event.timestamp) + unitSuffix);
     rows.add(QStringLiteral("Duration"), QString::number(event.duration) + unitSuffix);
 
     const QString currentTask = bracketed(event.argument4, task.name());
     const SysEventInfo &info = catalog().sysEventInfo(event.type);
-    const QIcon typeIcon(info.icon);
+    const QString &typeIcon = info.iconPath;
 
     if (!isDecoded(event)) {
-        const QBrush warning(QColor(0xFF5555));
-        rows.add(QStringLiteral("Argument 1"), event.argument1)->setBackground(warning);
-        rows.add(QStringLiteral("Argument 2"), event.argument2)->setBackground(warning);
+        rows.add(QStringLiteral("Argument 1"), event.argument1).background = warningBackground;
+        rows.add(QStringLiteral("Argument 2"), event.argument2).background = warningBackground;
         rows.add(QStringLiteral("Current Task"), currentTask);
     } else if (event.type == EventType::UserMarker) {
         rows.add(QStringLiteral("User Defined Value 1"), event.argument1);
@@ -216,33 +197,33 @@ void Node::showEvent(QTableWidget *table, const Task &task, int index)
     } else {
         const NodeService &service = serviceInfo(event.argument1);
         rows.add(QStringLiteral("Type"), info.name, typeIcon);
-        rows.add(QStringLiteral("Service"), service.name, QIcon(service.icon));
+        rows.add(QStringLiteral("Service"), service.name, service.iconPath);
         rows.add(QStringLiteral("Task/Hub ID"), targetText(event));
         rows.add(QStringLiteral("Current Task"), currentTask);
     }
+    return rows.rows();
 }
 
-void Task::showProperties(int category, QTableWidget *table, int data1, int)
+std::optional<PropertyList> Task::properties(int category, int data1, int)
 {
-    if (!table)
-        return;
     if (category == TASK) {
-        PropertyRows rows(table, 4);
-        rows.add(QStringLiteral("Category"), QStringLiteral("TASK"), resourceIcon(":/interface/resources/task_16.png"));
+        RowFiller rows(4);
+        rows.add(QStringLiteral("Category"), QStringLiteral("TASK"), ":/interface/resources/task_16.png");
         rows.add(QStringLiteral("Name"), name());
         rows.add(QStringLiteral("ID"), id() < 0 ? QStringLiteral("?") : QString::number(id()));
         rows.add(QStringLiteral("Task Role"), roleName());
-    } else if (category == TASK_EVENT && node()) {
-        node()->showEvent(table, *this, data1);
+        return rows.rows();
     }
+    if (category == TASK_EVENT && node())
+        return node()->eventProperties(*this, data1);
+    return std::nullopt;
 }
 
-void Hub::showProperties(int, QTableWidget *table, int, int)
+std::optional<PropertyList> Hub::properties(int, int, int)
 {
-    if (!table)
-        return;
-    PropertyRows rows(table, 3);
-    rows.add(QStringLiteral("Category"), QStringLiteral("HUB"), resourceIcon(":/interface/resources/hub_16.png"));
+    RowFiller rows(3);
+    rows.add(QStringLiteral("Category"), QStringLiteral("HUB"), ":/interface/resources/hub_16.png");
     rows.add(QStringLiteral("Name"), name());
     rows.add(QStringLiteral("ID"), id());
+    return rows.rows();
 }

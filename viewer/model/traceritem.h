@@ -1,8 +1,38 @@
 #pragma once
 
+#include <QColor>
+#include <QList>
 #include <QObject>
+#include <QString>
 
-class QTableWidget;
+#include <optional>
+
+class TracerItem;
+
+// One row of the property browser. The icon is a resource path, empty for
+// none; the background is invalid where the row has none of its own. A row
+// with no label and no value is a blank row.
+struct PropertyRow
+{
+    QString label;
+    QString value;
+    QString iconPath;
+    QColor background;
+};
+
+using PropertyList = QList<PropertyRow>;
+
+// One entry of the item tree and the entries below it, in their order. The
+// shell makes a tree item of each: the text and icon shown, the category and
+// the item selected with it.
+struct TreeEntry
+{
+    QString text;
+    QString iconPath;
+    int category = 0;
+    TracerItem *item = nullptr;
+    QList<TreeEntry> children;
+};
 
 // Base of everything the user can select in the item tree; describes itself
 // as rows of label and value.
@@ -33,7 +63,10 @@ public:
 
     int category() const { return m_category; }
 
-    virtual void showProperties(int category, QTableWidget *table, int data1, int data2) = 0;
+    // The property list of the item shown as category, with the event
+    // indices data1 and data2 where the category takes them; nothing for a
+    // category the item has no list for (the browser then stays as it is).
+    virtual std::optional<PropertyList> properties(int category, int data1, int data2) = 0;
 
 private:
     int m_category;

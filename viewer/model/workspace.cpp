@@ -24,21 +24,25 @@ void Workspace::setMessageSink(MessageSink sink)
     m_messageSink = std::move(sink);
 }
 
-Node *Workspace::openNode(const QString &path, QTreeWidgetItem *treeRoot, int source)
+Node *Workspace::openNode(const QString &path, int source)
 {
+    Node *node = nullptr;
     try {
-        return loadNode(path, treeRoot, source);
+        node = loadNode(path, source);
     } catch (const QString &message) {
         reportFailure(message, source);
+        return nullptr;
     } catch (const std::bad_alloc &) {
         reportFailure(QStringLiteral("Tracefile '%1' is too large to load.").arg(QFileInfo(path).fileName()), source);
+        return nullptr;
     }
-    return nullptr;
+    nodeOpened(node);
+    return node;
 }
 
 // The file name is checked before the file is read, the node identifier
 // after: only the whole file names it.
-Node *Workspace::loadNode(const QString &path, QTreeWidgetItem *treeRoot, int source)
+Node *Workspace::loadNode(const QString &path, int source)
 {
     const QFileInfo info(path);
     const QString fileName = info.fileName();
@@ -60,7 +64,7 @@ Node *Workspace::loadNode(const QString &path, QTreeWidgetItem *treeRoot, int so
         return node.data();
     }
 
-    auto project = QSharedPointer<Project>::create(directory, treeRoot);
+    auto project = QSharedPointer<Project>::create(directory);
     auto node = QSharedPointer<Node>::create(path, project.data(), source, loadContext());
     project->addNode(node);
     m_projects.insert(directory, project);
@@ -71,6 +75,10 @@ void Workspace::reportFailure(const QString &message, int source) const
 {
     if (source == FROM_TRACER || source == FROM_CMDLINE || source == FROM_RECEIVER)
         m_messageSink(message);
+}
+
+void Workspace::nodeOpened(Node *)
+{
 }
 
 void Workspace::removeProject(Project *project)

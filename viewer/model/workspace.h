@@ -10,7 +10,6 @@
 #include <functional>
 
 class Project;
-class QTreeWidgetItem;
 
 // The open projects, one per directory, and what their files are read with:
 // the catalogs and the colour sequence. openNode is the one way a trace file
@@ -36,11 +35,11 @@ public:
     // For building a node outside a project; the workspace outlives it.
     LoadContext loadContext() { return {&m_catalog}; }
 
-    // Opens a trace file into the project of its directory, made under
-    // treeRoot when it is the first file of that directory. Returns null
+    // Opens a trace file into the project of its directory, made when it is
+    // the first file of that directory, and tells nodeOpened. Returns null
     // after reporting the reason when the file cannot be opened; then
     // nothing has changed.
-    Node *openNode(const QString &path, QTreeWidgetItem *treeRoot, int source);
+    Node *openNode(const QString &path, int source);
     void removeProject(Project *project);
     const QMap<QString, QSharedPointer<Project>> &projects() const { return m_projects; }
 
@@ -50,9 +49,11 @@ public:
 protected:
     // Closes every project, and with them their nodes.
     void removeAllProjects();
+    // Called for each node once it is open and in its project.
+    virtual void nodeOpened(Node *node);
 
 private:
-    Node *loadNode(const QString &path, QTreeWidgetItem *treeRoot, int source);
+    Node *loadNode(const QString &path, int source);
     void reportFailure(const QString &message, int source) const;
 
     Catalog m_catalog;

@@ -54,6 +54,11 @@ void Tracer::setCurrentItem(TracerItem *tracerItem, int category, int data1, int
     emit curTracerItem_Changed(tracerItem, category, data1, data2);
 }
 
+void Tracer::nodeOpened(Node *node)
+{
+    emit nodeAdded(node);
+}
+
 bool Tracer::start(QApplication *application, const QStringList &traceFiles)
 {
     if (!application)

@@ -53,11 +53,15 @@ signals:
     void curTracerItem_Changed(TracerItem *tracerItem, int category, int data1, int data2);
     void settingsUpdatingNotify(const QString &key);
     void curNode_Changed(Node *node, NodeViewWindow *view);
+    // A node is open and in its project, however it was opened.
+    void nodeAdded(Node *node);
 
 public slots:
     void on_curNode_Changed(Node *node, NodeViewWindow *view) { emit curNode_Changed(node, view); }
 
 private:
+    void nodeOpened(Node *node) override;
+
     TracerItem *m_currentItem = nullptr;
     int m_currentCategory = 255;
 

@@ -5,10 +5,12 @@
 #include "findbar.h"
 #include "gotodialogs.h"
 #include "itemtree.h"
+#include "itemtreemirror.h"
 #include "legendwindow.h"
 #include "loadprogress.h"
 #include "node.h"
 #include "project.h"
+#include "propertytable.h"
 #include "settingswindow.h"
 #include "smartmenu.h"
 #include "shellresources.h"
@@ -87,8 +89,6 @@ TracerWindow::~TracerWindow()
     m_mdiArea->disconnect(this);
     m_itemTree->disconnect(this);
     m_tracer.disconnect(this);
-    // The projects own their tree items; they may outlive the tree.
-    m_treeRoot->takeChildren();
 
     WindowGeometry::save(*this);
     m_recentNodes.save();
@@ -106,6 +106,8 @@ void TracerWindow::createCentralWidget()
     m_treeRoot->setData(0, TracerItem::CategoryRole, 0);
     m_treeRoot->setData(0, TracerItem::ItemRole, QVariant::fromValue<TracerItem *>(nullptr));
     m_itemTree->addTopLevelItem(m_treeRoot);
+    m_treeMirror = new ItemTreeMirror(m_treeRoot, m_itemTree);
+    connect(&m_tracer, &Tracer::nodeAdded, m_treeMirror, &ItemTreeMirror::addNode);
 
     m_propertyTable = new QTableWidget(0, 2);
     m_propertyTable->setHorizontalHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
@@ -235,7 +237,7 @@ void TracerWindow::on_curTracerItem_Changed(TracerItem *tracerItem, int category
     // clearContents keeps the "Property" and "Value" headings.
     m_propertyTable->clearContents();
     m_propertyTable->setRowCount(0);
-    tracerItem->showProperties(category, m_propertyTable, data1, data2);
+    showProperties(m_propertyTable, *tracerItem, category, data1, data2);
 }
 
 void TracerWindow::on_itemTree_contextMenu(QContextMenuEvent *event)
@@ -366,14 +368,14 @@ void TracerWindow::on_settingsUpdatingNotify(const QString &key)
 Node *TracerWindow::openWithProgress(const QString &path, int source)
 {
     const LoadProgress progress(this, path);
-    return m_tracer.openNode(path, m_treeRoot, source);
+    return m_tracer.openNode(path, source);
 }
 
 void TracerWindow::showNodeInTree(Node *node)
 {
     m_treeRoot->setExpanded(true);
-    if (node->project() && node->project()->treeItem())
-        node->project()->treeItem()->setExpanded(true);
+    if (QTreeWidgetItem *projectItem = m_treeMirror->projectItem(node->project()))
+        projectItem->setExpanded(true);
 }
 
 void TracerWindow::openAndView(const QString &path, int source)

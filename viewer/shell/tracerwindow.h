@@ -8,6 +8,7 @@
 #include <array>
 
 class ItemTree;
+class ItemTreeMirror;
 class LegendWindow;
 class Node;
 class QAction;
@@ -57,6 +58,7 @@ public:
 
     ItemTree *itemTree() const { return m_itemTree; }
     QTreeWidgetItem *treeRoot() const { return m_treeRoot; }
+    ItemTreeMirror *treeMirror() const { return m_treeMirror; }
     QTableWidget *propertyTable() const { return m_propertyTable; }
     TaskStatChart *taskStatChart() const { return m_taskStatChart; }
     QMdiArea *mdiArea() const { return m_mdiArea; }
@@ -230,4 +232,5 @@ private:
     SmartMenu *m_smartMenu;
     // Owned by the item tree; the projects' items hang below it.
     QTreeWidgetItem *m_treeRoot = nullptr;
+    ItemTreeMirror *m_treeMirror = nullptr;
 };

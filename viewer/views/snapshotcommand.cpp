@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSize>
-#include <QTreeWidgetItem>
 
 #include <cstdio>
 
@@ -97,15 +96,13 @@ int runSnapshotCommand(const QStringList &arguments)
         return 2;
     }
 
-    // The projects' tree items hang under treeRoot: it outlives the workspace.
-    QTreeWidgetItem treeRoot;
     Workspace workspace;
     workspace.setMessageSink(&writeError);
     bool allOpened = true;
     QList<Project *> projects;
     QList<Node *> opened;
     for (const QString &trace : std::as_const(options.traces)) {
-        Node *node = workspace.openNode(QDir::current().absoluteFilePath(trace), &treeRoot, Workspace::FROM_CMDLINE);
+        Node *node = workspace.openNode(QDir::current().absoluteFilePath(trace), Workspace::FROM_CMDLINE);
         if (!node) {
             allOpened = false;
             continue;

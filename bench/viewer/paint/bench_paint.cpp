@@ -28,7 +28,6 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTreeWidgetItem>
 
 #include <time.h>
 
@@ -118,10 +117,8 @@ int main(int argc, char **argv)
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
 
-    // The projects' tree items hang under treeRoot: it outlives the workspace.
-    QTreeWidgetItem treeRoot;
     Workspace workspace;
-    Node *node = workspace.openNode(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1])), &treeRoot,
+    Node *node = workspace.openNode(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1])),
                                  Workspace::FROM_CMDLINE);
     if (!node)
         return 1;

@@ -7,7 +7,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidgetItem>
 
 class Node;
 
@@ -28,7 +27,7 @@ public:
 
     Node *open(const QString &name, const QByteArray &content)
     {
-        return m_workspace.openNode(TraceFiles::write(m_dir, name, content), &m_treeRoot, Workspace::FROM_TRACER);
+        return m_workspace.openNode(TraceFiles::write(m_dir, name, content), Workspace::FROM_TRACER);
     }
 
     Workspace &workspace() { return m_workspace; }
@@ -36,7 +35,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QTreeWidgetItem m_treeRoot;
     Workspace m_workspace;
 };
 

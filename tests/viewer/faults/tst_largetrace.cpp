@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidgetItem>
 
 #include <memory>
 
@@ -75,11 +74,10 @@ void TestLargeTrace::millionEventsLoad()
         total += count;
     QCOMPARE(total, qint64(written.events[1]));
 
-    QTreeWidgetItem treeRoot;   // outlives the workspace, whose projects hang under it
     Workspace workspace;
     QStringList messages;
     workspace.setMessageSink([&messages](const QString &message) { messages.append(message); });
-    const Node *node = workspace.openNode(path, &treeRoot, Workspace::FROM_CMDLINE);
+    const Node *node = workspace.openNode(path, Workspace::FROM_CMDLINE);
     QVERIFY2(node, qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY(messages.isEmpty());
     QCOMPARE(workspace.projects().value(QDir(dir.path()).absolutePath())->nodes().size(), 1);

@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidgetItem>
 
 #include <memory>
 
@@ -23,6 +22,16 @@ namespace {
 // to 110 bytes, they land inside every kind of line at changing offsets.
 constexpr qsizetype CutStride = 97;
 constexpr long GeneratedEvents = 300;
+
+// Records the nodes it tells of, as the item tree learns of them.
+class RecordingWorkspace : public Workspace
+{
+public:
+    QList<Node *> told;
+
+protected:
+    void nodeOpened(Node *node) override { told.append(node); }
+};
 
 QByteArray readAll(const QString &path)
 {
@@ -101,8 +110,7 @@ private:
                  const QByteArray &partner, const NodeSummary &whole);
 
     QTemporaryDir m_generated;
-    QTreeWidgetItem m_treeRoot;   // outlives the workspace, whose projects hang under it
-    std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<RecordingWorkspace> m_workspace;
     QStringList m_messages;
 };
 
@@ -117,14 +125,13 @@ void TestTruncatedTrace::initTestCase()
 void TestTruncatedTrace::init()
 {
     m_messages.clear();
-    m_workspace = std::make_unique<Workspace>();
+    m_workspace = std::make_unique<RecordingWorkspace>();
     m_workspace->setMessageSink([this](const QString &message) { m_messages.append(message); });
 }
 
 void TestTruncatedTrace::cleanup()
 {
     m_workspace.reset();
-    QCOMPARE(m_treeRoot.childCount(), 0);
 }
 
 void TestTruncatedTrace::everyCut_data()
@@ -193,16 +200,16 @@ void TestTruncatedTrace::openCut(const QString &fileName, const QByteArray &cont
     const QString directory = QDir(dir.path()).absolutePath();
     Project *project = nullptr;
     if (!partner.isEmpty()) {
-        QVERIFY(m_workspace->openNode(TraceFiles::write(dir, partnerName, partner), &m_treeRoot, Workspace::FROM_TRACER));
+        QVERIFY(m_workspace->openNode(TraceFiles::write(dir, partnerName, partner), Workspace::FROM_TRACER));
         project = m_workspace->projects().value(directory).data();
         QVERIFY(project);
     }
     const qsizetype projectsBefore = m_workspace->projects().size();
-    const int treeItemsBefore = m_treeRoot.childCount();
+    const QList<Node *> toldBefore = m_workspace->told;
     m_messages.clear();
 
     const QString path = TraceFiles::write(dir, fileName, truncated);
-    Node *node = m_workspace->openNode(path, &m_treeRoot, Workspace::FROM_TRACER);
+    Node *node = m_workspace->openNode(path, Workspace::FROM_TRACER);
 
     if (complete) {
         QVERIFY2(node, qPrintable(m_messages.join(QLatin1Char('\n'))));
@@ -211,7 +218,7 @@ void TestTruncatedTrace::openCut(const QString &fileName, const QByteArray &cont
         project = m_workspace->projects().value(directory).data();
         QVERIFY(project);
         QCOMPARE(project->nodes().value(fileName).data(), node);
-        QCOMPARE(project->treeItem()->childCount(), int(project->nodes().size()));
+        QCOMPARE(m_workspace->told.constLast(), node);
     } else {
         QVERIFY(!node);
         QCOMPARE(m_messages.size(), 1);
@@ -229,18 +236,17 @@ void TestTruncatedTrace::openCut(const QString &fileName, const QByteArray &cont
                      qPrintable(message));
         }
         // Nothing of the file stays: no project it started, no node in the
-        // project it was to join, no tree item of either.
+        // project it was to join, nothing told to the item tree.
         QCOMPARE(m_workspace->projects().size(), projectsBefore);
-        QCOMPARE(m_treeRoot.childCount(), treeItemsBefore);
+        QCOMPARE(m_workspace->told, toldBefore);
         QCOMPARE(m_workspace->projects().value(directory).data(), project);
         if (project) {
             QCOMPARE(project->nodes().keys(), QStringList{partnerName});
-            QCOMPARE(project->treeItem()->childCount(), 1);
         }
 
         // The whole file then opens in the same place.
         TraceFiles::write(dir, fileName, content);
-        node = m_workspace->openNode(path, &m_treeRoot, Workspace::FROM_TRACER);
+        node = m_workspace->openNode(path, Workspace::FROM_TRACER);
         QVERIFY2(node, qPrintable(m_messages.join(QLatin1Char('\n'))));
         QVERIFY(NodeSummary(*node) == whole);
     }

@@ -4,7 +4,6 @@
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidgetItem>
 
 #include <cmath>
 #include <memory>
@@ -22,14 +21,23 @@ struct Loaded
     Task &task(qint32 id) const { return *node->tasks().value(id); }
 };
 
-std::unique_ptr<Loaded> load(const QByteArray &events, quint32 highCounterHz = 1000000, quint32 lowCounterHz = 0)
+std::unique_ptr<Loaded> load(const QByteArray &events, quint32 highCounterHz = 1000000, quint32 lowCounterHz = 0,
+                             const QByteArray &entities = TraceFiles::standardEntities())
 {
     auto loaded = std::make_unique<Loaded>();
     const QString path = TraceFiles::write(loaded->dir, QStringLiteral("t.trace"),
-                                           TraceFiles::document(events, TraceFiles::standardEntities(),
-                                                                highCounterHz, lowCounterHz));
+                                           TraceFiles::document(events, entities, highCounterHz, lowCounterHz));
     loaded->node = std::make_unique<Node>(path, nullptr, Workspace::FROM_TRACER, loaded->workspace.loadContext());
     return loaded;
+}
+
+// The items listed under a node's "Tasks" (group 0) or "Hubs" (group 1).
+QList<TracerItem *> listed(Node &node, int group)
+{
+    QList<TracerItem *> items;
+    for (const TreeEntry &entry : node.treeEntry().children.at(group).children)
+        items.append(entry.item);
+    return items;
 }
 
 float ln(float value)
@@ -199,13 +207,16 @@ void TestIntervals::decoding()
 
 void TestIntervals::unknownTaskIsCreated()
 {
-    const auto t = load(eventLine(0, 1, 1, 0x109));
-    const Task &task = t->task(9);
+    // Declared out of id order: the tree lists tasks in the order they came.
+    const QByteArray entities = "<node id=\"1\" name=\"N\">\n"
+                                "<tasks><task id=\"7\" name=\"Seven\"/><task id=\"4\" name=\"Four\"/></tasks>\n";
+    const auto t = load(eventLine(0, 1, 1, 0x109), 1000000, 0, entities);
+    Task &task = t->task(9);
     QCOMPARE(task.name(), QStringLiteral("[unknown]"));
     QCOMPARE(task.role(), int(Task::USER_TASK));
     QVERIFY(task.colour().red() >= 191 && task.colour().green() >= 191 && task.colour().blue() >= 191);
-    QCOMPARE(task.treeItem()->parent(), t->node->tasksItem());
-    QCOMPARE(task.treeItem()->text(0), QStringLiteral("[unknown]"));
+    QCOMPARE(listed(*t->node, 0), (QList<TracerItem *>{&t->task(7), &t->task(4), &task}));
+    QCOMPARE(task.treeEntry().text, QStringLiteral("[unknown]"));
 }
 
 void TestIntervals::hubRequests()
@@ -216,21 +227,21 @@ void TestIntervals::hubRequests()
     const Node &node = *t->node;
 
     QCOMPARE(node.remoteHubs().keys(), (QList<qint32>{0x205, 0x206}));
-    const Hub &remote = *node.remoteHubs().value(0x205);
+    Hub &remote = *node.remoteHubs().value(0x205);
     QCOMPARE(remote.id(), 5);
     QCOMPARE(remote.hubNode(), 2);
     QCOMPARE(remote.category(), int(TracerItem::REMOTE_HUB));
     QCOMPARE(remote.sendRequests(), 2u);
-    QVERIFY(!remote.treeItem()->parent());
+    QVERIFY(!listed(*t->node, 1).contains(&remote));
 
     QCOMPARE(node.hubs().keys(), (QList<qint32>{3, 5}));
     QCOMPARE(node.hubs().value(3)->receiveRequests(), 1u);
     QCOMPARE(node.hubs().value(3)->name(), QStringLiteral("Sema2"));
-    const Hub &created = *node.hubs().value(5);
+    Hub &created = *node.hubs().value(5);
     QVERIFY(created.name().isEmpty());
     QCOMPARE(created.kernelSendRequests(), 1u);
     QCOMPARE(created.sendRequests(), 0u);
-    QCOMPARE(created.treeItem()->parent(), node.hubsItem());
+    QCOMPARE(listed(*t->node, 1), (QList<TracerItem *>{node.hubs().value(3).data(), &created}));
 }
 
 void TestIntervals::packetIndex()

@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 using TraceFiles::eventLine;
 
@@ -97,12 +96,10 @@ void TestItemColours::traceLooksTheSameWhateverWasOpenedBefore()
                             TraceFiles::document(events, TraceFiles::standardEntities(0, "Station1")));
     const QString station2 = TraceFiles::write(dir, QStringLiteral("Fennic_Node1.trace"), TraceFiles::document(events));
 
-    QTreeWidget tree;
-    auto *treeRoot = new QTreeWidgetItem(&tree);
     QList<QColor> alone;
     {
         Workspace workspace;
-        const Node *node = workspace.openNode(station2, treeRoot, Workspace::FROM_TRACER);
+        const Node *node = workspace.openNode(station2, Workspace::FROM_TRACER);
         QVERIFY(node);
         alone = coloursOf(*node);
         QCOMPARE(node->tasks().value(0)->colour(), QColor(Qt::white));
@@ -111,14 +108,14 @@ void TestItemColours::traceLooksTheSameWhateverWasOpenedBefore()
             QVERIFY2(isLight(alone.at(i)), qPrintable(alone.at(i).name()));
     }
     Workspace workspace;
-    QVERIFY(workspace.openNode(station1, treeRoot, Workspace::FROM_TRACER));
-    Node *second = workspace.openNode(station2, treeRoot, Workspace::FROM_TRACER);
+    QVERIFY(workspace.openNode(station1, Workspace::FROM_TRACER));
+    Node *second = workspace.openNode(station2, Workspace::FROM_TRACER);
     QVERIFY(second);
     QCOMPARE(coloursOf(*second), alone);
 
     Project *project = second->project();
     project->removeNode(second);
-    const Node *reopened = workspace.openNode(station2, treeRoot, Workspace::FROM_TRACER);
+    const Node *reopened = workspace.openNode(station2, Workspace::FROM_TRACER);
     QVERIFY(reopened);
     QCOMPARE(coloursOf(*reopened), alone);
 }

@@ -3,14 +3,12 @@
 #include "tracefiles.h"
 #include "workspace.h"
 
-#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <memory>
 
@@ -19,6 +17,16 @@ using TraceFiles::eventLine;
 Q_DECLARE_METATYPE(Node *)
 
 namespace {
+
+// Records the nodes it tells of, as the item tree learns of them.
+class RecordingWorkspace : public Workspace
+{
+public:
+    QList<Node *> opened;
+
+protected:
+    void nodeOpened(Node *node) override { opened.append(node); }
+};
 
 QByteArray nodeFile(int nodeId)
 {
@@ -41,26 +49,21 @@ private slots:
     void openFailures();
     void nodesOfOneDirectoryShareAProject();
     void sameIdInDifferentDirectories();
-    void treeItems();
+    void treeEntries();
     void messagesOnlyForKnownSources();
     void removeNodeAndProject();
 
 private:
     QString open(const QString &path, int source = Workspace::FROM_TRACER);
 
-    std::unique_ptr<QTreeWidget> m_tree;
-    std::unique_ptr<QAbstractItemModelTester> m_tester;
-    std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<RecordingWorkspace> m_workspace;
     QStringList m_messages;
     Node *m_lastNode = nullptr;
 };
 
 void TestProject::init()
 {
-    m_tree = std::make_unique<QTreeWidget>();
-    m_tester = std::make_unique<QAbstractItemModelTester>(m_tree->model(),
-                                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
-    m_workspace = std::make_unique<Workspace>();
+    m_workspace = std::make_unique<RecordingWorkspace>();
     m_messages.clear();
     m_workspace->setMessageSink([this](const QString &message) { m_messages.append(message); });
 }
@@ -68,15 +71,13 @@ void TestProject::init()
 void TestProject::cleanup()
 {
     m_workspace.reset();
-    m_tester.reset();
-    m_tree.reset();
 }
 
 // Opens a file and returns the message it gave, or an empty text.
 QString TestProject::open(const QString &path, int source)
 {
     const int before = m_messages.size();
-    m_lastNode = m_workspace->openNode(path, m_tree->invisibleRootItem(), source);
+    m_lastNode = m_workspace->openNode(path, source);
     if (m_messages.size() == before) {
         return QString();
     }
@@ -138,15 +139,15 @@ void TestProject::openFailures()
     if (setup == QLatin1String("twice") || setup == QLatin1String("duplicate") || setup.endsWith(QLatin1String("-known")))
         QCOMPARE(open(a), QString());
 
+    const QList<Node *> toldBefore = m_workspace->opened;
     QCOMPARE(open(target), message);
     QVERIFY(!m_lastNode);
     QCOMPARE(m_workspace->projects().size(), projectsAfter);
-    QCOMPARE(m_tree->topLevelItemCount(), projectsAfter);
+    // The refused node is told to no one, so the item tree never shows it.
+    QCOMPARE(m_workspace->opened, toldBefore);
     if (projectsAfter) {
         const Project &project = *m_workspace->projects().first();
         QCOMPARE(project.nodes().size(), nodesInFirstProject);
-        // The refused node's tree items are gone again.
-        QCOMPARE(project.treeItem()->childCount(), nodesInFirstProject);
     }
 }
 
@@ -183,40 +184,41 @@ void TestProject::sameIdInDifferentDirectories()
     QCOMPARE(m_workspace->projects().size(), 2);
 }
 
-void TestProject::treeItems()
+void TestProject::treeEntries()
 {
     QTemporaryDir dir;
     QCOMPARE(open(TraceFiles::write(dir, QStringLiteral("a.trace"), nodeFile(1))), QString());
     Node *node = m_lastNode;
+    QCOMPARE(m_workspace->opened, QList<Node *>{node});
 
-    QCOMPARE(m_tree->topLevelItemCount(), 1);
-    QTreeWidgetItem *projectItem = m_tree->topLevelItem(0);
-    QCOMPARE(projectItem->text(0), node->project()->path());
-    QCOMPARE(projectItem->data(0, TracerItem::CategoryRole).toInt(), int(TracerItem::PROJECT));
-    QCOMPARE(projectItem->data(0, TracerItem::ItemRole).value<TracerItem *>(), node->project());
+    const TreeEntry project = node->project()->treeEntry();
+    QCOMPARE(project.text, node->project()->path());
+    QCOMPARE(project.category, int(TracerItem::PROJECT));
+    QCOMPARE(project.item, node->project());
+    QCOMPARE(project.iconPath, QStringLiteral(":/interface/resources/node_area_16.png"));
 
-    QTreeWidgetItem *nodeItem = projectItem->child(0);
-    QCOMPARE(nodeItem->text(0), QStringLiteral("[1] Station2"));
-    QCOMPARE(nodeItem->data(0, TracerItem::CategoryRole).toInt(), int(TracerItem::NODE));
-    QCOMPARE(nodeItem->data(0, TracerItem::ItemRole).value<TracerItem *>(), node);
-    QCOMPARE(nodeItem->childCount(), 2);
+    const TreeEntry entry = node->treeEntry();
+    QCOMPARE(entry.text, QStringLiteral("[1] Station2"));
+    QCOMPARE(entry.category, int(TracerItem::NODE));
+    QCOMPARE(entry.item, node);
+    QCOMPARE(entry.children.size(), 2);
 
-    struct Expected { QTreeWidgetItem *item; const char *text; int category; int children; };
-    for (const Expected &e : {Expected{nodeItem->child(0), "Tasks", TracerItem::TASKS, 4},
-                              Expected{nodeItem->child(1), "Hubs", TracerItem::HUBS, 1}}) {
-        QCOMPARE(e.item->text(0), QString::fromLatin1(e.text));
-        QCOMPARE(e.item->data(0, TracerItem::CategoryRole).toInt(), e.category);
-        QCOMPARE(e.item->data(0, TracerItem::ItemRole).value<TracerItem *>(), node);
-        QCOMPARE(e.item->childCount(), e.children);
+    struct Expected { TreeEntry entry; const char *text; int category; int children; };
+    for (const Expected &e : {Expected{entry.children.at(0), "Tasks", TracerItem::TASKS, 4},
+                              Expected{entry.children.at(1), "Hubs", TracerItem::HUBS, 1}}) {
+        QCOMPARE(e.entry.text, QString::fromLatin1(e.text));
+        QCOMPARE(e.entry.category, e.category);
+        QCOMPARE(e.entry.item, node);
+        QCOMPARE(e.entry.children.size(), e.children);
     }
-    QTreeWidgetItem *taskItem = node->tasksItem()->child(2);
-    QCOMPARE(taskItem->text(0), QStringLiteral("Worker"));
-    QCOMPARE(taskItem->data(0, TracerItem::CategoryRole).toInt(), int(TracerItem::TASK));
-    QCOMPARE(taskItem->data(0, TracerItem::ItemRole).value<TracerItem *>(), node->tasks().value(2).data());
-    QTreeWidgetItem *hubItem = node->hubsItem()->child(0);
-    QCOMPARE(hubItem->text(0), QStringLiteral("Sema2"));
-    QCOMPARE(hubItem->data(0, TracerItem::CategoryRole).toInt(), int(TracerItem::HUB));
-    QVERIFY(!hubItem->icon(0).isNull());
+    const TreeEntry &task = entry.children.at(0).children.at(2);
+    QCOMPARE(task.text, QStringLiteral("Worker"));
+    QCOMPARE(task.category, int(TracerItem::TASK));
+    QCOMPARE(task.item, node->tasks().value(2).data());
+    const TreeEntry &hub = entry.children.at(1).children.at(0);
+    QCOMPARE(hub.text, QStringLiteral("Sema2"));
+    QCOMPARE(hub.category, int(TracerItem::HUB));
+    QCOMPARE(hub.iconPath, QStringLiteral(":/interface/resources/hub_16.png"));
 }
 
 void TestProject::messagesOnlyForKnownSources()
@@ -246,7 +248,6 @@ void TestProject::removeNodeAndProject()
     QCOMPARE(underRemoving.count(), 1);
     QCOMPARE(underRemoving.first().first().value<Node *>(), a);
     QCOMPARE(wasRemoved.first().first().toString(), QStringLiteral("a.trace"));
-    QCOMPARE(project->treeItem()->childCount(), 1);
     QCOMPARE(project->removeNode(project->nodes().first().data()), 0);
 
     QSignalSpy projectGoing(project, &Project::projectUnderRemoving);
@@ -255,7 +256,6 @@ void TestProject::removeNodeAndProject()
     m_workspace->removeProject(project);
     QCOMPARE(projectGoing.count(), 1);
     QVERIFY(m_workspace->projects().isEmpty());
-    QCOMPARE(m_tree->topLevelItemCount(), 0);
 }
 
 QTEST_MAIN(TestProject)

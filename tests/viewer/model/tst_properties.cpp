@@ -3,12 +3,10 @@
 #include "tracefiles.h"
 #include "workspace.h"
 
-#include <QAbstractItemModelTester>
+#include <QFile>
 #include <QStandardPaths>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidgetItem>
 
 #include <memory>
 
@@ -35,14 +33,12 @@ const QByteArray station2Events = eventLine(0, 100, 1, 0x102)          // 0 swit
                                   + eventLine(7, 160, 0x1ff, 5)        // 6 type without catalog entry
                                   + eventLine(-1, 170, 0x208, 0x103);  // 7 completion
 
-QStringList rows(const QTableWidget &table)
+// label=value per row; a blank row reads "=".
+QStringList rows(const std::optional<PropertyList> &list)
 {
     QStringList result;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        const QTableWidgetItem *label = table.item(row, 0);
-        const QTableWidgetItem *value = table.item(row, 1);
-        result.append((label ? label->text() : QString()) + QLatin1Char('=') + (value ? value->text() : QString()));
-    }
+    for (const PropertyRow &row : list.value_or(PropertyList()))
+        result.append(row.label + QLatin1Char('=') + row.value);
     return result;
 }
 
@@ -70,10 +66,8 @@ private:
     Node *open(const QString &name, const QByteArray &content);
 
     QTemporaryDir m_dir;
-    QTreeWidgetItem m_root;
     std::unique_ptr<Workspace> m_workspace;
-    std::unique_ptr<QTableWidget> m_table;
-    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    std::optional<PropertyList> m_rows;
     Node *m_station2 = nullptr;
 };
 
@@ -81,22 +75,18 @@ void TestProperties::init()
 {
     m_workspace = std::make_unique<Workspace>();
     m_workspace->setMessageSink([](const QString &message) { QFAIL(qPrintable(message)); });
-    m_table = std::make_unique<QTableWidget>(0, 2);
-    m_tester = std::make_unique<QAbstractItemModelTester>(m_table->model(),
-                                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_station2 = open(QStringLiteral("Fennic_Node1.trace"), TraceFiles::document(station2Events, station2Entities));
 }
 
 void TestProperties::cleanup()
 {
-    m_tester.reset();
-    m_table.reset();
+    m_rows.reset();
     m_workspace.reset();
 }
 
 Node *TestProperties::open(const QString &name, const QByteArray &content)
 {
-    return m_workspace->openNode(TraceFiles::write(m_dir, name, content), &m_root, Workspace::FROM_RECEIVER);
+    return m_workspace->openNode(TraceFiles::write(m_dir, name, content), Workspace::FROM_RECEIVER);
 }
 
 void TestProperties::itemLists()
@@ -104,46 +94,48 @@ void TestProperties::itemLists()
     Node *station3 = open(QStringLiteral("Fennic_Node2.trace"), TraceFiles::document(QByteArray(), station3Entities));
     Project *project = m_station2->project();
 
-    project->showProperties(TracerItem::PROJECT, m_table.get(), 0, 0);
-    QCOMPARE(rows(*m_table), (QStringList{"Category=PROJECT", "Path=" + project->path(), "Nodes=2"}));
+    m_rows = project->properties(TracerItem::PROJECT, 0, 0);
+    QCOMPARE(rows(m_rows), (QStringList{"Category=PROJECT", "Path=" + project->path(), "Nodes=2"}));
 
-    m_station2->showProperties(TracerItem::NODE, m_table.get(), 0, 0);
-    QCOMPARE(rows(*m_table), (QStringList{"Category=NODE", "Trace File=Fennic_Node1.trace", "Source=FROM_RECEIVER",
+    m_rows = m_station2->properties(TracerItem::NODE, 0, 0);
+    QCOMPARE(rows(m_rows), (QStringList{"Category=NODE", "Trace File=Fennic_Node1.trace", "Source=FROM_RECEIVER",
                                           "Name=Station2", "ID=1", "Tasks=3", "Hubs=1", "Events=8",
                                           "SyncMarkes=1 [9 - 9]"}));
-    station3->showProperties(TracerItem::NODE, m_table.get(), 0, 0);
-    QCOMPARE(rows(*m_table).last(), QStringLiteral("SyncMarkes=0 [0 - 0]"));
+    m_rows = station3->properties(TracerItem::NODE, 0, 0);
+    QCOMPARE(rows(m_rows).last(), QStringLiteral("SyncMarkes=0 [0 - 0]"));
 
-    m_station2->showProperties(TracerItem::TASKS, m_table.get(), 0, 0);
-    QCOMPARE(rows(*m_table), (QStringList{"Category=TASKS", "Tasks=3"}));
-    m_station2->showProperties(TracerItem::HUBS, m_table.get(), 0, 0);
-    QCOMPARE(rows(*m_table), (QStringList{"Category=HUBS", "Hubs=1"}));
+    m_rows = m_station2->properties(TracerItem::TASKS, 0, 0);
+    QCOMPARE(rows(m_rows), (QStringList{"Category=TASKS", "Tasks=3"}));
+    m_rows = m_station2->properties(TracerItem::HUBS, 0, 0);
+    QCOMPARE(rows(m_rows), (QStringList{"Category=HUBS", "Hubs=1"}));
 
-    m_station2->tasks().value(2)->showProperties(TracerItem::TASK, m_table.get(), 0, 0);
-    QCOMPARE(rows(*m_table), (QStringList{"Category=TASK", "Name=Worker", "ID=2", "Task Role=USER_TASK"}));
-    m_station2->tasks().value(-1)->showProperties(TracerItem::TASK, m_table.get(), 0, 0);
-    QCOMPARE(rows(*m_table).at(2), QStringLiteral("ID=?"));
-    m_station2->tasks().value(0)->showProperties(TracerItem::TASK, m_table.get(), 0, 0);
-    QCOMPARE(rows(*m_table).at(3), QStringLiteral("Task Role=KERNEL"));
+    m_rows = m_station2->tasks().value(2)->properties(TracerItem::TASK, 0, 0);
+    QCOMPARE(rows(m_rows), (QStringList{"Category=TASK", "Name=Worker", "ID=2", "Task Role=USER_TASK"}));
+    m_rows = m_station2->tasks().value(-1)->properties(TracerItem::TASK, 0, 0);
+    QCOMPARE(rows(m_rows).at(2), QStringLiteral("ID=?"));
+    m_rows = m_station2->tasks().value(0)->properties(TracerItem::TASK, 0, 0);
+    QCOMPARE(rows(m_rows).at(3), QStringLiteral("Task Role=KERNEL"));
 
-    m_station2->hubs().value(3)->showProperties(TracerItem::HUB, m_table.get(), 0, 0);
-    QCOMPARE(rows(*m_table), (QStringList{"Category=HUB", "Name=Sema2", "ID=3"}));
+    m_rows = m_station2->hubs().value(3)->properties(TracerItem::HUB, 0, 0);
+    QCOMPARE(rows(m_rows), (QStringList{"Category=HUB", "Name=Sema2", "ID=3"}));
 }
 
 void TestProperties::rowForm()
 {
-    m_station2->tasks().value(0)->showProperties(TracerItem::TASK_EVENT, m_table.get(), 6, 6);
-    for (int row = 0; row < 6; ++row) {
-        const QTableWidgetItem *label = m_table->item(row, 0);
-        QCOMPARE(label->foreground(), QBrush(Qt::darkGray, Qt::SolidPattern));
-        QCOMPARE(label->flags(), Qt::ItemIsEnabled);
-        QCOMPARE(m_table->item(row, 1)->flags(), Qt::ItemIsEnabled);
-    }
-    QVERIFY(!m_table->item(0, 1)->icon().isNull());
+    const PropertyList undecoded = *m_station2->tasks().value(0)->properties(TracerItem::TASK_EVENT, 6, 6);
+    QCOMPARE(undecoded.at(0).iconPath, QStringLiteral(":/interface/resources/event_16.png"));
     // Undecoded arguments stand out.
-    QCOMPARE(m_table->item(3, 1)->background().color(), QColor(0xFF5555));
-    QCOMPARE(m_table->item(4, 1)->background().color(), QColor(0xFF5555));
-    QCOMPARE(m_table->item(5, 1)->background().style(), Qt::NoBrush);
+    QCOMPARE(undecoded.at(3).background, QColor(0xFF5555));
+    QCOMPARE(undecoded.at(4).background, QColor(0xFF5555));
+    QVERIFY(!undecoded.at(5).background.isValid());
+
+    // The category, the event type and the service each show their icon.
+    const PropertyList request = *m_station2->tasks().value(2)->properties(TracerItem::TASK_EVENT, 1, 1);
+    for (int row : {0, 3, 4}) {
+        QVERIFY2(QFile::exists(request.at(row).iconPath), qPrintable(request.at(row).label));
+        QVERIFY(!request.at(row).background.isValid());
+    }
+    QVERIFY(request.at(1).iconPath.isEmpty());
 }
 
 void TestProperties::eventList_data()
@@ -187,17 +179,17 @@ void TestProperties::eventList()
     QFETCH(QStringList, expected);
 
     open(QStringLiteral("Fennic_Node2.trace"), TraceFiles::document(QByteArray(), station3Entities));
-    m_station2->tasks().value(shownOnTask)->showProperties(TracerItem::TASK_EVENT, m_table.get(), index, index);
-    QCOMPARE(rows(*m_table), expected);
+    m_rows = m_station2->tasks().value(shownOnTask)->properties(TracerItem::TASK_EVENT, index, index);
+    QCOMPARE(rows(m_rows), expected);
 }
 
 void TestProperties::peerNotLoaded()
 {
     Task &worker = *m_station2->tasks().value(2);
-    worker.showProperties(TracerItem::TASK_EVENT, m_table.get(), 2, 2);
-    QCOMPARE(rows(*m_table).at(5), QStringLiteral("Task/Hub ID=[3]    (Node: [2] )"));
-    worker.showProperties(TracerItem::TASK_EVENT, m_table.get(), 4, 4);
-    QCOMPARE(rows(*m_table).at(4), QStringLiteral("Sender Task=[5]    (Node: [2] )"));
+    m_rows = worker.properties(TracerItem::TASK_EVENT, 2, 2);
+    QCOMPARE(rows(m_rows).at(5), QStringLiteral("Task/Hub ID=[3]    (Node: [2] )"));
+    m_rows = worker.properties(TracerItem::TASK_EVENT, 4, 4);
+    QCOMPARE(rows(m_rows).at(4), QStringLiteral("Sender Task=[5]    (Node: [2] )"));
 }
 
 void TestProperties::eventRange_data()
@@ -222,24 +214,18 @@ void TestProperties::eventRange()
     QFETCH(int, last);
     QFETCH(QStringList, expected);
 
-    m_station2->showProperties(TracerItem::TASK_EVENT_RANGE, m_table.get(), first, last);
-    QCOMPARE(rows(*m_table), expected);
+    m_rows = m_station2->properties(TracerItem::TASK_EVENT_RANGE, first, last);
+    QCOMPARE(rows(m_rows), expected);
 }
 
 void TestProperties::categoriesWithoutList()
 {
-    m_station2->showProperties(TracerItem::NODE, m_table.get(), 0, 0);
-    const QStringList before = rows(*m_table);
-    m_station2->showProperties(TracerItem::TASK, m_table.get(), 0, 0);
-    m_station2->tasks().value(2)->showProperties(TracerItem::HUB, m_table.get(), 0, 0);
-    QCOMPARE(rows(*m_table), before);
-    m_station2->tasks().value(2)->showProperties(TracerItem::TASK_EVENT, m_table.get(), 99, 99);
-    QCOMPARE(m_table->rowCount(), 0);
-
-    m_station2->showProperties(TracerItem::NODE, nullptr, 0, 0);
-    m_station2->tasks().value(2)->showProperties(TracerItem::TASK, nullptr, 0, 0);
-    m_station2->hubs().value(3)->showProperties(TracerItem::HUB, nullptr, 0, 0);
-    m_station2->project()->showProperties(TracerItem::PROJECT, nullptr, 0, 0);
+    QVERIFY(!m_station2->properties(TracerItem::TASK, 0, 0));
+    QVERIFY(!m_station2->properties(TracerItem::TASK_EVENT, 0, 0));
+    QVERIFY(!m_station2->tasks().value(2)->properties(TracerItem::HUB, 0, 0));
+    // An event outside the node has a list, an empty one.
+    const std::optional<PropertyList> outside = m_station2->tasks().value(2)->properties(TracerItem::TASK_EVENT, 99, 99);
+    QVERIFY(outside && outside->isEmpty());
 }
 
 QTEST_MAIN(TestProperties)

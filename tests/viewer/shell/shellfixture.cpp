@@ -1,5 +1,6 @@
 #include "shellfixture.h"
 
+#include "itemtreemirror.h"
 #include "tracefiles.h"
 #include "tracer.h"
 #include "tracerwindow.h"
@@ -39,6 +40,11 @@ ShellFixture::ShellFixture()
 ShellFixture::~ShellFixture()
 {
     closeWindow();
+}
+
+QTreeWidgetItem *ShellFixture::treeItem(const TracerItem *item, int category) const
+{
+    return window->treeMirror()->itemFor(item, category);
 }
 
 void ShellFixture::closeWindow()

@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 
+class QTreeWidgetItem;
 class QWidget;
 class Tracer;
+class TracerItem;
 class TracerWindow;
 
 // What every shell test needs: a settings store and a runtime directory of
@@ -37,6 +39,8 @@ struct ShellFixture
     // Destroys the window as at the end of the program (geometry and recent
     // lists are written).
     void closeWindow();
+    // The item tree's entry that shows item as category, or null.
+    QTreeWidgetItem *treeItem(const TracerItem *item, int category) const;
 
     std::unique_ptr<Tracer> tracer;
     std::unique_ptr<TracerWindow> window;

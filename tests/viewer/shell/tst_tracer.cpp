@@ -7,7 +7,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidgetItem>
 
 // The application object's own state beside its workspace.
 class TestTracer : public QObject
@@ -24,9 +23,8 @@ private:
 void TestTracer::currentItem()
 {
     QTemporaryDir dir;
-    QTreeWidgetItem treeRoot;   // outlives the tracer, whose projects hang under it
     Tracer tracer;
-    Node *node = tracer.openNode(TraceFiles::write(dir, QStringLiteral("a.trace"), nodeDocument(1)), &treeRoot,
+    Node *node = tracer.openNode(TraceFiles::write(dir, QStringLiteral("a.trace"), nodeDocument(1)),
                                  Tracer::FROM_TRACER);
     QVERIFY(node);
     QSignalSpy changed(&tracer, &Tracer::curTracerItem_Changed);

@@ -352,15 +352,16 @@ void TestTracerWindow::groupsAndPropertiesFollowCurrentItem()
 
     QTreeWidgetItem *item = shell.window->treeRoot();
     if (select == QLatin1String("project"))
-        item = node->project()->treeItem();
+        item = shell.treeItem(node->project(), TracerItem::PROJECT);
     else if (select == QLatin1String("node"))
-        item = node->rootItem();
+        item = shell.treeItem(node, TracerItem::NODE);
     else if (select == QLatin1String("tasks"))
-        item = node->tasksItem();
+        item = shell.treeItem(node, TracerItem::TASKS);
     else if (select == QLatin1String("task"))
-        item = node->tasks().value(2)->treeItem();
+        item = shell.treeItem(node->tasks().value(2).data(), TracerItem::TASK);
     // Start from the other extreme so that every group has to change.
-    shell.window->itemTree()->setCurrentItem(select == QLatin1String("root") ? node->rootItem() : shell.window->treeRoot());
+    shell.window->itemTree()->setCurrentItem(select == QLatin1String("root") ? shell.treeItem(node, TracerItem::NODE)
+                                                                             : shell.window->treeRoot());
     shell.window->itemTree()->setCurrentItem(item);
 
     QCOMPARE(shell.window->smartMenu()->isGroupEnabled(TracerWindow::ProjectGroup), projectGroup);
@@ -380,7 +381,7 @@ void TestTracerWindow::windowStaysOnTheScreenWhenGroupsAppear()
     QTemporaryDir dir;
     shell.window->openAndView(TraceFiles::write(dir, QStringLiteral("a.trace"), nodeDocument(1)), Tracer::FROM_TRACER);
     Node *node = shell.tracer->projects().first()->nodes().first().data();
-    shell.window->itemTree()->setCurrentItem(node->rootItem());
+    shell.window->itemTree()->setCurrentItem(shell.treeItem(node, TracerItem::NODE));
     QVERIFY(shell.window->smartMenu()->isGroupEnabled(TracerWindow::NodeGroup));
     QVERIFY(shell.window->smartMenu()->isGroupEnabled(TracerWindow::ViewGroup));
 

@@ -120,7 +120,7 @@ void TestViewPlacement::viewNodeJoinsTheProjectsView()
     QCOMPARE(m_shell->window->viewListMenu()->actions(), QList<QAction *>{views.first()->viewAction()});
 
     // Viewing a node already shown only makes it current.
-    selectInTree(a->rootItem());
+    selectInTree(m_shell->treeItem(a, TracerItem::NODE));
     action("action_ViewNode")->trigger();
     QCOMPARE(m_shell->window->nodeViews().size(), 1);
     QCOMPARE(views.first()->nodeCombo()->count(), 2);
@@ -131,7 +131,7 @@ void TestViewPlacement::viewNodeApartNumbersTheViews()
     Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
     QVERIFY(a);
     const QString p = m_dir->path();
-    selectInTree(a->rootItem());
+    selectInTree(m_shell->treeItem(a, TracerItem::NODE));
 
     action("action_ViewNodeApart")->trigger();
     QCOMPARE(titles(), (QStringList{p + " (1)", p + " (2)"}));
@@ -148,7 +148,7 @@ void TestViewPlacement::closingViewsRenumbers()
 {
     Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
     const QString p = m_dir->path();
-    selectInTree(a->rootItem());
+    selectInTree(m_shell->treeItem(a, TracerItem::NODE));
     action("action_ViewNodeApart")->trigger();
     action("action_ViewNodeApart")->trigger();
 
@@ -174,9 +174,9 @@ void TestViewPlacement::viewsOfOtherProjectsKeepTheirNumbers()
     Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
     Node *x = open(QStringLiteral("x.trace"), 1, other);
     QVERIFY(a && x);
-    selectInTree(a->rootItem());
+    selectInTree(m_shell->treeItem(a, TracerItem::NODE));
     action("action_ViewNodeApart")->trigger();
-    selectInTree(x->rootItem());
+    selectInTree(m_shell->treeItem(x, TracerItem::NODE));
     action("action_ViewNodeApart")->trigger();
     action("action_ViewNodeApart")->trigger();
 
@@ -205,7 +205,7 @@ void TestViewPlacement::closeAllViews()
     QFETCH(int, viewsLeft);
 
     Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
-    selectInTree(a->rootItem());
+    selectInTree(m_shell->treeItem(a, TracerItem::NODE));
     action("action_ViewNodeApart")->trigger();
 
     QString question;
@@ -227,7 +227,7 @@ void TestViewPlacement::closingTheLastNodeRemovesProjectAndViews()
 {
     Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
     Node *b = open(QStringLiteral("b.trace"), 2, *m_dir);
-    selectInTree(a->rootItem());
+    selectInTree(m_shell->treeItem(a, TracerItem::NODE));
     action("action_ViewNodeApart")->trigger();
     QCOMPARE(m_shell->window->nodeViews().size(), 2);
 
@@ -237,7 +237,7 @@ void TestViewPlacement::closingTheLastNodeRemovesProjectAndViews()
     QCOMPARE(m_shell->window->nodeViews().size(), 1);
     QCOMPARE(m_shell->window->nodeViews().first()->nodeCombo()->count(), 1);
 
-    selectInTree(b->tasks().value(2)->treeItem());
+    selectInTree(m_shell->treeItem(b->tasks().value(2).data(), TracerItem::TASK));
     action("action_CloseNode")->trigger();
     QVERIFY(m_shell->tracer->projects().isEmpty());
     QVERIFY(m_shell->window->nodeViews().isEmpty());
@@ -270,13 +270,13 @@ void TestViewPlacement::closingANodeKeepsTheViewInItsTab()
     NodeViewWindow *view = m_shell->window->nodeViews().first();
     QCOMPARE(view->nodeCount(), 2);
     if (apart) {
-        selectInTree(b->rootItem());
+        selectInTree(m_shell->treeItem(b, TracerItem::NODE));
         action("action_ViewNodeApart")->trigger();
         QCOMPARE(m_shell->window->nodeViews().size(), 2);
     }
 
     if (how == QLatin1String("action")) {
-        selectInTree(b->rootItem());
+        selectInTree(m_shell->treeItem(b, TracerItem::NODE));
         action("action_CloseNode")->trigger();
     } else {
         view->findChild<QPushButton *>()->click();
@@ -317,11 +317,12 @@ void TestViewPlacement::treeCommands()
     Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
     const QString bPath = TraceFiles::write(*m_dir, QStringLiteral("b.trace"), nodeDocument(2));
     // b is loaded but not viewed: open it without the window.
-    QVERIFY(m_shell->tracer->openNode(bPath, m_shell->window->treeRoot(), Tracer::FROM_TRACER));
+    QVERIFY(m_shell->tracer->openNode(bPath, Tracer::FROM_TRACER));
 
-    QTreeWidgetItem *item = target == QLatin1String("project") ? a->project()->treeItem()
-                            : target == QLatin1String("task") ? a->tasks().value(2)->treeItem()
-                                                              : a->rootItem();
+    QTreeWidgetItem *item = target == QLatin1String("project")
+                                ? m_shell->treeItem(a->project(), TracerItem::PROJECT)
+                                : target == QLatin1String("task") ? m_shell->treeItem(a->tasks().value(2).data(), TracerItem::TASK)
+                                                                  : m_shell->treeItem(a, TracerItem::NODE);
     ItemTree *tree = m_shell->window->itemTree();
     selectInTree(item);
     item->setExpanded(false);
@@ -363,7 +364,7 @@ void TestViewPlacement::axisModeFollowsTheActiveView()
     QVERIFY(both->isLinearMode());
 
     // Activating a view of one node offers the logarithmic axis again.
-    selectInTree(a->rootItem());
+    selectInTree(m_shell->treeItem(a, TracerItem::NODE));
     action("action_ViewNodeApart")->trigger();
     QCOMPARE(m_shell->window->mdiArea()->activeSubWindow(), m_shell->window->nodeViews().last());
     QVERIFY(action("action_LogMode")->isEnabled());
@@ -374,7 +375,7 @@ void TestViewPlacement::axisModeFollowsTheActiveView()
 void TestViewPlacement::headerSwitchesEveryView()
 {
     Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
-    selectInTree(a->rootItem());
+    selectInTree(m_shell->treeItem(a, TracerItem::NODE));
     action("action_ViewNodeApart")->trigger();
     QAction *header = action("action_Header");
 
@@ -404,7 +405,7 @@ void TestViewPlacement::viewsTakeTheHeaderMode()
     action("action_InternalHeader")->trigger();
     QCOMPARE(externalHeaders(), QList<bool>{false});
     // A view opened afterwards starts in the mode in force.
-    selectInTree(a->rootItem());
+    selectInTree(m_shell->treeItem(a, TracerItem::NODE));
     action("action_ViewNodeApart")->trigger();
     QCOMPARE(externalHeaders(), (QList<bool>{false, false}));
     action("action_Header")->trigger();
@@ -414,7 +415,7 @@ void TestViewPlacement::viewsTakeTheHeaderMode()
 void TestViewPlacement::chartsFollowAnnouncedSettings()
 {
     Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
-    selectInTree(a->rootItem());
+    selectInTree(m_shell->treeItem(a, TracerItem::NODE));
     action("action_ViewNodeApart")->trigger();
 
     QSettings().setValue(QStringLiteral("settings/usermarker_color"), 0x00ff00);
@@ -489,7 +490,7 @@ void TestViewPlacement::zoomActionsFollowTheChart()
 void TestViewPlacement::tileViewsVertically()
 {
     Node *a = open(QStringLiteral("a.trace"), 1, *m_dir);
-    selectInTree(a->rootItem());
+    selectInTree(m_shell->treeItem(a, TracerItem::NODE));
     action("action_ViewNodeApart")->trigger();
     action("action_ViewNodeApart")->trigger();
     QMdiArea *area = m_shell->window->mdiArea();

@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 using TraceFiles::eventLine;
 
@@ -34,7 +33,6 @@ private:
     Node *open(const QString &name, int nodeId);
     QImage render(int width);
 
-    std::unique_ptr<QTreeWidget> m_tree;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<TaskStatChart> m_chart;
     QTemporaryDir m_dir;
@@ -42,7 +40,6 @@ private:
 
 void TestTaskStatChart::init()
 {
-    m_tree = std::make_unique<QTreeWidget>();
     m_workspace = std::make_unique<Workspace>();
     m_chart = std::make_unique<TaskStatChart>();
 }
@@ -51,7 +48,6 @@ void TestTaskStatChart::cleanup()
 {
     m_chart.reset();
     m_workspace.reset();
-    m_tree.reset();
 }
 
 // Task 2 runs 100 us, task 3 runs 300 us: shares 25 and 75.
@@ -62,7 +58,7 @@ Node *TestTaskStatChart::open(const QString &name, int nodeId)
         m_dir, name,
         TraceFiles::document(eventLine(0, 0, 1, node | 2) + eventLine(0, 100, 1, node | 3) + eventLine(0, 400, 1, node),
                              TraceFiles::standardEntities(nodeId)));
-    return m_workspace->openNode(path, m_tree->invisibleRootItem(), Workspace::FROM_TRACER);
+    return m_workspace->openNode(path, Workspace::FROM_TRACER);
 }
 
 QImage TestTaskStatChart::render(int width)
@@ -133,7 +129,7 @@ void TestTaskStatChart::barsStartRightOfTheLongestLabel()
         m_dir, QStringLiteral("long.trace"),
         TraceFiles::document(eventLine(0, 0, 1, node | 2) + eventLine(0, 100, 1, node | 3) + eventLine(0, 400, 1, node),
                              entities));
-    Node *opened = m_workspace->openNode(path, m_tree->invisibleRootItem(), Workspace::FROM_TRACER);
+    Node *opened = m_workspace->openNode(path, Workspace::FROM_TRACER);
     QVERIFY(opened);
     m_chart->on_curTracerItem_Changed(opened, TracerItem::NODE, 0, 0);
 

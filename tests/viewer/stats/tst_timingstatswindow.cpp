@@ -17,7 +17,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <memory>
 
@@ -58,7 +57,6 @@ private slots:
 private:
     void selectRow(TimingStatsWindow &window, int modelRow);
 
-    std::unique_ptr<QTreeWidget> m_tree;
     std::unique_ptr<Workspace> m_workspace;
     Node *m_node = nullptr;
     QTemporaryDir m_dir;
@@ -73,11 +71,10 @@ void TestTimingStatsWindow::initTestCase()
 // Station2's fixture in a project of its own.
 void TestTimingStatsWindow::init()
 {
-    m_tree = std::make_unique<QTreeWidget>();
     m_workspace = std::make_unique<Workspace>();
     QVERIFY(QFile::copy(TraceFiles::fixture(QStringLiteral("Fennic_Node1.trace")),
                         m_dir.filePath(QStringLiteral("Fennic_Node1.trace"))));
-    m_node = m_workspace->openNode(m_dir.filePath(QStringLiteral("Fennic_Node1.trace")), m_tree->invisibleRootItem(),
+    m_node = m_workspace->openNode(m_dir.filePath(QStringLiteral("Fennic_Node1.trace")),
                                    Workspace::FROM_TRACER);
     QVERIFY(m_node);
 }
@@ -85,7 +82,6 @@ void TestTimingStatsWindow::init()
 void TestTimingStatsWindow::cleanup()
 {
     m_workspace.reset();
-    m_tree.reset();
     QFile::remove(m_dir.filePath(QStringLiteral("Fennic_Node1.trace")));
 }
 

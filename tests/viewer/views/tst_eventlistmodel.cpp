@@ -10,7 +10,6 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidgetItem>
 
 namespace {
 
@@ -53,16 +52,14 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<QTreeWidgetItem> m_treeRoot;
     std::unique_ptr<Workspace> m_workspace;
     Node *m_node = nullptr;
 };
 
 void TestEventListModel::init()
 {
-    m_treeRoot = std::make_unique<QTreeWidgetItem>();
     m_workspace = std::make_unique<Workspace>();
-    m_node = m_workspace->openNode(TraceFiles::write(m_dir, QStringLiteral("n.trace"), eventKinds()), m_treeRoot.get(),
+    m_node = m_workspace->openNode(TraceFiles::write(m_dir, QStringLiteral("n.trace"), eventKinds()),
                                 Workspace::FROM_TRACER);
     QVERIFY(m_node);
 }
@@ -70,7 +67,6 @@ void TestEventListModel::init()
 void TestEventListModel::cleanup()
 {
     m_workspace.reset();
-    m_treeRoot.reset();
 }
 
 void TestEventListModel::modelConsistency()

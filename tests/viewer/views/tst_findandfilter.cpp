@@ -17,7 +17,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidgetItem>
 
 #include <algorithm>
 
@@ -78,7 +77,6 @@ private:
     int find(NodeViewWindow &view, const QString &query, FindDirection direction = FindDirection::Next);
 
     QTemporaryDir m_dir;
-    std::unique_ptr<QTreeWidgetItem> m_treeRoot;
     std::unique_ptr<Workspace> m_workspace;
     Node *m_a = nullptr;
     Node *m_b = nullptr;
@@ -91,12 +89,11 @@ void TestFindAndFilter::initTestCase()
 
 void TestFindAndFilter::init()
 {
-    m_treeRoot = std::make_unique<QTreeWidgetItem>();
     m_workspace = std::make_unique<Workspace>();
     m_workspace->setMessageSink([](const QString &message) { QFAIL(qPrintable(message)); });
-    m_a = m_workspace->openNode(TraceFiles::write(m_dir, QStringLiteral("p/a.trace"), TraceFiles::twoTaskNode(1)), m_treeRoot.get(),
+    m_a = m_workspace->openNode(TraceFiles::write(m_dir, QStringLiteral("p/a.trace"), TraceFiles::twoTaskNode(1)),
                                 Workspace::FROM_TRACER);
-    m_b = m_workspace->openNode(TraceFiles::write(m_dir, QStringLiteral("p/b.trace"), TraceFiles::twoTaskNode(2)), m_treeRoot.get(),
+    m_b = m_workspace->openNode(TraceFiles::write(m_dir, QStringLiteral("p/b.trace"), TraceFiles::twoTaskNode(2)),
                                 Workspace::FROM_TRACER);
     QVERIFY(m_a && m_b);
 }
@@ -104,7 +101,6 @@ void TestFindAndFilter::init()
 void TestFindAndFilter::cleanup()
 {
     m_workspace.reset();
-    m_treeRoot.reset();
 }
 
 int TestFindAndFilter::find(NodeViewWindow &view, const QString &query, FindDirection direction)

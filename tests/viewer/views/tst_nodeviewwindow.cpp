@@ -16,7 +16,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidgetItem>
 
 #include <memory>
 
@@ -43,7 +42,6 @@ private:
     Node *open(const QString &name, const QByteArray &content);
 
     QTemporaryDir m_dir;
-    std::unique_ptr<QTreeWidgetItem> m_treeRoot;
     std::unique_ptr<Workspace> m_workspace;
     Node *m_a = nullptr;
     Node *m_b = nullptr;
@@ -59,7 +57,6 @@ void TestNodeViewWindow::initTestCase()
 
 void TestNodeViewWindow::init()
 {
-    m_treeRoot = std::make_unique<QTreeWidgetItem>();
     m_workspace = std::make_unique<Workspace>();
     m_workspace->setMessageSink([](const QString &message) { QFAIL(qPrintable(message)); });
     m_a = open(QStringLiteral("p/a.trace"), TraceFiles::twoTaskNode(1));
@@ -69,12 +66,11 @@ void TestNodeViewWindow::init()
 void TestNodeViewWindow::cleanup()
 {
     m_workspace.reset();
-    m_treeRoot.reset();
 }
 
 Node *TestNodeViewWindow::open(const QString &name, const QByteArray &content)
 {
-    return m_workspace->openNode(TraceFiles::write(m_dir, name, content), m_treeRoot.get(), Workspace::FROM_TRACER);
+    return m_workspace->openNode(TraceFiles::write(m_dir, name, content), Workspace::FROM_TRACER);
 }
 
 void TestNodeViewWindow::viewNode()

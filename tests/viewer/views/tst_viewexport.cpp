@@ -22,7 +22,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidgetItem>
 #include <QXmlStreamReader>
 
 #include <memory>
@@ -121,7 +120,6 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<QTreeWidgetItem> m_tree;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<NodeViewWindow> m_view;
     Node *m_node0 = nullptr;
@@ -132,13 +130,12 @@ private:
 void TestViewExport::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_tree = std::make_unique<QTreeWidgetItem>();
     m_workspace = std::make_unique<Workspace>();
     for (const QString &name : {QStringLiteral("Fennic_Node0.trace"), QStringLiteral("Fennic_Node1.trace")})
         QVERIFY(QFile::copy(TraceFiles::fixture(name), m_dir->filePath(name)));
-    m_node0 = m_workspace->openNode(m_dir->filePath(QStringLiteral("Fennic_Node0.trace")), m_tree.get(),
+    m_node0 = m_workspace->openNode(m_dir->filePath(QStringLiteral("Fennic_Node0.trace")),
                                     Workspace::FROM_TRACER);
-    m_node1 = m_workspace->openNode(m_dir->filePath(QStringLiteral("Fennic_Node1.trace")), m_tree.get(),
+    m_node1 = m_workspace->openNode(m_dir->filePath(QStringLiteral("Fennic_Node1.trace")),
                                     Workspace::FROM_TRACER);
     QVERIFY(m_node0 && m_node1);
     QCOMPARE(m_node0->project(), m_node1->project());
@@ -153,7 +150,6 @@ void TestViewExport::cleanup()
 {
     m_view.reset();
     m_workspace.reset();
-    m_tree.reset();
     m_dir.reset();
 }
 
@@ -259,11 +255,10 @@ void TestViewExport::svgOfAZoomedInViewHoldsWhatItShows()
     QTemporaryDir generated;
     QCOMPARE(QString::fromStdString(TraceGen::writeNodePair(generated.path().toStdString(), EventsPerNode).error),
              QString());
-    QTreeWidgetItem tree;
     Workspace workspace;
-    Node *node0 = workspace.openNode(generated.filePath(QStringLiteral("Fennic_Node0.trace")), &tree,
+    Node *node0 = workspace.openNode(generated.filePath(QStringLiteral("Fennic_Node0.trace")),
                                      Workspace::FROM_TRACER);
-    Node *node1 = workspace.openNode(generated.filePath(QStringLiteral("Fennic_Node1.trace")), &tree,
+    Node *node1 = workspace.openNode(generated.filePath(QStringLiteral("Fennic_Node1.trace")),
                                      Workspace::FROM_TRACER);
     QVERIFY(node0 && node1);
     NodeViewWindow view(node0->project(), 0);

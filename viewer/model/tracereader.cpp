@@ -1,0 +1,384 @@
+#include "tracereader.h"
+
+#include "numbertext.h"
+
+#include <QByteArrayView>
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Attributes of one element as expat hands them over: name/value pairs,
+// null-terminated.
+class XmlAttributes
+{
+public:
+    explicit XmlAttributes(const char **pairs) : m_pairs(pairs) {}
+
+    QByteArrayView value(const char *name) const
+    {
+        for (const char **pair = m_pairs; *pair; pair += 2) {
+            if (std::strcmp(pair[0], name) == 0)
+                return QByteArrayView(pair[1]);
+        }
+        return {};
+    }
+
+    const char **pairs() const { return m_pairs; }
+
+private:
+    const char **m_pairs;
+};
+
+struct XmlParseError
+{
+    QString message;
+    qint64 line;
+    qint64 column;
+};
+
+// Ends the parse: throws the message with its line and column.
+[[noreturn]] void fatalError(const XmlParseError &error)
+{
+    throw error.message + QStringLiteral("\nLine: ") + QString::number(error.line) + QStringLiteral(", column: ")
+        + QString::number(error.column);
+}
+
+}
+
+// Turns elements into content; refuses an element by returning false, with
+// the reason in errorString().
+class TraceReader::XmlNodeHandler
+{
+public:
+    explicit XmlNodeHandler(TraceContent &content) : m_content(content) {}
+
+    bool startElement(QByteArrayView localName, const XmlAttributes &atts);
+    const QString &errorString() const { return m_errorString; }
+    // Whether the document had a <node> or a <trace> element: any other
+    // well-formed XML is not a trace.
+    bool sawTraceContent() const { return m_nodeSeen || m_traceSeen; }
+
+private:
+    // The id and name of a <task>, <hub> or <service>.
+    struct Declaration
+    {
+        qint32 id;
+        QString name;
+    };
+
+    bool refuse(const QString &message);
+    bool refuseMissing(const char *attribute, const char *tag);
+    // A declaration must stand after its list element (<tasks> for <task>)
+    // and name both id and name.
+    bool readDeclaration(const char *tag, bool listSeen, const XmlAttributes &atts, Declaration &declaration);
+    bool nodeElement(const XmlAttributes &atts);
+    bool traceElement(const XmlAttributes &atts);
+    bool eventElement(const XmlAttributes &atts);
+    bool countersSeen();
+
+    TraceContent &m_content;
+    QString m_errorString;
+    bool m_nodeSeen = false;
+    bool m_nodeNameSeen = false;
+    bool m_tasksSeen = false;
+    bool m_hubsSeen = false;
+    bool m_servicesSeen = false;
+    bool m_traceSeen = false;
+    bool m_lowCounterHzSeen = false;
+    bool m_highCounterHzSeen = false;
+};
+
+bool TraceReader::XmlNodeHandler::refuse(const QString &message)
+{
+    m_errorString = message;
+    return false;
+}
+
+bool TraceReader::XmlNodeHandler::refuseMissing(const char *attribute, const char *tag)
+{
+    return refuse(QStringLiteral("Attribute '%1' is not found in the <%2> tag. Parsing has been stopped.")
+                      .arg(QLatin1String(attribute), QLatin1String(tag)));
+}
+
+bool TraceReader::XmlNodeHandler::readDeclaration(const char *tag, bool listSeen, const XmlAttributes &atts,
+                                                  Declaration &declaration)
+{
+    if (!listSeen)
+        return refuse(QStringLiteral("<%1s> tag is not found. Parsing has been stopped.").arg(QLatin1String(tag)));
+    const QByteArrayView id = atts.value("id");
+    if (id.isEmpty())
+        return refuseMissing("id", tag);
+    const QByteArrayView name = atts.value("name");
+    if (name.isEmpty())
+        return refuseMissing("name", tag);
+    declaration = {NumberText::toInt32(id), QString::fromUtf8(name)};
+    return true;
+}
+
+bool TraceReader::XmlNodeHandler::startElement(QByteArrayView localName, const XmlAttributes &atts)
+{
+    if (localName == "event")
+        return eventElement(atts);
+    if (localName == "node")
+        return nodeElement(atts);
+    if (localName == "trace")
+        return traceElement(atts);
+    Declaration declared;
+    if (localName == "task") {
+        if (!readDeclaration("task", m_tasksSeen, atts, declared))
+            return false;
+        m_content.taskDeclared(declared.id, declared.name);
+    } else if (localName == "hub") {
+        if (!readDeclaration("hub", m_hubsSeen, atts, declared))
+            return false;
+        m_content.hubDeclared(declared.id, declared.name);
+    } else if (localName == "service") {
+        if (!readDeclaration("service", m_servicesSeen, atts, declared))
+            return false;
+        m_content.serviceDeclared(declared.id, declared.name);
+    } else if (localName == "tasks") {
+        m_tasksSeen = true;
+    } else if (localName == "hubs") {
+        m_hubsSeen = true;
+    } else if (localName == "services") {
+        m_servicesSeen = true;
+    }
+    return true;
+}
+
+bool TraceReader::XmlNodeHandler::nodeElement(const XmlAttributes &atts)
+{
+    const QByteArrayView id = atts.value("id");
+    if (id.isEmpty())
+        return refuse(QStringLiteral("NodeID is not found in the <node> tag. Parsing has been stopped."));
+    m_nodeSeen = true;
+    const QByteArrayView name = atts.value("name");
+    m_nodeNameSeen = m_nodeNameSeen || !name.isEmpty();
+    m_content.nodeDeclared(NumberText::toInt32(id), QString::fromUtf8(name));
+    return true;
+}
+
+bool TraceReader::XmlNodeHandler::traceElement(const XmlAttributes &atts)
+{
+    m_traceSeen = true;
+    const QByteArrayView low = atts.value("lowCounterHz");
+    if (low.isEmpty())
+        return refuseMissing("lowCounterHz", "trace");
+    const QByteArrayView high = atts.value("highCounterHz");
+    if (high.isEmpty())
+        return refuseMissing("highCounterHz", "trace");
+    m_lowCounterHzSeen = true;
+    m_highCounterHzSeen = true;
+    m_content.countersDeclared(NumberText::toUInt32(low), NumberText::toUInt32(high));
+    return true;
+}
+
+bool TraceReader::XmlNodeHandler::countersSeen()
+{
+    if (!m_traceSeen)
+        return refuse(QStringLiteral("<trace> tag is not found. Parsing has been stopped."));
+    if (!m_lowCounterHzSeen)
+        return refuseMissing("lowCounterHz", "trace");
+    if (!m_highCounterHzSeen)
+        return refuseMissing("highCounterHz", "trace");
+    return true;
+}
+
+bool TraceReader::XmlNodeHandler::eventElement(const XmlAttributes &atts)
+{
+    if (!countersSeen())
+        return false;
+
+    // One pass over the attributes, told apart by their first letter: this
+    // element makes up nearly all of a file.
+    const char *type = "";
+    const char *lowCounter = "";
+    const char *highCounter = "";
+    const char *param1 = "";
+    const char *param2 = "";
+    for (const char **pair = atts.pairs(); *pair; pair += 2) {
+        const char *name = pair[0];
+        const char *value = pair[1];
+        switch (name[0]) {
+        case 't':
+            if (std::strcmp(name, "type") == 0)
+                type = value;
+            break;
+        case 'l':
+            if (std::strcmp(name, "lowCounter") == 0)
+                lowCounter = value;
+            break;
+        case 'h':
+            if (std::strcmp(name, "highCounter") == 0)
+                highCounter = value;
+            break;
+        case 'p':
+            if (std::strcmp(name, "param1") == 0)
+                param1 = value;
+            else if (std::strcmp(name, "param2") == 0)
+                param2 = value;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!*type)
+        return refuseMissing("type", "event");
+    if (!*lowCounter)
+        return refuseMissing("lowCounter", "event");
+    if (!*highCounter)
+        return refuseMissing("highCounter", "event");
+    // The message has always named the first parameter so.
+    if (!*param1)
+        return refuseMissing("paramt1", "event");
+    if (!*param2)
+        return refuseMissing("param2", "event");
+
+    using NumberText::Terminated;
+    m_content.eventRead({NumberText::toInt32(Terminated{type}), NumberText::toUInt32(Terminated{lowCounter}),
+                         NumberText::toUInt32(Terminated{highCounter}), NumberText::toWord32(Terminated{param1}),
+                         NumberText::toWord32(Terminated{param2})});
+    return true;
+}
+
+// The parser and what its callbacks measure.
+struct TraceReader::Parse
+{
+    std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser{nullptr, &XML_ParserFree};
+    XmlNodeHandler *handler = nullptr;
+    qint64 bytesFed = 0;        // bytes handed to the parser so far
+    qint64 markupEnd = 0;       // byte index just past the last tag, comment or instruction
+    bool refused = false;
+    bool tooLong = false;       // refused for a piece longer than MaxPieceBytes
+    qint64 line = 0;
+    qint64 column = 0;
+
+    // Where the parser stands; columns count from 1.
+    qint64 currentLine() const { return qint64(XML_GetCurrentLineNumber(parser.get())); }
+    qint64 currentColumn() const { return qint64(XML_GetCurrentColumnNumber(parser.get())) + 1; }
+
+    void stop()
+    {
+        refused = true;
+        line = currentLine();
+        column = currentColumn();
+        XML_StopParser(parser.get(), XML_FALSE);
+    }
+
+    // Called at each tag, comment or instruction: measures it and the text
+    // before it. Returns false after stopping the parse for one too long, or
+    // when it is stopped already (the parser still ends an empty element).
+    bool measureMarkup()
+    {
+        if (refused)
+            return false;
+        const qint64 start = qint64(XML_GetCurrentByteIndex(parser.get()));
+        const qint64 end = start + XML_GetCurrentByteCount(parser.get());
+        // Markup from an entity's replacement text has no place in the file.
+        if (start < markupEnd || end > bytesFed)
+            return true;
+        if (start - markupEnd > MaxPieceBytes || end - start > MaxPieceBytes) {
+            tooLong = true;
+            stop();
+            return false;
+        }
+        markupEnd = end;
+        return true;
+    }
+};
+
+namespace {
+
+using Parse = TraceReader::Parse;
+
+void XMLCALL onStartElement(void *userData, const XML_Char *name, const XML_Char **atts)
+{
+    auto *parse = static_cast<Parse *>(userData);
+    if (parse->measureMarkup() && !parse->handler->startElement(QByteArrayView(name), XmlAttributes(atts)))
+        parse->stop();
+}
+
+void XMLCALL onEndElement(void *userData, const XML_Char *)
+{
+    static_cast<Parse *>(userData)->measureMarkup();
+}
+
+void XMLCALL onComment(void *userData, const XML_Char *)
+{
+    static_cast<Parse *>(userData)->measureMarkup();
+}
+
+void XMLCALL onProcessingInstruction(void *userData, const XML_Char *, const XML_Char *)
+{
+    static_cast<Parse *>(userData)->measureMarkup();
+}
+
+}
+
+TraceReader::TraceReader(const QString &fileName, TraceContent &content)
+    : m_fileName(fileName), m_handler(std::make_unique<XmlNodeHandler>(content)), m_parse(std::make_unique<Parse>())
+{
+    m_parse->parser.reset(XML_ParserCreate(nullptr));
+    if (!m_parse->parser)
+        throw std::bad_alloc();
+    m_parse->handler = m_handler.get();
+    XML_Parser parser = m_parse->parser.get();
+    XML_SetUserData(parser, m_parse.get());
+    XML_SetElementHandler(parser, &onStartElement, &onEndElement);
+    XML_SetCommentHandler(parser, &onComment);
+    XML_SetProcessingInstructionHandler(parser, &onProcessingInstruction);
+}
+
+TraceReader::~TraceReader() = default;
+
+QString TraceReader::unreadable(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Tracefile '%1' can't be read: %2").arg(fileName, reason);
+}
+
+void TraceReader::feed(const char *bytes, std::size_t size)
+{
+    // In blocks, so that a long piece is refused as soon as one ends past it.
+    do {
+        const std::size_t block = std::min(size, std::size_t(BlockSize));
+        parse(bytes, block, false);
+        bytes += block;
+        size -= block;
+    } while (size > 0);
+}
+
+void TraceReader::finish()
+{
+    parse(nullptr, 0, true);
+    if (!m_handler->sawTraceContent())
+        throw QStringLiteral("Tracefile '%1' is not a trace: it has neither a <node> nor a <trace> element.")
+            .arg(m_fileName);
+}
+
+void TraceReader::parse(const char *bytes, std::size_t size, bool last)
+{
+    Parse &parse = *m_parse;
+    const auto tooLong = [this](qint64 line, qint64 column) {
+        return XmlParseError{unreadable(m_fileName, QStringLiteral("a tag, text or comment is longer than %1 bytes")
+                                                        .arg(MaxPieceBytes)),
+                             line, column};
+    };
+    parse.bytesFed += qint64(size);
+    if (XML_Parse(parse.parser.get(), bytes, int(size), last) != XML_STATUS_OK) {
+        if (parse.tooLong)
+            fatalError(tooLong(parse.line, parse.column));
+        if (parse.refused)
+            fatalError({m_handler->errorString(), parse.line, parse.column});
+        fatalError({unreadable(m_fileName, QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parse.parser.get())))),
+                    parse.currentLine(), parse.currentColumn()});
+    }
+    // A piece still open at the end of the block counts from the last
+    // markup: refused now, not when (or if) it ends.
+    if (parse.bytesFed - parse.markupEnd > MaxPieceBytes)
+        fatalError(tooLong(parse.currentLine(), parse.currentColumn()));
+}
