@@ -7,6 +7,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -33,6 +34,21 @@ public:
 private:
     const char **m_pairs;
 };
+
+// The attributes of an event, in the order a missing one is reported, and
+// the name the report gives it: the first parameter's has always read so.
+struct EventAttribute
+{
+    const char *name;
+    const char *reportedAs;
+};
+constexpr std::array<EventAttribute, 5> EventAttributes{{
+    {"type", "type"},
+    {"lowCounter", "lowCounter"},
+    {"highCounter", "highCounter"},
+    {"param1", "paramt1"},
+    {"param2", "param2"},
+}};
 
 struct XmlParseError
 {
@@ -194,50 +210,25 @@ bool TraceReader::XmlNodeHandler::eventElement(const XmlAttributes &atts)
     if (!countersSeen())
         return false;
 
-    // One pass over the attributes, told apart by their first letter: this
-    // element makes up nearly all of a file.
-    const char *type = "";
-    const char *lowCounter = "";
-    const char *highCounter = "";
-    const char *param1 = "";
-    const char *param2 = "";
+    // One pass over the attributes, told apart by their first letter before
+    // any comparison: this element makes up nearly all of a file.
+    std::array<const char *, EventAttributes.size()> values;
+    values.fill("");
     for (const char **pair = atts.pairs(); *pair; pair += 2) {
         const char *name = pair[0];
-        const char *value = pair[1];
-        switch (name[0]) {
-        case 't':
-            if (std::strcmp(name, "type") == 0)
-                type = value;
-            break;
-        case 'l':
-            if (std::strcmp(name, "lowCounter") == 0)
-                lowCounter = value;
-            break;
-        case 'h':
-            if (std::strcmp(name, "highCounter") == 0)
-                highCounter = value;
-            break;
-        case 'p':
-            if (std::strcmp(name, "param1") == 0)
-                param1 = value;
-            else if (std::strcmp(name, "param2") == 0)
-                param2 = value;
-            break;
-        default:
-            break;
+        for (std::size_t index = 0; index < EventAttributes.size(); ++index) {
+            const char *wanted = EventAttributes[index].name;
+            if (name[0] == wanted[0] && std::strcmp(name, wanted) == 0) {
+                values[index] = pair[1];
+                break;
+            }
         }
     }
-    if (!*type)
-        return refuseMissing("type", "event");
-    if (!*lowCounter)
-        return refuseMissing("lowCounter", "event");
-    if (!*highCounter)
-        return refuseMissing("highCounter", "event");
-    // The message has always named the first parameter so.
-    if (!*param1)
-        return refuseMissing("paramt1", "event");
-    if (!*param2)
-        return refuseMissing("param2", "event");
+    for (std::size_t index = 0; index < EventAttributes.size(); ++index) {
+        if (!*values[index])
+            return refuseMissing(EventAttributes[index].reportedAs, "event");
+    }
+    const auto [type, lowCounter, highCounter, param1, param2] = values;
 
     using NumberText::Terminated;
     m_content.eventRead({NumberText::toInt32(Terminated{type}), NumberText::toUInt32(Terminated{lowCounter}),
