@@ -1,46 +1,103 @@
-# fennic_add_system(NAME <system> DESCRIPTION <file.yaml> NODES <node...> SOURCES <files...>)
+# fennic_add_system(NAME <system> DESCRIPTION <file.yaml> NODES <node...> SOURCES <files...>
+#                   [TARGETS <target...>] [PROGRAM_DIRECTORIES <dir...>])
 #
 # Builds a system from its description: fennic-gen writes every node's
 # tables, identifier header, entities file and main into the system's
 # directory, <current binary dir>/<system>, again whenever the description
-# changes, and every node becomes a program of the node's name there, made
-# of the generated files, the application's SOURCES (each node links all of
-# them; an entry function none defines is a link error naming it) and the
-# `fennic` library. NODES names the description's nodes in its order; the
-# generator refuses a description that names others. The program targets are
-# <system>_<node>; <system>_tables is the generation step.
+# changes, and every node becomes a program of the node's name, made of the
+# generated files, the application's SOURCES (each node links all of them;
+# an entry function none defines is a link error naming it) and the `fennic`
+# library. NODES names the description's nodes in its order; the generator
+# refuses a description that names others. <system>_tables is the generation
+# step.
+#
+# TARGETS names the program targets, one per node in NODES' order (default
+# <system>_<node>). PROGRAM_DIRECTORIES places the programs, one directory
+# per node in NODES' order (default the system's directory); every program
+# directory gets the entities files of all the system's nodes, where the
+# host server looks for them.
+
+# A cross build runs the node programs elsewhere, but fennic-gen here: it
+# names a fennic-gen built for this machine.
+set(FENNIC_GEN_EXECUTABLE "" CACHE FILEPATH
+    "fennic-gen that generates the systems' tables; empty: the one this build makes (a cross build needs one built for the build machine)")
+
+# Stops the configuration unless <values>, given for <keyword>, are one per node.
+function(fennic_system_check_per_node keyword nodes values)
+  list(LENGTH nodes node_count)
+  list(LENGTH values value_count)
+  if(NOT value_count EQUAL node_count)
+    message(FATAL_ERROR "fennic_add_system: ${keyword} needs one value per node (${node_count}), not ${value_count}")
+  endif()
+endfunction()
+
 function(fennic_add_system)
-  cmake_parse_arguments(ARG "" "NAME;DESCRIPTION" "NODES;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;DESCRIPTION" "NODES;SOURCES;TARGETS;PROGRAM_DIRECTORIES" ${ARGN})
   if(NOT ARG_NAME OR NOT ARG_DESCRIPTION OR NOT ARG_NODES)
     message(FATAL_ERROR "fennic_add_system needs NAME, DESCRIPTION and NODES")
   endif()
+  if(FENNIC_GEN_EXECUTABLE)
+    set(generator ${FENNIC_GEN_EXECUTABLE})
+  elseif(CMAKE_CROSSCOMPILING)
+    message(FATAL_ERROR "fennic_add_system: a cross build needs FENNIC_GEN_EXECUTABLE, a fennic-gen built for this machine")
+  else()
+    set(generator fennic-gen)
+  endif()
   get_filename_component(description ${ARG_DESCRIPTION} ABSOLUTE)
+  # The generated files name their description relative to the source tree,
+  # so that neither they nor what is built from them hold a path of this machine.
+  file(RELATIVE_PATH description_in_sources ${CMAKE_SOURCE_DIR} ${description})
+  if(description_in_sources MATCHES "^\\.\\./")
+    set(description_in_sources ${description})
+  endif()
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME})
   string(REPLACE ";" "," node_list "${ARG_NODES}")
+  if(ARG_TARGETS)
+    fennic_system_check_per_node(TARGETS "${ARG_NODES}" "${ARG_TARGETS}")
+    set(targets ${ARG_TARGETS})
+  else()
+    list(TRANSFORM ARG_NODES PREPEND "${ARG_NAME}_" OUTPUT_VARIABLE targets)
+  endif()
+  if(ARG_PROGRAM_DIRECTORIES)
+    fennic_system_check_per_node(PROGRAM_DIRECTORIES "${ARG_NODES}" "${ARG_PROGRAM_DIRECTORIES}")
+    set(program_dirs ${ARG_PROGRAM_DIRECTORIES})
+  else()
+    list(TRANSFORM ARG_NODES REPLACE ".+" "${dir}" OUTPUT_VARIABLE program_dirs)
+  endif()
 
   set(generated_files)
   foreach(node IN LISTS ARG_NODES)
     list(APPEND generated_files ${dir}/${node}_config.cpp ${dir}/${node}_links.cpp ${dir}/${node}_main.cpp
          ${dir}/${node}_ids.h)
   endforeach()
+  set(entities_copies)
+  set(entities_dirs ${program_dirs})
+  list(REMOVE_DUPLICATES entities_dirs)
+  foreach(program_dir IN LISTS entities_dirs)
+    if(NOT program_dir STREQUAL dir)
+      list(APPEND entities_copies
+           COMMAND ${CMAKE_COMMAND} -DFROM=${dir} -DTO=${program_dir} -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CopyEntities.cmake)
+    endif()
+  endforeach()
   # fennic-gen leaves files whose content is unchanged alone; touching them
   # tells the build they are up to date with the description.
   add_custom_command(OUTPUT ${generated_files}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-    COMMAND fennic-gen ${description} --out ${dir} --nodes ${node_list}
+    COMMAND ${generator} ${description_in_sources} --out ${dir} --nodes ${node_list}
     COMMAND ${CMAKE_COMMAND} -E touch ${generated_files}
-    DEPENDS fennic-gen ${description}
+    ${entities_copies}
+    DEPENDS ${generator} ${description}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     COMMENT "Generating the tables of system ${ARG_NAME}"
     VERBATIM)
   add_custom_target(${ARG_NAME}_tables DEPENDS ${generated_files})
 
-  foreach(node IN LISTS ARG_NODES)
-    set(program ${ARG_NAME}_${node})
+  foreach(node program program_dir IN ZIP_LISTS ARG_NODES targets program_dirs)
     add_executable(${program} ${dir}/${node}_main.cpp ${dir}/${node}_config.cpp ${dir}/${node}_links.cpp
                    ${ARG_SOURCES})
     target_include_directories(${program} PRIVATE ${dir})
     target_link_libraries(${program} PRIVATE fennic_node_command_line fennic_node_common fennic fennic_warnings)
-    set_target_properties(${program} PROPERTIES OUTPUT_NAME ${node} RUNTIME_OUTPUT_DIRECTORY ${dir})
+    set_target_properties(${program} PROPERTIES OUTPUT_NAME ${node} RUNTIME_OUTPUT_DIRECTORY ${program_dir})
     add_dependencies(${program} ${ARG_NAME}_tables)
   endforeach()
 endfunction()

@@ -6,7 +6,7 @@
 #include "hostservices/StdioHostClient.h"
 #include "hostservices/TraceHostClient.h"
 #include "kernel/L1_api.h"
-#include "nodes/station1/L1_node_config.h"
+#include "Station1_ids.h"
 
 /* Rounds of the loop, the same number Station2 runs. */
 #define LOOP_ROUNDS 1000
@@ -16,8 +16,8 @@ void SemaphoreLoop1(L1_TaskArguments arguments) {
   L1_Packet *request = L1_CurrentTaskCR->RequestPacket;
   Shs_putString_W(STATION1_STDIO_SERVER_PORT, "Starting Loop on Station1\n");
   for (int round = 0; round < LOOP_ROUNDS; ++round) {
-    L1_buildAndInsertPacket(STATION1_SEMA1_ID, request, L1_SEMAPHORE_SIGNAL, L1_INFINITE_TIMEOUT);
-    L1_buildAndInsertPacket(STATION1_SEMA2_ID, request, L1_SEMAPHORE_TEST, L1_INFINITE_TIMEOUT);
+    L1_buildAndInsertPacket(STATION1_HUB_SEMA1, request, L1_SEMAPHORE_SIGNAL, L1_INFINITE_TIMEOUT);
+    L1_buildAndInsertPacket(STATION1_STATION2_HUB_SEMA2, request, L1_SEMAPHORE_TEST, L1_INFINITE_TIMEOUT);
   }
   Shs_putString_W(STATION1_STDIO_SERVER_PORT, "Acquired Data, writing out tracebuffer on Station1\n");
   DumpTraceBuffer_W(STATION1_STDIO_SERVER_PORT);

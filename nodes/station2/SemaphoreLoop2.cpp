@@ -6,7 +6,7 @@
 #include "hostservices/StdioHostClient.h"
 #include "hostservices/TraceHostClient.h"
 #include "kernel/L1_api.h"
-#include "nodes/station2/L1_node_config.h"
+#include "Station2_ids.h"
 
 /* Rounds of the loop with node 0 before the trace is dumped. */
 #define LOOP_ROUNDS 1000
@@ -17,8 +17,8 @@ void SemaphoreLoop2(L1_TaskArguments arguments) {
   for (;;) {
     Shs_putString_W(STATION2_STDIO_SERVER_PORT, "Starting Loop on Station2\n");
     for (int round = 0; round < LOOP_ROUNDS; ++round) {
-      L1_buildAndInsertPacket(STATION2_NODE0_SEMAPHORE_ID, request, L1_SEMAPHORE_TEST, L1_INFINITE_TIMEOUT);
-      L1_buildAndInsertPacket(STATION2_SEMA2_ID, request, L1_SEMAPHORE_SIGNAL, L1_INFINITE_TIMEOUT);
+      L1_buildAndInsertPacket(STATION2_STATION1_HUB_SEMA1, request, L1_SEMAPHORE_TEST, L1_INFINITE_TIMEOUT);
+      L1_buildAndInsertPacket(STATION2_HUB_SEMA2, request, L1_SEMAPHORE_SIGNAL, L1_INFINITE_TIMEOUT);
     }
     Shs_putString_W(STATION2_STDIO_SERVER_PORT, "Acquired Data, writing out tracebuffer on Station2\n");
     DumpTraceBuffer_W(STATION2_STDIO_SERVER_PORT);
