@@ -29,25 +29,34 @@ static void appendText(char *message, uint32_t *end, const char *text) {
   message[*end] = '\0';
 }
 
-/* Appends the first node the connection reaches, in decimal, or "?" when the
- * routing table does not name it. No stdio: interrupt code calls this. */
+/* Appends a node number in decimal. */
+static void appendNumber(char *message, uint32_t *end, uint32_t node) {
+  char digits[10];
+  uint32_t count = 0;
+  uint32_t rest = node;
+  do {
+    digits[count++] = static_cast<char>('0' + rest % 10u);
+    rest /= 10u;
+  } while (rest != 0);
+  while (count > 0) {
+    message[(*end)++] = digits[--count];
+  }
+  message[*end] = '\0';
+}
+
+/* Appends the connection's peer node, or when the record does not name it
+ * the first node the connection reaches, in decimal; "?" when neither is
+ * known. No stdio: interrupt code calls this. */
 static void appendPeerNode(char *message, uint32_t *end, const Win32SocketConnection *connection) {
-  for (uint32_t node = 0; node < L1_RoutingTableSize; node++) {
-    if (linkPort_RoutingTable[node] != connection) {
-      continue;
-    }
-    char digits[10];
-    uint32_t count = 0;
-    uint32_t rest = node;
-    do {
-      digits[count++] = static_cast<char>('0' + rest % 10u);
-      rest /= 10u;
-    } while (rest != 0);
-    while (count > 0) {
-      message[(*end)++] = digits[--count];
-    }
-    message[*end] = '\0';
+  if (connection->peerNode != WIN32SOCKETCOM_PEER_FROM_ROUTES) {
+    appendNumber(message, end, static_cast<uint32_t>(connection->peerNode));
     return;
+  }
+  for (uint32_t node = 0; node < L1_RoutingTableSize; node++) {
+    if (linkPort_RoutingTable[node] == connection) {
+      appendNumber(message, end, node);
+      return;
+    }
   }
   appendText(message, end, "?");
 }

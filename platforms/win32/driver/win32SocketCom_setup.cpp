@@ -202,7 +202,7 @@ static void explainBindFailure(const Win32SocketConnection *connection) {
           static_cast<unsigned>(connection->portNumber), connection->host, WIN32SOCKETCOM_PORT_VARIABLE);
 }
 
-L1_BOOL win32SocketCom_initServer(Win32SocketDevice *device, Win32SocketConnection *win32SocketConnection) {
+L1_BOOL win32SocketCom_listen(Win32SocketDevice *device, Win32SocketConnection *win32SocketConnection) {
   (void)device;
   fprintf(stderr, "win32SocketCom_initServer: called!\n");
   if (win32SocketConnection == NULL) {
@@ -246,6 +246,13 @@ L1_BOOL win32SocketCom_initServer(Win32SocketDevice *device, Win32SocketConnecti
     return failServer(listener, "win32SocketCom_initServer: failed to listen\n");
   }
   fprintf(stderr, "win32SocketCom_initServer: ready to accept a connection\n");
+  win32SocketConnection->listener = listener;
+  return L1_TRUE;
+}
+
+L1_BOOL win32SocketCom_accept(Win32SocketConnection *win32SocketConnection) {
+  const SOCKET listener = win32SocketConnection->listener;
+  win32SocketConnection->listener = INVALID_SOCKET;
   const SOCKET accepted = acceptPatiently(listener);
   if (accepted == INVALID_SOCKET) {
     return failServer(listener, "win32SocketCom_initServer: failed to accept\n");
@@ -259,4 +266,10 @@ L1_BOOL win32SocketCom_initServer(Win32SocketDevice *device, Win32SocketConnecti
     return L1_FALSE;
   }
   return attachSocket(win32SocketConnection, accepted, "win32SocketCom_initServer");
+}
+
+L1_BOOL win32SocketCom_initServer(Win32SocketDevice *device, Win32SocketConnection *win32SocketConnection) {
+  return win32SocketCom_listen(device, win32SocketConnection) && win32SocketCom_accept(win32SocketConnection)
+             ? L1_TRUE
+             : L1_FALSE;
 }

@@ -1,0 +1,36 @@
+/*
+ * The TCP links of a node with several of them: one record per link, in the
+ * order of the link driver tasks and receive threads. The generated tables
+ * of such a node define L1_NodeLinks; set-up and the command line work from
+ * it.
+ */
+#ifndef L1_NODE_LINKS_H
+#define L1_NODE_LINKS_H
+
+#include "kernel/L1_types.h"
+#include "nodes/common/L1_node_command_line.h"
+#include "platforms/win32/driver/win32SocketCom.h"
+
+typedef struct L1_NodeLink {
+  const char *peerName;              /* the node at the other end, as the description names it */
+  Win32SocketConnection *connection; /* its connection record (peerNode set) */
+  L1_BOOL listens;                   /* 1: this node listens for the peer; 0: it connects */
+} L1_NodeLink;
+
+extern L1_NodeLink L1_NodeLinks[];
+extern const uint32_t L1_NumberOfNodeLinks;
+extern Win32SocketDevice Win32SocketDevice_winsocket_dev;
+
+/* Sets up every link: first it listens on all listening links, then
+ * connects every connecting link (each retrying until its peer listens),
+ * then accepts on the listening links. Since every node listens before it
+ * waits for anything, nodes started in any order never wait for each other
+ * in a circle. 1 when all are connected; 0 as soon as one fails (its set-up
+ * printed why). Main thread, in L1_initializePlatformNodeSockets. */
+L1_BOOL L1_setUpNodeLinks(void);
+
+/* The command line of such a node, as L1_nodeCommandLine: its help lists
+ * every link, its role, address and port. */
+int L1_nodeLinksCommandLine(int argc, char **argv, const char *program, const char *about);
+
+#endif
