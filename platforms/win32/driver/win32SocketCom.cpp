@@ -83,6 +83,26 @@ static void reportLinkLost(Win32SocketConnection *connection) {
   reportLinkEnd(connection, " lost\n");
 }
 
+/* Node numbers a transfer packet can carry, one "no route" report each; a
+ * larger number (a corrupt identifier) shares one more report. */
+static const uint32_t WIN32SOCKETCOM_NODE_NUMBERS = 256u;
+/* Written by the kernel task alone, the only caller of the report. */
+static bool noRouteReported[WIN32SOCKETCOM_NODE_NUMBERS + 1];
+
+void win32SocketCom_reportNoRoute(uint32_t node) {
+  const uint32_t slot = node < WIN32SOCKETCOM_NODE_NUMBERS ? node : WIN32SOCKETCOM_NODE_NUMBERS;
+  if (noRouteReported[slot]) {
+    return;
+  }
+  noRouteReported[slot] = true;
+  char message[WIN32SOCKETCOM_MESSAGE_SIZE];
+  uint32_t end = 0;
+  appendText(message, &end, "no route to node ");
+  appendNumber(message, &end, node);
+  appendText(message, &end, ": packets for it are dropped\n");
+  win32SocketCom_writeError(message);
+}
+
 /* The receive thread's end after a lost connection: blocked without using
  * the processor, so the rest of the node carries on. */
 [[noreturn]] static void blockForever(void) {

@@ -18,6 +18,10 @@
  * alive: the receive thread then blocks for good and the sender drops what it
  * is given.
  *
+ * A packet the kernel has no route for (its destination node is not in the
+ * routing table) is reported once per node as "no route to node N: packets
+ * for it are dropped"; the kernel drops it and traces it.
+ *
  * A received packet whose datasize exceeds 32 cannot be skipped safely (a
  * peer that sends one is out of step or hostile, and nothing in the stream
  * marks the next packet): the link is closed and reported once as "link to
@@ -88,6 +92,12 @@ L1_BOOL win32SocketCom_accept(Win32SocketConnection *win32SocketConnection);
  * creates its event and has the receive pool signal it. 0 when the event
  * cannot be created. Set-up only, before any task or interrupt thread runs. */
 L1_BOOL win32SocketCom_prepareReceiver(Win32SocketConnection *connection);
+
+/* The kernel's no-route handler (L1_setNoRouteHandler) of a node with
+ * links, installed by the set-up: writes "no route to node N: packets for it
+ * are dropped" on standard error the first time a packet for node N cannot
+ * be routed, and nothing after that. Kernel task only. */
+void win32SocketCom_reportNoRoute(uint32_t node);
 
 /* Entry point of the link driver task; Arguments is not used. */
 void win32SocketCom_EntryPoint(L1_TaskArguments Arguments);

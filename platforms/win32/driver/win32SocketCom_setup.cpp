@@ -8,6 +8,7 @@
 
 #include <mutex>
 
+#include "kernel/L1_kernel_api.h"
 #include "kernel/L1_packet_api.h"
 #include "platforms/win32/driver/win32SocketCom_host.h"
 
@@ -145,13 +146,15 @@ static SOCKET acceptPatiently(SOCKET listener) {
 }
 
 /* The connected socket carries both directions; the receive thread gets
- * its wait for free receive packets. */
+ * its wait for free receive packets, and the node reports packets it has no
+ * route for. */
 static L1_BOOL attachSocket(Win32SocketConnection *connection, SOCKET connected, const char *caller) {
   if (!win32SocketCom_prepareReceiver(connection)) {
     fprintf(stderr, "%s: could not create the receive event\n", caller);
     closesocket(connected);
     return L1_FALSE;
   }
+  L1_setNoRouteHandler(win32SocketCom_reportNoRoute);
   connection->txSocket = connected;
   connection->rxSocket = connected;
   return L1_TRUE;

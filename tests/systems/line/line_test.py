@@ -27,6 +27,10 @@ POLL_S = 0.1
 
 SENDING, ROUTING, RECEIVING, ROUTING_NOTIFICATION = 4, 5, 6, -5
 HOP = 0x10000
+USER_MARKER = 16
+# The kernel's marker for a packet without a route, set by the kernel task
+# (index 0), and the hub Alpha addresses on a node the system does not have.
+NO_ROUTE_MARKER, UNKNOWN_NODE_HUB = 0xFFFF, 0x700
 # Application tasks: after the kernel, idle and link driver tasks.
 PRODUCER, CONSUMER = 0x003, 0x203
 
@@ -109,6 +113,14 @@ class LineSystem(unittest.TestCase):
             self.assertTrue(self.said(line), line)
         for name, code in self.exit_codes.items():
             self.assertIsNone(code, "%s ended early" % name)
+
+    def test_packets_for_an_unknown_node_are_refused_traced_and_reported_once(self):
+        self.assertTrue(self.said(b"Alpha: requests to node 7 refused"))
+        self.errors["Alpha"].seek(0)
+        errors = self.errors["Alpha"].read().decode(errors="replace")
+        self.assertEqual(errors.count("no route to node 7: packets for it are dropped\n"), 1, errors)
+        markers = [e for e in events(self.traces[0]) if e[0] == USER_MARKER and e[1] == NO_ROUTE_MARKER]
+        self.assertEqual([e[2] for e in markers], [UNKNOWN_NODE_HUB] * 2)
 
     def test_relay_traces_forwarding_both_ways(self):
         relay = events(self.traces[1])
