@@ -60,7 +60,7 @@ std::string connectionRecord(const NodeLayout &node, std::size_t link) {
                                : std::string("Win32SocketConnection_TCPPort_socket");
 }
 
-/* The header of the node's link records and command line. */
+/* Where the configuration tables find the declarations of the link records. */
 const char *linksHeader(const NodeLayout &node) {
   return hasSeveralLinks(node) ? "nodes/common/L1_node_links.h" : "nodes/common/L1_single_link_node.h";
 }
@@ -92,9 +92,19 @@ void writeRouting(std::ostream &out, const NodeLayout &node) {
   out << "};\n";
 }
 
-/* The records, interrupt sources and set-up of a node with several links:
- * one connection record and receive thread per link, in link order. */
-void writeSeveralLinks(std::ostream &out, const NodeLayout &node) {
+/* The set-up of the node's links: one link's end is set up on its own, as
+ * the hand-written nodes do, so their tables need nothing else. */
+std::string linkSetUpCall(const NodeLayout &node) {
+  if (hasSeveralLinks(node)) {
+    return "L1_setUpNodeLinks()";
+  }
+  return std::string("win32SocketCom_init") + (node.links.front().listens ? "Server" : "Client") +
+         "(&Win32SocketDevice_winsocket_dev, &" + connectionRecord(node, 0) + ")";
+}
+
+/* The records, interrupt sources and set-up of a node with links: one
+ * connection record and receive thread per link, in link order. */
+void writeLinkRecords(std::ostream &out, const NodeLayout &node) {
   out << "Win32SocketDevice Win32SocketDevice_winsocket_dev = {\"" << node.links.front().address << "\"};\n";
   for (std::size_t l = 0; l < node.links.size(); ++l) {
     const LinkEnd &link = node.links[l];
@@ -116,7 +126,7 @@ void writeSeveralLinks(std::ostream &out, const NodeLayout &node) {
       << "void L1_initLinkDriver(void) {}\n\n"
          "/* No task runs yet, so ending the process when a link fails is safe. */\n"
          "void L1_initializePlatformNodeSockets(void) {\n"
-         "  if (!L1_setUpNodeLinks()) {\n    exit(-1);\n  }\n}\n";
+      << "  if (!" << linkSetUpCall(node) << ") {\n    exit(-1);\n  }\n}\n";
 }
 
 }  // namespace
@@ -188,29 +198,13 @@ GeneratedFile writeLinkTables(const SystemLayout &system, const NodeLayout &node
            "void L1_initLinkDriver(void) {}\n\nvoid L1_initializePlatformNodeSockets(void) {}\n";
     return {node.name + "_links.cpp", out.str()};
   }
-  out << "#include <stdlib.h>\n\n#include \"kernel/L1_node_config.h\"\n"
-         "#include \""
-      << linksHeader(node)
-      << "\"\n#include \"platforms/win32/driver/wtimer.h\"\n"
-         "#include \"platforms/win32/kernel/L1_hal.h\"\n\n";
-  if (hasSeveralLinks(node)) {
-    writeSeveralLinks(out, node);
-    return {node.name + "_links.cpp", out.str()};
+  out << "#include <stdlib.h>\n\n#include \"kernel/L1_node_config.h\"\n";
+  if (!hasSeveralLinks(node)) {
+    out << "#include \"nodes/common/L1_single_link_node.h\"\n";
   }
-  const LinkEnd &link = node.links.front();
-  out << "Win32SocketDevice Win32SocketDevice_winsocket_dev = {\"" << link.address << "\"};\n"
-      << "Win32SocketConnection Win32SocketConnection_TCPPort_socket = {" << link.port << ", \"" << link.address
-      << "\", {}, 0, 0, {0}};\n\n"
-      << "L1_Win32_IsrThread L1_Win32_IsrThreads[2] = {\n"
-         "    {Win32Timer_ISR, NULL, {}},\n"
-         "    {win32SocketCom_RxIsr, &Win32SocketConnection_TCPPort_socket, {}},\n"
-         "};\nconst uint32_t L1_Win32_NbrOfIsrs = 2;\n\n"
-         "void L1_initLinkDriver(void) {}\n\n"
-         "/* No task runs yet, so ending the process when the link fails is safe. */\n"
-         "void L1_initializePlatformNodeSockets(void) {\n"
-      << "  if (!win32SocketCom_init" << (link.listens ? "Server" : "Client")
-      << "(&Win32SocketDevice_winsocket_dev, &Win32SocketConnection_TCPPort_socket)) {\n"
-         "    exit(-1);\n  }\n}\n";
+  out << "#include \"nodes/common/L1_node_links.h\"\n#include \"platforms/win32/driver/wtimer.h\"\n"
+         "#include \"platforms/win32/kernel/L1_hal.h\"\n\n";
+  writeLinkRecords(out, node);
   return {node.name + "_links.cpp", out.str()};
 }
 
@@ -295,7 +289,7 @@ GeneratedFile writeMain(const SystemLayout &system, const NodeLayout &node) {
   out << generatedNote(system, "/*", "*/");
   out << "/* " << node.name << "'s entry. */\n#include \"kernel/L1_api.h\"\n";
   if (!node.links.empty()) {
-    out << "#include \"" << linksHeader(node) << "\"\n";
+    out << "#include \"nodes/common/L1_node_links.h\"\n";
   }
   out << "#include \"" << node.name << "_ids.h\"\n\n";
   if (node.links.empty()) {
@@ -304,9 +298,7 @@ GeneratedFile writeMain(const SystemLayout &system, const NodeLayout &node) {
   } else {
     out << "static const char *const ABOUT =\n" << stringLiteral(node.about) << ";\n\n"
         << "int main(int argc, char **argv) {\n"
-        << "  const int answered = "
-        << (hasSeveralLinks(node) ? "L1_nodeLinksCommandLine" : "L1_singleLinkNodeCommandLine") << "(argc, argv, \""
-        << node.name << "\", ABOUT);\n"
+        << "  const int answered = L1_nodeLinksCommandLine(argc, argv, \"" << node.name << "\", ABOUT);\n"
         << "  if (answered != L1_NODE_COMMAND_LINE_RUN_NODE) {\n    return answered;\n  }\n";
   }
   out << "  return L1_runFennic(" << prefix << "_NUMBER_OF_TASKS, " << prefix << "_NUMBER_OF_HUBS);\n}\n";

@@ -122,7 +122,7 @@ TEST(SingleNode, HasNoReceivePoolNorLinkTables) {
   /* Without a link there is no link port for --help to name. */
   const std::string main = writeMain(layout, solo).text;
   EXPECT_NE(main.find("int main(void) {"), std::string::npos);
-  EXPECT_EQ(main.find("L1_singleLinkNodeCommandLine"), std::string::npos);
+  EXPECT_EQ(main.find("L1_nodeLinksCommandLine"), std::string::npos);
 }
 
 TEST_F(SampleSystem, HeaderNamesLocalAndAddressedIdentifiers) {
@@ -143,7 +143,7 @@ TEST_F(SampleSystem, HeaderNamesLocalAndAddressedIdentifiers) {
 TEST_F(SampleSystem, MainTellsByDefaultWhichNodeOfWhichSystemItIs) {
   const std::string main = writeMain(layout, far()).text;
   EXPECT_NE(main.find("    \"Far is node 5 of the system sample.\\n\";"), std::string::npos) << main;
-  EXPECT_NE(main.find("L1_singleLinkNodeCommandLine(argc, argv, \"Far\", ABOUT)"), std::string::npos);
+  EXPECT_NE(main.find("L1_nodeLinksCommandLine(argc, argv, \"Far\", ABOUT)"), std::string::npos);
   EXPECT_NE(main.find("L1_runFennic(FAR_NUMBER_OF_TASKS, FAR_NUMBER_OF_HUBS)"), std::string::npos);
 }
 
@@ -202,13 +202,23 @@ TEST_F(LineSystem, MiddleNodeGetsOneDriverOneRecordAndOneReceiveThreadPerLink) {
   EXPECT_NE(writeMain(layout, b).text.find("L1_nodeLinksCommandLine(argc, argv, \"B\", ABOUT)"), std::string::npos);
 }
 
-TEST_F(LineSystem, EndNodesKeepTheSingleLinkForm) {
+/* A node with one link keeps the record names of the hand-written nodes. */
+TEST_F(LineSystem, EndNodesKeepTheSingleLinkRecordNames) {
   for (std::size_t index : {0u, 2u}) {
-    const std::string links = writeLinkTables(layout, node(index)).text;
-    EXPECT_NE(links.find("Win32SocketConnection Win32SocketConnection_TCPPort_socket"), std::string::npos) << links;
-    EXPECT_NE(writeMain(layout, node(index)).text.find("L1_singleLinkNodeCommandLine"), std::string::npos);
+    const std::string config = writeConfigTables(layout, node(index)).text;
+    EXPECT_NE(config.find("L1_SingleLinkListens = " + std::string(index == 0 ? "1" : "0")), std::string::npos);
+    EXPECT_NE(config.find("&Win32SocketConnection_TCPPort_socket"), std::string::npos)
+        << config;
   }
-  EXPECT_NE(writeLinkTables(layout, node(2)).text.find("win32SocketCom_initClient("), std::string::npos);
+  EXPECT_NE(writeLinkTables(layout, node(2)).text.find("Win32SocketConnection Win32SocketConnection_TCPPort_socket = "
+                                                        "{4001, \"127.0.0.3\", {}, 0, 0, {0}, NULL, 1};\n"
+                                                        "\nL1_NodeLink L1_NodeLinks[1] = {\n"
+                                                        "    {\"B\", &Win32SocketConnection_TCPPort_socket, 0},\n"),
+            std::string::npos)
+      << writeLinkTables(layout, node(2)).text;
+  EXPECT_NE(writeLinkTables(layout, node(2)).text.find(
+                "win32SocketCom_initClient(&Win32SocketDevice_winsocket_dev, &Win32SocketConnection_TCPPort_socket)"),
+            std::string::npos);
 }
 
 /* The receive pool holds what can be in flight towards the node: one

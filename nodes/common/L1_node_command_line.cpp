@@ -12,20 +12,28 @@ static int isHelp(const char *argument) {
 }
 
 int L1_nodeCommandLine(int argc, char **argv, const char *program, const char *about,
-                       L1_LinkDescriber describeLinks) {
-  if (argc < 2) {
+                       L1_LinkDescriber describeLinks, L1_NodeOptionTaker takeOption) {
+  bool helpAsked = false;
+  for (int next = 1; next < argc; ++next) {
+    if (isHelp(argv[next])) {
+      helpAsked = true;
+      continue;
+    }
+    const int taken = takeOption != NULL ? takeOption(program, argc - next, argv + next) : 0;
+    if (taken == L1_NODE_OPTION_FAILED) {
+      return USAGE_ERROR;
+    }
+    if (taken == 0) {
+      fprintf(stderr, "%s: unknown argument '%s'\nTry '%s --help' for more information.\n", program, argv[next],
+              program);
+      return USAGE_ERROR;
+    }
+    next += taken - 1;
+  }
+  if (!helpAsked) {
     return L1_NODE_COMMAND_LINE_RUN_NODE;
   }
-  int unknown = 1;
-  while (unknown < argc && isHelp(argv[unknown])) {
-    ++unknown;
-  }
-  if (unknown == argc) {
-    printf("Usage: %s\n%s", program, about);
-    describeLinks();
-    return HELP_SHOWN;
-  }
-  fprintf(stderr, "%s: unknown argument '%s'\nTry '%s --help' for more information.\n", program, argv[unknown],
-          program);
-  return USAGE_ERROR;
+  printf("Usage: %s\n%s", program, about);
+  describeLinks();
+  return HELP_SHOWN;
 }

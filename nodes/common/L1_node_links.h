@@ -1,8 +1,7 @@
 /*
- * The TCP links of a node with several of them: one record per link, in the
- * order of the link driver tasks and receive threads. The generated tables
- * of such a node define L1_NodeLinks; set-up and the command line work from
- * it.
+ * The TCP links of a node: one record per link, in the order of the link
+ * driver tasks and receive threads. A generated node's tables define
+ * L1_NodeLinks; set-up and the command line work from it.
  */
 #ifndef L1_NODE_LINKS_H
 #define L1_NODE_LINKS_H
@@ -29,8 +28,17 @@ extern Win32SocketDevice Win32SocketDevice_winsocket_dev;
  * printed why). Main thread, in L1_initializePlatformNodeSockets. */
 L1_BOOL L1_setUpNodeLinks(void);
 
-/* The command line of such a node, as L1_nodeCommandLine: its help lists
- * every link, its role, address and port. */
+/* Environment variable of link overrides: NAME=HOST:PORT items separated
+ * by spaces or commas, applied before the command line's --link options. */
+#define L1_LINKS_VARIABLE "FENNIC_LINKS"
+
+/* The command line of such a node, as L1_nodeCommandLine, with the option
+ * --link NAME=HOST:PORT: the link to node NAME uses HOST (the listening
+ * end binds it, the connecting end connects to it) and PORT. The overrides
+ * of L1_LINKS_VARIABLE come first. A name no link leads to, a missing host
+ * or a port outside 1 to 65535 is refused with exit code 2 and a message.
+ * Help lists every link with its role, address and port as they are after
+ * the overrides. FENNIC_LINK_PORT, read at set-up, still sets every port. */
 int L1_nodeLinksCommandLine(int argc, char **argv, const char *program, const char *about);
 
 #endif

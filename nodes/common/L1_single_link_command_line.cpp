@@ -13,5 +13,5 @@ static void describeSingleLink(void) {
 }
 
 int L1_singleLinkNodeCommandLine(int argc, char **argv, const char *program, const char *about) {
-  return L1_nodeCommandLine(argc, argv, program, about, describeSingleLink);
+  return L1_nodeCommandLine(argc, argv, program, about, describeSingleLink, NULL);
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Runs the line system (Alpha - Relay - Omega, node numbers 0 to 2) with its
 links on two loopback addresses, 127.0.0.2 and 127.0.0.3, standing in for
-different hosts, on one free port, in a temporary directory. Alpha's requests
-to Omega and Omega's answers cross Relay, which forwards them with the hop
-counted in the upper half of the sequence number and traces each forwarding.
+different hosts, on free ports given with --link and FENNIC_LINKS, in a
+temporary directory. Alpha's requests to Omega and Omega's answers cross
+Relay, which forwards them with the hop counted in the upper half of the
+sequence number and traces each forwarding. Also checks the link overrides
+of the command line and the environment.
 
 Usage: line_test.py SYSTEM_DIR   (the directory fennic_add_system made)
 """
@@ -24,6 +26,9 @@ ADDRESSES = ("127.0.0.2", "127.0.0.3")
 # CI machines run other tests beside this one.
 COMPLETION_LIMIT_S = 120
 POLL_S = 0.1
+# A node that started would wait for its peers for ever; help and refusals
+# come at once.
+ANSWER_LIMIT_S = 30
 
 SENDING, ROUTING, RECEIVING, ROUTING_NOTIFICATION = 4, 5, 6, -5
 HOP = 0x10000
@@ -35,18 +40,23 @@ NO_ROUTE_MARKER, UNKNOWN_NODE_HUB = 0xFFFF, 0x700
 PRODUCER, CONSUMER = 0x003, 0x203
 
 
-def free_port():
-    """A port free on both link addresses."""
-    while True:
-        with socket.socket() as first:
-            first.bind((ADDRESSES[0], 0))
-            port = first.getsockname()[1]
-            with socket.socket() as second:
-                try:
-                    second.bind((ADDRESSES[1], port))
-                    return port
-                except OSError:
-                    continue
+def free_port(address):
+    with socket.socket() as s:
+        s.bind((address, 0))
+        return s.getsockname()[1]
+
+
+def program(name):
+    return os.path.join(SYSTEM_DIR, name)
+
+
+def environment(links=None):
+    """This environment without link settings of its own, with FENNIC_LINKS
+    set to links when given."""
+    env = {k: v for k, v in os.environ.items() if k not in ("FENNIC_LINK_PORT", "FENNIC_LINKS")}
+    if links is not None:
+        env["FENNIC_LINKS"] = links
+    return env
 
 
 def complete(path):
@@ -67,13 +77,18 @@ class LineSystem(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.dir = tempfile.mkdtemp(prefix="fennic-line-")
-        env = dict(os.environ, FENNIC_LINK_PORT=str(free_port()))
+        near = "%s:%d" % (ADDRESSES[0], free_port(ADDRESSES[0]))
+        far = "%s:%d" % (ADDRESSES[1], free_port(ADDRESSES[1]))
+        # (arguments, FENNIC_LINKS) per node: both ways of moving a link.
+        settings = {"Alpha": (["--link", "Relay=" + near], None),
+                    "Relay": (["--link", "Alpha=" + near, "--link", "Omega=" + far], None),
+                    "Omega": ([], "Relay=" + far)}
         cls.outputs = {name: open(os.path.join(cls.dir, name + ".out"), "w+b") for name in NODES}
         cls.errors = {name: open(os.path.join(cls.dir, name + ".err"), "w+b") for name in NODES}
         # Started in reverse, so the connecting ends wait for their listeners.
-        cls.nodes = {name: subprocess.Popen([os.path.join(SYSTEM_DIR, name)], cwd=cls.dir, env=env,
-                                            stdin=subprocess.DEVNULL, stdout=cls.outputs[name],
-                                            stderr=cls.errors[name])
+        cls.nodes = {name: subprocess.Popen([program(name)] + settings[name][0], cwd=cls.dir,
+                                            env=environment(settings[name][1]), stdin=subprocess.DEVNULL,
+                                            stdout=cls.outputs[name], stderr=cls.errors[name])
                      for name in reversed(NODES)}
         cls.traces = [os.path.join(cls.dir, "Fennic_Node%d.trace" % n) for n in range(len(NODES))]
         deadline = time.monotonic() + COMPLETION_LIMIT_S
@@ -140,6 +155,55 @@ class LineSystem(unittest.TestCase):
         self.assertTrue({s + HOP for s in sent} & routed)
         self.assertTrue(routed & received)
         self.assertEqual({e >> 16 for e in received}, {1})
+
+
+class LinkOverrides(unittest.TestCase):
+    """--link NAME=HOST:PORT and FENNIC_LINKS, seen through --help and the
+    refusals; Relay has a link to each side."""
+
+    def run_relay(self, arguments, links=None):
+        with tempfile.TemporaryDirectory() as workdir:
+            return subprocess.run([program("Relay")] + arguments, cwd=workdir, env=environment(links),
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=ANSWER_LIMIT_S)
+
+    def test_help_shows_the_links_as_moved(self):
+        # (arguments, FENNIC_LINKS, lines the help shows)
+        cases = [([], None, ["  to Alpha (node 0): connects to 127.0.0.2, port 3100",
+                             "  to Omega (node 2): listens on 127.0.0.3, port 3100"]),
+                 (["--link", "Omega=10.1.2.3:4444"], None, ["  to Alpha (node 0): connects to 127.0.0.2, port 3100",
+                                                            "  to Omega (node 2): listens on 10.1.2.3, port 4444"]),
+                 (["--link", "Omega=h3:3"], "Alpha=h1:1, Omega=h2:2", ["  to Alpha (node 0): connects to h1, port 1",
+                                                                       "  to Omega (node 2): listens on h3, port 3"])]
+        for arguments, links, lines in cases:
+            with self.subTest(arguments=arguments, links=links):
+                result = self.run_relay(arguments + ["--help"], links)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                text = result.stdout.decode()
+                self.assertTrue(text.startswith("Usage: Relay\n"), text)
+                for line in lines:
+                    self.assertIn(line + "\n", text)
+                self.assertIn("FENNIC_LINKS", text)
+                self.assertLessEqual(max(len(line) for line in text.splitlines()), 80, text)
+
+    def test_bad_overrides_are_refused_before_the_node_starts(self):
+        port_range = "the port is not a number from 1 to 65535"
+        # (arguments, FENNIC_LINKS, the message after "Relay: ")
+        cases = [(["--link"], None, "--link needs NAME=HOST:PORT"),
+                 (["--link", "Nowhere=h:1"], None, "--link Nowhere=h:1: no link to a node of that name"),
+                 (["--link", "Omega"], None, "--link Omega: expected NAME=HOST:PORT"),
+                 (["--link", "Omega=h"], None, "--link Omega=h: expected HOST:PORT after the node's name"),
+                 (["--link", "Omega=:80"], None, "--link Omega=:80: expected HOST:PORT after the node's name"),
+                 (["--link", "Omega=h:0"], None, "--link Omega=h:0: " + port_range),
+                 (["--link", "Omega=h:65536"], None, "--link Omega=h:65536: " + port_range),
+                 (["--link", "Omega=h:"], None, "--link Omega=h:: " + port_range),
+                 ([], "Alpha=h:1,Omega=h:x", "FENNIC_LINKS: Omega=h:x: " + port_range),
+                 (["--port", "1"], None, "unknown argument '--port'\nTry 'Relay --help' for more information.")]
+        for arguments, links, message in cases:
+            with self.subTest(arguments=arguments, links=links):
+                result = self.run_relay(arguments, links)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(result.stderr.decode(), "Relay: " + message + "\n")
 
 
 if __name__ == "__main__":
