@@ -59,16 +59,13 @@ def environment(links=None):
     return env
 
 
-def complete(path):
-    if not os.path.exists(path):
-        return False
-    with open(path, "rb") as f:
-        return f.read().rstrip().endswith(b"</node>")
-
-
-def events(path):
-    """(type, param1, param2) of every event, in file order."""
-    root = ET.parse(path).getroot()
+def read_trace(path):
+    """(type, param1, param2) of every event of a complete trace file, in
+    file order; None while the file is missing or not written to its end."""
+    try:
+        root = ET.parse(path).getroot()
+    except (OSError, ET.ParseError):
+        return None
     return [(int(e.get("type")), int(e.get("param1"), 16), int(e.get("param2"), 16))
             for e in root.iter("event")]
 
@@ -92,11 +89,13 @@ class LineSystem(unittest.TestCase):
                      for name in reversed(NODES)}
         cls.traces = [os.path.join(cls.dir, "Fennic_Node%d.trace" % n) for n in range(len(NODES))]
         deadline = time.monotonic() + COMPLETION_LIMIT_S
-        while not all(complete(t) for t in cls.traces) or not cls.said(b"Relay: trace written"):
+        cls.events = [None] * len(NODES)
+        while None in cls.events or not cls.said(b"Relay: trace written"):
+            cls.events = [read_trace(t) for t in cls.traces]
             if any(n.poll() is not None for n in cls.nodes.values()) or time.monotonic() > deadline:
                 break
             time.sleep(POLL_S)
-        cls.finished = all(complete(t) for t in cls.traces)
+        cls.finished = None not in cls.events
         cls.exit_codes = {name: node.poll() for name, node in cls.nodes.items()}
         for node in cls.nodes.values():
             node.kill()
@@ -134,11 +133,11 @@ class LineSystem(unittest.TestCase):
         self.errors["Alpha"].seek(0)
         errors = self.errors["Alpha"].read().decode(errors="replace")
         self.assertEqual(errors.count("no route to node 7: packets for it are dropped\n"), 1, errors)
-        markers = [e for e in events(self.traces[0]) if e[0] == USER_MARKER and e[1] == NO_ROUTE_MARKER]
+        markers = [e for e in self.events[0] if e[0] == USER_MARKER and e[1] == NO_ROUTE_MARKER]
         self.assertEqual([e[2] for e in markers], [UNKNOWN_NODE_HUB] * 2)
 
     def test_relay_traces_forwarding_both_ways(self):
-        relay = events(self.traces[1])
+        relay = self.events[1]
         # Requests of either end pass with their first hop counted; their
         # answers come back through Relay as notifications with the second.
         for kind, task, hops in ((ROUTING, PRODUCER, 1), (ROUTING, CONSUMER, 1),
@@ -149,9 +148,9 @@ class LineSystem(unittest.TestCase):
                 self.assertEqual({e[2] >> 16 for e in forwarded}, {hops}, forwarded[:5])
 
     def test_sequence_numbers_gain_one_hop_between_the_ends(self):
-        sent = {e[2] for e in events(self.traces[0]) if e[0] == SENDING and e[1] == PRODUCER}
-        routed = {e[2] for e in events(self.traces[1]) if e[0] == ROUTING and e[1] == PRODUCER}
-        received = {e[2] for e in events(self.traces[2]) if e[0] == RECEIVING and e[1] == PRODUCER}
+        sent = {e[2] for e in self.events[0] if e[0] == SENDING and e[1] == PRODUCER}
+        routed = {e[2] for e in self.events[1] if e[0] == ROUTING and e[1] == PRODUCER}
+        received = {e[2] for e in self.events[2] if e[0] == RECEIVING and e[1] == PRODUCER}
         self.assertTrue({s + HOP for s in sent} & routed)
         self.assertTrue(routed & received)
         self.assertEqual({e >> 16 for e in received}, {1})
