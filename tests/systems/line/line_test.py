@@ -10,128 +10,60 @@ of the command line and the environment.
 Usage: line_test.py SYSTEM_DIR   (the directory fennic_add_system made)
 """
 import os
-import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
-import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from system_run import (HOP, RECEIVING, ROUTING, ROUTING_NOTIFICATION, SENDING, USER_MARKER, SystemRun,  # noqa: E402
+                        environment, free_port)
 
 SYSTEM_DIR = sys.argv[1]
-NODES = ("Alpha", "Relay", "Omega")
 ADDRESSES = ("127.0.0.2", "127.0.0.3")
-# A few hundred routed rounds take well under a second on an idle machine;
-# CI machines run other tests beside this one.
-COMPLETION_LIMIT_S = 120
-POLL_S = 0.1
 # A node that started would wait for its peers for ever; help and refusals
 # come at once.
 ANSWER_LIMIT_S = 30
-
-SENDING, ROUTING, RECEIVING, ROUTING_NOTIFICATION = 4, 5, 6, -5
-HOP = 0x10000
-USER_MARKER = 16
+# Application tasks: after the kernel, idle and link driver tasks.
+PRODUCER, CONSUMER = 0x003, 0x203
 # The kernel's marker for a packet without a route, set by the kernel task
 # (index 0), and the hub Alpha addresses on a node the system does not have.
 NO_ROUTE_MARKER, UNKNOWN_NODE_HUB = 0xFFFF, 0x700
-# Application tasks: after the kernel, idle and link driver tasks.
-PRODUCER, CONSUMER = 0x003, 0x203
-
-
-def free_port(address):
-    with socket.socket() as s:
-        s.bind((address, 0))
-        return s.getsockname()[1]
 
 
 def program(name):
     return os.path.join(SYSTEM_DIR, name)
 
 
-def environment(links=None):
-    """This environment without link settings of its own, with FENNIC_LINKS
-    set to links when given."""
-    env = {k: v for k, v in os.environ.items() if k not in ("FENNIC_LINK_PORT", "FENNIC_LINKS")}
-    if links is not None:
-        env["FENNIC_LINKS"] = links
-    return env
-
-
-def read_trace(path):
-    """(type, param1, param2) of every event of a complete trace file, in
-    file order; None while the file is missing or not written to its end."""
-    try:
-        root = ET.parse(path).getroot()
-    except (OSError, ET.ParseError):
-        return None
-    return [(int(e.get("type")), int(e.get("param1"), 16), int(e.get("param2"), 16))
-            for e in root.iter("event")]
-
-
 class LineSystem(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="fennic-line-")
         near = "%s:%d" % (ADDRESSES[0], free_port(ADDRESSES[0]))
         far = "%s:%d" % (ADDRESSES[1], free_port(ADDRESSES[1]))
-        # (arguments, FENNIC_LINKS) per node: both ways of moving a link.
-        settings = {"Alpha": (["--link", "Relay=" + near], None),
-                    "Relay": (["--link", "Alpha=" + near, "--link", "Omega=" + far], None),
-                    "Omega": ([], "Relay=" + far)}
-        cls.outputs = {name: open(os.path.join(cls.dir, name + ".out"), "w+b") for name in NODES}
-        cls.errors = {name: open(os.path.join(cls.dir, name + ".err"), "w+b") for name in NODES}
-        # Started in reverse, so the connecting ends wait for their listeners.
-        cls.nodes = {name: subprocess.Popen([program(name)] + settings[name][0], cwd=cls.dir,
-                                            env=environment(settings[name][1]), stdin=subprocess.DEVNULL,
-                                            stdout=cls.outputs[name], stderr=cls.errors[name])
-                     for name in reversed(NODES)}
-        cls.traces = [os.path.join(cls.dir, "Fennic_Node%d.trace" % n) for n in range(len(NODES))]
-        deadline = time.monotonic() + COMPLETION_LIMIT_S
-        cls.events = [None] * len(NODES)
-        while None in cls.events or not cls.said(b"Relay: trace written"):
-            cls.events = [read_trace(t) for t in cls.traces]
-            if any(n.poll() is not None for n in cls.nodes.values()) or time.monotonic() > deadline:
-                break
-            time.sleep(POLL_S)
-        cls.finished = None not in cls.events
-        cls.exit_codes = {name: node.poll() for name, node in cls.nodes.items()}
-        for node in cls.nodes.values():
-            node.kill()
-            node.wait()
-
-    @classmethod
-    def said(cls, text):
-        output = cls.outputs["Omega"]
-        output.seek(0)
-        return text in output.read()
+        # Both ways of moving a link: options and FENNIC_LINKS.
+        cls.system = SystemRun(SYSTEM_DIR, [("Alpha", ["--link", "Relay=" + near], None),
+                                         ("Relay", ["--link", "Alpha=" + near, "--link", "Omega=" + far], None),
+                                         ("Omega", [], "Relay=" + far)],
+                            host="Omega", last_line=b"Relay: trace written")
+        cls.events = cls.system.events
 
     @classmethod
     def tearDownClass(cls):
-        for f in list(cls.outputs.values()) + list(cls.errors.values()):
-            f.close()
-        shutil.rmtree(cls.dir, ignore_errors=True)
+        cls.system.remove()
 
     def setUp(self):
-        if not self.finished:
-            report = []
-            for name in NODES:
-                self.errors[name].seek(0)
-                report.append("%s (exit %s) said:\n%s" % (name, self.exit_codes[name],
-                                                           self.errors[name].read().decode(errors="replace")))
-            self.fail("trace files not complete\n" + "\n".join(report))
+        if not self.system.finished:
+            self.fail(self.system.failure_report())
 
     def test_every_node_ran_to_its_end_and_its_console_reached_the_host(self):
         for line in (b"Alpha: all answers came back", b"Omega: all requests served", b"Relay: trace written"):
-            self.assertTrue(self.said(line), line)
-        for name, code in self.exit_codes.items():
+            self.assertTrue(self.system.said(line), line)
+        for name, code in self.system.exit_codes.items():
             self.assertIsNone(code, "%s ended early" % name)
 
     def test_packets_for_an_unknown_node_are_refused_traced_and_reported_once(self):
-        self.assertTrue(self.said(b"Alpha: requests to node 7 refused"))
-        self.errors["Alpha"].seek(0)
-        errors = self.errors["Alpha"].read().decode(errors="replace")
+        self.assertTrue(self.system.said(b"Alpha: requests to node 7 refused"))
+        errors = self.system.errors_of("Alpha")
         self.assertEqual(errors.count("no route to node 7: packets for it are dropped\n"), 1, errors)
         markers = [e for e in self.events[0] if e[0] == USER_MARKER and e[1] == NO_ROUTE_MARKER]
         self.assertEqual([e[2] for e in markers], [UNKNOWN_NODE_HUB] * 2)
