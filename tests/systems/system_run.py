@@ -51,9 +51,9 @@ class SystemRun:
     """The nodes of one run. nodes: (name, arguments, FENNIC_LINKS or None)
     in node number order; host: the name of the node with the host server,
     whose console shows every node's lines; last_line: what the host's
-    console says once the run is over."""
+    console says, `times` times, once the run is over."""
 
-    def __init__(self, system_dir, nodes, host, last_line):
+    def __init__(self, system_dir, nodes, host, last_line, times=1):
         self.dir = tempfile.mkdtemp(prefix="fennic-system-")
         self.names = [name for name, _, _ in nodes]
         self.host = host
@@ -68,7 +68,7 @@ class SystemRun:
         traces = [os.path.join(self.dir, "Fennic_Node%d.trace" % n) for n in range(len(nodes))]
         deadline = time.monotonic() + COMPLETION_LIMIT_S
         self.events = [None] * len(nodes)
-        while None in self.events or not self.said(last_line):
+        while None in self.events or self.console().count(last_line) < times:
             self.events = [read_trace(t) for t in traces]
             if any(p.poll() is not None for p in self.processes.values()) or time.monotonic() > deadline:
                 break
@@ -79,11 +79,15 @@ class SystemRun:
             process.kill()
             process.wait()
 
-    def said(self, text):
-        """Whether the host's console holds text (bytes)."""
+    def console(self):
+        """What the host's console showed so far (bytes)."""
         output = self.outputs[self.host]
         output.seek(0)
-        return text in output.read()
+        return output.read()
+
+    def said(self, text):
+        """Whether the host's console holds text (bytes)."""
+        return text in self.console()
 
     def errors_of(self, name):
         self.errors[name].seek(0)
