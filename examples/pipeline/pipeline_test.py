@@ -12,7 +12,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "systems"))
-from system_run import HOP, RECEIVING, ROUTING, ROUTING_NOTIFICATION, SENDING, SystemRun, free_port  # noqa: E402
+from system_run import (HOP, RECEIVING, ROUTING, ROUTING_NOTIFICATION, SENDING, SystemRun, SystemTest,  # noqa: E402
+                        free_port)
 
 SYSTEM_DIR = sys.argv[1]
 NODES = ("Producer", "Relay1", "Relay2", "Relay3", "Consumer")
@@ -21,9 +22,9 @@ RELAYS = NODES[1:4]
 SOURCE = 0x003
 
 
-class Pipeline(unittest.TestCase):
+class Pipeline(SystemTest):
     @classmethod
-    def setUpClass(cls):
+    def start_system(cls):
         # Link k joins NODES[k] and NODES[k + 1] on address 127.0.0.(k + 2).
         ends = []
         for k in range(len(NODES) - 1):
@@ -37,22 +38,10 @@ class Pipeline(unittest.TestCase):
             if k < len(NODES) - 1:
                 arguments += ["--link", "%s=%s" % (NODES[k + 1], ends[k])]
             nodes.append((name, arguments, None))
-        cls.system = SystemRun(SYSTEM_DIR, nodes, host="Consumer", last_line=b"Relay: trace written",
-                               times=len(RELAYS))
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.system.remove()
-
-    def setUp(self):
-        if not self.system.finished:
-            self.fail(self.system.failure_report())
+        return SystemRun(SYSTEM_DIR, nodes, host="Consumer", last_line=b"Relay: trace written", times=len(RELAYS))
 
     def test_both_ends_complete_and_no_node_ends(self):
-        for line in (b"Producer: all answers came back", b"Consumer: all requests served"):
-            self.assertTrue(self.system.said(line), line)
-        for name, code in self.system.exit_codes.items():
-            self.assertIsNone(code, "%s ended early" % name)
+        self.assertAllNodesRan([b"Producer: all answers came back", b"Consumer: all requests served"])
 
     def test_each_relay_counts_its_hop_both_ways(self):
         # Out: relay k makes hop k. Back: the answer leaves Consumer with the

@@ -8,6 +8,7 @@ import socket
 import subprocess
 import tempfile
 import time
+import unittest
 import xml.etree.ElementTree as ET
 
 # Trace event types as the trace file writes them.
@@ -101,3 +102,28 @@ class SystemRun:
         for f in list(self.outputs.values()) + list(self.errors.values()):
             f.close()
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class SystemTest(unittest.TestCase):
+    """Tests of one run of a system: start_system() (a class method of the
+    subclass) starts it once for all its tests; a run that did not finish
+    fails each of them with what the nodes said."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.system = cls.start_system()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.system.remove()
+
+    def setUp(self):
+        if not self.system.finished:
+            self.fail(self.system.failure_report())
+
+    def assertAllNodesRan(self, lines):
+        """Every node still ran at the end, and the host's console showed the lines."""
+        for line in lines:
+            self.assertTrue(self.system.said(line), line)
+        for name, code in self.system.exit_codes.items():
+            self.assertIsNone(code, "%s ended early" % name)

@@ -16,8 +16,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from system_run import (HOP, RECEIVING, ROUTING, ROUTING_NOTIFICATION, SENDING, USER_MARKER, SystemRun,  # noqa: E402
-                        environment, free_port)
+from system_run import (HOP, RECEIVING, ROUTING, ROUTING_NOTIFICATION, SENDING, USER_MARKER,  # noqa: E402
+                        SystemRun, SystemTest, environment, free_port)
 
 SYSTEM_DIR = sys.argv[1]
 ADDRESSES = ("127.0.0.2", "127.0.0.3")
@@ -35,41 +35,30 @@ def program(name):
     return os.path.join(SYSTEM_DIR, name)
 
 
-class LineSystem(unittest.TestCase):
+class LineSystem(SystemTest):
     @classmethod
-    def setUpClass(cls):
+    def start_system(cls):
         near = "%s:%d" % (ADDRESSES[0], free_port(ADDRESSES[0]))
         far = "%s:%d" % (ADDRESSES[1], free_port(ADDRESSES[1]))
         # Both ways of moving a link: options and FENNIC_LINKS.
-        cls.system = SystemRun(SYSTEM_DIR, [("Alpha", ["--link", "Relay=" + near], None),
-                                         ("Relay", ["--link", "Alpha=" + near, "--link", "Omega=" + far], None),
-                                         ("Omega", [], "Relay=" + far)],
-                            host="Omega", last_line=b"Relay: trace written")
-        cls.events = cls.system.events
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.system.remove()
-
-    def setUp(self):
-        if not self.system.finished:
-            self.fail(self.system.failure_report())
+        return SystemRun(SYSTEM_DIR, [("Alpha", ["--link", "Relay=" + near], None),
+                                      ("Relay", ["--link", "Alpha=" + near, "--link", "Omega=" + far], None),
+                                      ("Omega", [], "Relay=" + far)],
+                         host="Omega", last_line=b"Relay: trace written")
 
     def test_every_node_ran_to_its_end_and_its_console_reached_the_host(self):
-        for line in (b"Alpha: all answers came back", b"Omega: all requests served", b"Relay: trace written"):
-            self.assertTrue(self.system.said(line), line)
-        for name, code in self.system.exit_codes.items():
-            self.assertIsNone(code, "%s ended early" % name)
+        self.assertAllNodesRan([b"Alpha: all answers came back", b"Omega: all requests served",
+                                b"Relay: trace written"])
 
     def test_packets_for_an_unknown_node_are_refused_traced_and_reported_once(self):
         self.assertTrue(self.system.said(b"Alpha: requests to node 7 refused"))
         errors = self.system.errors_of("Alpha")
         self.assertEqual(errors.count("no route to node 7: packets for it are dropped\n"), 1, errors)
-        markers = [e for e in self.events[0] if e[0] == USER_MARKER and e[1] == NO_ROUTE_MARKER]
+        markers = [e for e in self.system.events[0] if e[0] == USER_MARKER and e[1] == NO_ROUTE_MARKER]
         self.assertEqual([e[2] for e in markers], [UNKNOWN_NODE_HUB] * 2)
 
     def test_relay_traces_forwarding_both_ways(self):
-        relay = self.events[1]
+        relay = self.system.events[1]
         # Requests of either end pass with their first hop counted; their
         # answers come back through Relay as notifications with the second.
         for kind, task, hops in ((ROUTING, PRODUCER, 1), (ROUTING, CONSUMER, 1),
@@ -80,9 +69,9 @@ class LineSystem(unittest.TestCase):
                 self.assertEqual({e[2] >> 16 for e in forwarded}, {hops}, forwarded[:5])
 
     def test_sequence_numbers_gain_one_hop_between_the_ends(self):
-        sent = {e[2] for e in self.events[0] if e[0] == SENDING and e[1] == PRODUCER}
-        routed = {e[2] for e in self.events[1] if e[0] == ROUTING and e[1] == PRODUCER}
-        received = {e[2] for e in self.events[2] if e[0] == RECEIVING and e[1] == PRODUCER}
+        sent = {e[2] for e in self.system.events[0] if e[0] == SENDING and e[1] == PRODUCER}
+        routed = {e[2] for e in self.system.events[1] if e[0] == ROUTING and e[1] == PRODUCER}
+        received = {e[2] for e in self.system.events[2] if e[0] == RECEIVING and e[1] == PRODUCER}
         self.assertTrue({s + HOP for s in sent} & routed)
         self.assertTrue(routed & received)
         self.assertEqual({e >> 16 for e in received}, {1})
