@@ -10,10 +10,17 @@
 #include "nodes/common/L1_node_command_line.h"
 #include "platforms/win32/driver/win32SocketCom.h"
 
+/* Room for a host given at start: the longest DNS name, 253 characters,
+ * and its terminating zero. */
+#define L1_NODE_LINK_HOST_SIZE 254u
+
 typedef struct L1_NodeLink {
   const char *peerName;              /* the node at the other end, as the description names it */
   Win32SocketConnection *connection; /* its connection record (peerNode set) */
   L1_BOOL listens;                   /* 1: this node listens for the peer; 0: it connects */
+  /* A host given at start, which the connection record then names; the
+   * tables leave it empty. */
+  char hostOverride[L1_NODE_LINK_HOST_SIZE] = {};
 } L1_NodeLink;
 
 extern L1_NodeLink L1_NodeLinks[];
@@ -35,8 +42,9 @@ L1_BOOL L1_setUpNodeLinks(void);
 /* The command line of such a node, as L1_nodeCommandLine, with the option
  * --link NAME=HOST:PORT: the link to node NAME uses HOST (the listening
  * end binds it, the connecting end connects to it) and PORT. The overrides
- * of L1_LINKS_VARIABLE come first. A name no link leads to, a missing host
- * or a port outside 1 to 65535 is refused with exit code 2 and a message.
+ * of L1_LINKS_VARIABLE come first. A name no link leads to, a missing or
+ * too long host (more than 253 characters) or a port outside 1 to 65535 is
+ * refused with exit code 2 and a message.
  * Help lists every link with its role, address and port as they are after
  * the overrides. FENNIC_LINK_PORT, read at set-up, still sets every port. */
 int L1_nodeLinksCommandLine(int argc, char **argv, const char *program, const char *about);

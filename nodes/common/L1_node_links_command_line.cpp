@@ -27,7 +27,8 @@ static L1_NodeLink *linkTo(const char *peer, size_t length) {
 }
 
 /* Applies one NAME=HOST:PORT of `length` characters; the reason it cannot,
- * or NULL when applied. The host is copied: the record keeps it for good. */
+ * or NULL when applied. The host is copied into the link's record, which the
+ * connection record then names. */
 static const char *applyOverride(const char *text, size_t length) {
   const char *equals = static_cast<const char *>(memchr(text, '=', length));
   if (equals == NULL) {
@@ -57,7 +58,13 @@ static const char *applyOverride(const char *text, size_t length) {
   if (*end != '\0' || digits[0] < '0' || digits[0] > '9' || port == 0 || port > MAX_PORT) {
     return "the port is not a number from 1 to 65535";
   }
-  link->connection->host = strndup(address, static_cast<size_t>(colon - address));
+  const size_t hostLength = static_cast<size_t>(colon - address);
+  if (hostLength >= sizeof link->hostOverride) {
+    return "the host name is longer than 253 characters";
+  }
+  memcpy(link->hostOverride, address, hostLength);
+  link->hostOverride[hostLength] = '\0';
+  link->connection->host = link->hostOverride;
   link->connection->portNumber = static_cast<uint16_t>(port);
   return NULL;
 }

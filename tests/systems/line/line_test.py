@@ -93,7 +93,9 @@ class LinkOverrides(unittest.TestCase):
                  (["--link", "Omega=10.1.2.3:4444"], None, ["  to Alpha (node 0): connects to 127.0.0.2, port 3100",
                                                             "  to Omega (node 2): listens on 10.1.2.3, port 4444"]),
                  (["--link", "Omega=h3:3"], "Alpha=h1:1, Omega=h2:2", ["  to Alpha (node 0): connects to h1, port 1",
-                                                                       "  to Omega (node 2): listens on h3, port 3"])]
+                                                                       "  to Omega (node 2): listens on h3, port 3"]),
+                 (["--link", "Omega=%s:9" % ("h" * 253)], None,
+                  ["  to Omega (node 2): listens on %s, port 9" % ("h" * 253)])]
         for arguments, links, lines in cases:
             with self.subTest(arguments=arguments, links=links):
                 result = self.run_relay(arguments + ["--help"], links)
@@ -103,7 +105,9 @@ class LinkOverrides(unittest.TestCase):
                 for line in lines:
                     self.assertIn(line + "\n", text)
                 self.assertIn("FENNIC_LINKS", text)
-                self.assertLessEqual(max(len(line) for line in text.splitlines()), 80, text)
+                # Link lines show the hosts as given; the rest fits 80 columns.
+                prose = [line for line in text.splitlines() if not line.startswith("  to ")]
+                self.assertLessEqual(max(len(line) for line in prose), 80, text)
 
     def test_bad_overrides_are_refused_before_the_node_starts(self):
         port_range = "the port is not a number from 1 to 65535"
@@ -116,6 +120,8 @@ class LinkOverrides(unittest.TestCase):
                  (["--link", "Omega=h:0"], None, "--link Omega=h:0: " + port_range),
                  (["--link", "Omega=h:65536"], None, "--link Omega=h:65536: " + port_range),
                  (["--link", "Omega=h:"], None, "--link Omega=h:: " + port_range),
+                 (["--link", "Omega=%s:1" % ("h" * 254)], None,
+                  "--link Omega=%s:1: the host name is longer than 253 characters" % ("h" * 254)),
                  ([], "Alpha=h:1,Omega=h:x", "FENNIC_LINKS: Omega=h:x: " + port_range),
                  (["--port", "1"], None, "unknown argument '--port'\nTry 'Relay --help' for more information.")]
         for arguments, links, message in cases:
