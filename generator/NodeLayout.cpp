@@ -140,7 +140,8 @@ class LayoutBuilder {
         continue;
       }
       LinkEnd end;
-      end.peer = numberOfNode(system_, numbers_, first ? link.second.value : link.first.value);
+      end.peerName = first ? link.second.value : link.first.value;
+      end.peer = numberOfNode(system_, numbers_, end.peerName);
       end.port = static_cast<int>(link.port.value);
       end.address = link.address.value;
       /* Unless stated, the end with the lower node number listens. */

@@ -53,8 +53,6 @@ inline constexpr int64_t MAX_POOL_SIZE = UINT16_MAX;
 inline constexpr int64_t MAX_TCP_PORT = UINT16_MAX;
 /* A trace ring of more elements than this is taken for a slip. */
 inline constexpr int64_t MAX_TRACE_ELEMENTS = int64_t{1} << 20;
-/* Links per node this generator writes tables for. */
-inline constexpr int MAX_LINKS_PER_NODE = 1;
 
 /* Names of the entries every node or the host node gets; application names
  * must differ from them. */
@@ -93,6 +91,7 @@ struct HubEntry {
 /* This node's end of a link. */
 struct LinkEnd {
   int peer = 0;  /* node number */
+  std::string peerName;
   int port = 0;
   std::string address;
   bool listens = false;

@@ -177,7 +177,6 @@ class Validator {
   void checkLinks() {
     std::map<std::pair<std::string, int64_t>, SourcePlace> endpoints;
     std::set<std::pair<std::string, std::string>> pairs;
-    std::map<std::string, int> linksOfNode;
     for (const LinkSpec &link : system_.links) {
       const NodeSpec *first = knownNode(link.first, "link");
       const NodeSpec *second = knownNode(link.second, "link");
@@ -203,12 +202,6 @@ class Validator {
       }
       if (!pairs.insert(std::minmax(link.first.value, link.second.value)).second) {
         report(link.at, "'" + link.first.value + "' and '" + link.second.value + "' are linked twice");
-      }
-      for (const NodeSpec *end : {first, second}) {
-        if (++linksOfNode[end->name.value] > MAX_LINKS_PER_NODE) {
-          report(link.at, "node '" + end->name.value + "' has more than " + std::to_string(MAX_LINKS_PER_NODE) +
-                              " link; the generator writes tables for one link per node");
-        }
       }
     }
   }

@@ -50,6 +50,21 @@ void writeHubStates(std::ostream &out, const NodeLayout &node) {
   }
 }
 
+/* A node with one link keeps the single-link node's record names, so that
+ * its tables read like the hand-written two-station nodes'; a node with
+ * several names each record after the link's peer. */
+bool hasSeveralLinks(const NodeLayout &node) { return node.links.size() > 1; }
+
+std::string connectionRecord(const NodeLayout &node, std::size_t link) {
+  return hasSeveralLinks(node) ? "Win32SocketConnection_to_" + node.links[link].peerName
+                               : std::string("Win32SocketConnection_TCPPort_socket");
+}
+
+/* Where the configuration tables find the declarations of the link records. */
+const char *linksHeader(const NodeLayout &node) {
+  return hasSeveralLinks(node) ? "nodes/common/L1_node_links.h" : "nodes/common/L1_single_link_node.h";
+}
+
 void writeRouting(std::ostream &out, const NodeLayout &node) {
   out << "L1_TaskControlRecord *L1_RoutingTable[" << node.routes.size() << "] = {";
   for (std::size_t to = 0; to < node.routes.size(); ++to) {
@@ -63,11 +78,55 @@ void writeRouting(std::ostream &out, const NodeLayout &node) {
   if (node.links.empty()) {
     return;
   }
+  if (hasSeveralLinks(node)) {
+    for (std::size_t l = 0; l < node.links.size(); ++l) {
+      out << "extern Win32SocketConnection " << connectionRecord(node, l) << ";\n";
+    }
+  }
   out << "Win32SocketConnection *linkPort_RoutingTable[" << node.routes.size() << "] = {";
   for (std::size_t to = 0; to < node.routes.size(); ++to) {
-    out << (to ? ", " : "") << (node.routes[to] < 0 ? "NULL" : "&Win32SocketConnection_TCPPort_socket");
+    const int link = node.routes[to];
+    out << (to ? ", " : "")
+        << (link < 0 ? std::string("NULL") : "&" + connectionRecord(node, static_cast<std::size_t>(link)));
   }
   out << "};\n";
+}
+
+/* The set-up of the node's links: one link's end is set up on its own, as
+ * the hand-written nodes do, so their tables need nothing else. */
+std::string linkSetUpCall(const NodeLayout &node) {
+  if (hasSeveralLinks(node)) {
+    return "L1_setUpNodeLinks()";
+  }
+  return std::string("win32SocketCom_init") + (node.links.front().listens ? "Server" : "Client") +
+         "(&Win32SocketDevice_winsocket_dev, &" + connectionRecord(node, 0) + ")";
+}
+
+/* The records, interrupt sources and set-up of a node with links: one
+ * connection record and receive thread per link, in link order. */
+void writeLinkRecords(std::ostream &out, const NodeLayout &node) {
+  out << "Win32SocketDevice Win32SocketDevice_winsocket_dev = {\"" << node.links.front().address << "\"};\n";
+  for (std::size_t l = 0; l < node.links.size(); ++l) {
+    const LinkEnd &link = node.links[l];
+    out << "Win32SocketConnection " << connectionRecord(node, l) << " = {" << link.port << ", \"" << link.address
+        << "\", {}, 0, 0, {0}, NULL, " << link.peer << "};\n";
+  }
+  out << "\nL1_NodeLink L1_NodeLinks[" << node.links.size() << "] = {\n";
+  for (std::size_t l = 0; l < node.links.size(); ++l) {
+    out << "    {\"" << node.links[l].peerName << "\", &" << connectionRecord(node, l) << ", "
+        << (node.links[l].listens ? 1 : 0) << "},\n";
+  }
+  out << "};\nconst uint32_t L1_NumberOfNodeLinks = " << node.links.size() << ";\n\n";
+  out << "L1_Win32_IsrThread L1_Win32_IsrThreads[" << node.links.size() + 1 << "] = {\n"
+      << "    {Win32Timer_ISR, NULL, {}},\n";
+  for (std::size_t l = 0; l < node.links.size(); ++l) {
+    out << "    {win32SocketCom_RxIsr, &" << connectionRecord(node, l) << ", {}},\n";
+  }
+  out << "};\nconst uint32_t L1_Win32_NbrOfIsrs = " << node.links.size() + 1 << ";\n\n"
+      << "void L1_initLinkDriver(void) {}\n\n"
+         "/* No task runs yet, so ending the process when a link fails is safe. */\n"
+         "void L1_initializePlatformNodeSockets(void) {\n"
+      << "  if (!" << linkSetUpCall(node) << ") {\n    exit(-1);\n  }\n}\n";
 }
 
 }  // namespace
@@ -90,11 +149,11 @@ GeneratedFile writeConfigTables(const SystemLayout &system, const NodeLayout &no
   }
   out << "#include \"kernel/L1_api.h\"\n#include \"nodes/common/L1_node_tables.h\"\n";
   if (!node.links.empty()) {
-    out << "#include \"nodes/common/L1_single_link_node.h\"\n";
+    out << "#include \"" << linksHeader(node) << "\"\n";
   }
   out << "#include \"" << node.name << "_ids.h\"\n\n";
 
-  if (!node.links.empty()) {
+  if (node.links.size() == 1) {
     out << "const L1_BOOL L1_SingleLinkListens = " << (node.links.front().listens ? 1 : 0) << ";\n\n";
   }
   out << "static L1_Packet PreallocatedPackets[" << node.tasks.size() << "] = {\n";
@@ -139,23 +198,13 @@ GeneratedFile writeLinkTables(const SystemLayout &system, const NodeLayout &node
            "void L1_initLinkDriver(void) {}\n\nvoid L1_initializePlatformNodeSockets(void) {}\n";
     return {node.name + "_links.cpp", out.str()};
   }
-  const LinkEnd &link = node.links.front();
-  out << "#include <stdlib.h>\n\n#include \"kernel/L1_node_config.h\"\n"
-         "#include \"nodes/common/L1_single_link_node.h\"\n#include \"platforms/win32/driver/wtimer.h\"\n"
+  out << "#include <stdlib.h>\n\n#include \"kernel/L1_node_config.h\"\n";
+  if (!hasSeveralLinks(node)) {
+    out << "#include \"nodes/common/L1_single_link_node.h\"\n";
+  }
+  out << "#include \"nodes/common/L1_node_links.h\"\n#include \"platforms/win32/driver/wtimer.h\"\n"
          "#include \"platforms/win32/kernel/L1_hal.h\"\n\n";
-  out << "Win32SocketDevice Win32SocketDevice_winsocket_dev = {\"" << link.address << "\"};\n"
-      << "Win32SocketConnection Win32SocketConnection_TCPPort_socket = {" << link.port << ", \"" << link.address
-      << "\", {}, 0, 0, {0}};\n\n"
-      << "L1_Win32_IsrThread L1_Win32_IsrThreads[2] = {\n"
-         "    {Win32Timer_ISR, NULL, {}},\n"
-         "    {win32SocketCom_RxIsr, &Win32SocketConnection_TCPPort_socket, {}},\n"
-         "};\nconst uint32_t L1_Win32_NbrOfIsrs = 2;\n\n"
-         "void L1_initLinkDriver(void) {}\n\n"
-         "/* No task runs yet, so ending the process when the link fails is safe. */\n"
-         "void L1_initializePlatformNodeSockets(void) {\n"
-      << "  if (!win32SocketCom_init" << (link.listens ? "Server" : "Client")
-      << "(&Win32SocketDevice_winsocket_dev, &Win32SocketConnection_TCPPort_socket)) {\n"
-         "    exit(-1);\n  }\n}\n";
+  writeLinkRecords(out, node);
   return {node.name + "_links.cpp", out.str()};
 }
 
@@ -240,7 +289,7 @@ GeneratedFile writeMain(const SystemLayout &system, const NodeLayout &node) {
   out << generatedNote(system, "/*", "*/");
   out << "/* " << node.name << "'s entry. */\n#include \"kernel/L1_api.h\"\n";
   if (!node.links.empty()) {
-    out << "#include \"nodes/common/L1_single_link_node.h\"\n";
+    out << "#include \"nodes/common/L1_node_links.h\"\n";
   }
   out << "#include \"" << node.name << "_ids.h\"\n\n";
   if (node.links.empty()) {
@@ -249,8 +298,8 @@ GeneratedFile writeMain(const SystemLayout &system, const NodeLayout &node) {
   } else {
     out << "static const char *const ABOUT =\n" << stringLiteral(node.about) << ";\n\n"
         << "int main(int argc, char **argv) {\n"
-        << "  const int answered = L1_singleLinkNodeCommandLine(argc, argv, \"" << node.name << "\", ABOUT);\n"
-        << "  if (answered != L1_SINGLE_LINK_RUN_NODE) {\n    return answered;\n  }\n";
+        << "  const int answered = L1_nodeLinksCommandLine(argc, argv, \"" << node.name << "\", ABOUT);\n"
+        << "  if (answered != L1_NODE_COMMAND_LINE_RUN_NODE) {\n    return answered;\n  }\n";
   }
   out << "  return L1_runFennic(" << prefix << "_NUMBER_OF_TASKS, " << prefix << "_NUMBER_OF_HUBS);\n}\n";
   return {node.name + "_main.cpp", out.str()};

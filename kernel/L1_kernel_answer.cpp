@@ -133,8 +133,23 @@ static void dropUnroutable(L1_Packet *packet) {
   }
 }
 
+static L1_NoRouteHandler noRouteHandler;
+
+void L1_setNoRouteHandler(L1_NoRouteHandler handler) { noRouteHandler = handler; }
+
+/* Leaves a trace of a packet no route leads to, and tells the platform. */
+static void noteNoRoute(const L1_Packet *packet) {
+  L1_Trace_insertMarker(L1_MARKER_NO_ROUTE, packet->DestinationPortID);
+  if (noRouteHandler != NULL) {
+    noRouteHandler(L1_NODE_OF(packet->DestinationPortID));
+  }
+}
+
 void L1_remoteService(L1_Packet *packet) {
   L1_TaskControlRecord *driver = routeTaskCR(L1_NODE_OF(packet->DestinationPortID));
+  if (driver == NULL) {
+    noteNoRoute(packet);
+  }
   if (driver != NULL && driver->TaskState == L1_STARTED) {
     L1_RemoteRequests_noteSent(packet);
     inputPortService(driver->TaskInputPort, packet);

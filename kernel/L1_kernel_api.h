@@ -41,6 +41,18 @@ void L1_Reschedule(L1_TaskControlRecord *task);
 void L1_returnToTask(L1_Packet *packet);
 void L1_returnPacketService(L1_Packet *packet);
 void L1_remoteService(L1_Packet *packet);
+
+/* A packet whose destination node has no route (no entry in L1_RoutingTable,
+ * or one beyond it) is dropped by L1_remoteService as ever, and traced as a
+ * USER_MARKER of this ID, the highest (applications number theirs from 0),
+ * whose value is the packet's DestinationPortID. */
+#define L1_MARKER_NO_ROUTE 0xFFFFu
+/* Then told the destination node, in the kernel task, not holding the node
+ * lock; it must not block. The platform reports it (once per node, say). */
+typedef void (*L1_NoRouteHandler)(uint32_t node);
+/* Installs the one handler (NULL: none). Before the node's threads run: the
+ * kernel reads it without a lock. */
+void L1_setNoRouteHandler(L1_NoRouteHandler handler);
 /* Inserts the task into the ready list unless it is already in it. */
 void L1_makeTaskReady(L1_TaskControlRecord *task);
 void L1_changeTaskPriority(L1_TaskControlRecord *task, L1_Priority newPriority);

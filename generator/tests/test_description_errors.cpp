@@ -90,10 +90,6 @@ const BadDescription BAD_DESCRIPTIONS[] = {
     {"listener that is neither end",
      "host: A\nnodes:\n  - name: A\n  - name: B\n  - name: C\nlinks:\n  - {nodes: [A, B], port: 3000, listener: C}\n",
      "7:43", "listener 'C' is not one of the link's two nodes"},
-    {"a node with two links",
-     "host: A\nnodes:\n  - name: A\n  - name: B\n  - name: C\nlinks:\n"
-     "  - {nodes: [A, B], port: 3000}\n  - {nodes: [A, C], port: 3001}\n",
-     "8:5", "node 'A' has more than 1 link"},
     {"host server missing", "nodes:\n  - name: A\n", "1:1", "no node hosts the stdio and trace host server"},
     {"host on an unknown node", "host: Z\nnodes:\n  - name: A\n", "1:7", "host names unknown node 'Z'"},
     {"host unreachable from a node", "host: A\nnodes:\n  - name: A\n  - name: B\n", "4:11",

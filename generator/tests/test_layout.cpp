@@ -122,7 +122,7 @@ TEST(SingleNode, HasNoReceivePoolNorLinkTables) {
   /* Without a link there is no link port for --help to name. */
   const std::string main = writeMain(layout, solo).text;
   EXPECT_NE(main.find("int main(void) {"), std::string::npos);
-  EXPECT_EQ(main.find("L1_singleLinkNodeCommandLine"), std::string::npos);
+  EXPECT_EQ(main.find("L1_nodeLinksCommandLine"), std::string::npos);
 }
 
 TEST_F(SampleSystem, HeaderNamesLocalAndAddressedIdentifiers) {
@@ -143,7 +143,7 @@ TEST_F(SampleSystem, HeaderNamesLocalAndAddressedIdentifiers) {
 TEST_F(SampleSystem, MainTellsByDefaultWhichNodeOfWhichSystemItIs) {
   const std::string main = writeMain(layout, far()).text;
   EXPECT_NE(main.find("    \"Far is node 5 of the system sample.\\n\";"), std::string::npos) << main;
-  EXPECT_NE(main.find("L1_singleLinkNodeCommandLine(argc, argv, \"Far\", ABOUT)"), std::string::npos);
+  EXPECT_NE(main.find("L1_nodeLinksCommandLine(argc, argv, \"Far\", ABOUT)"), std::string::npos);
   EXPECT_NE(main.find("L1_runFennic(FAR_NUMBER_OF_TASKS, FAR_NUMBER_OF_HUBS)"), std::string::npos);
 }
 
@@ -163,6 +163,62 @@ TEST_F(SampleSystem, EveryFileSaysItIsGeneratedAndFromWhat) {
               std::string::npos)
         << file.name;
   }
+}
+
+/* A line A - B - C: B has a link to each side, listens for C (stated) and
+ * connects to A (the lower number listens); A reaches C through B. */
+class LineSystem : public ::testing::Test {
+ protected:
+  const SystemLayout layout = layOutValid(
+      "host: C\nnodes:\n  - name: A\n  - name: B\n  - name: C\nlinks:\n"
+      "  - {nodes: [B, C], port: 4001, address: 127.0.0.3, listener: B}\n"
+      "  - {nodes: [A, B], port: 4000, address: 127.0.0.2}\n",
+      "line.yaml");
+  const NodeLayout &node(std::size_t index) const { return layout.nodes[index]; }
+};
+
+TEST_F(LineSystem, MiddleNodeGetsOneDriverOneRecordAndOneReceiveThreadPerLink) {
+  const NodeLayout &b = node(1);
+  ASSERT_EQ(b.links.size(), 2u);
+  EXPECT_EQ(b.routes, (std::vector<int>{0, -1, 1}));
+  EXPECT_EQ(node(0).routes, (std::vector<int>{-1, 0, 0}));
+  const std::string config = writeConfigTables(layout, b).text;
+  for (const char *line : {"L1_RoutingTable[3] = {&L1_TaskControlBlock[2], NULL, &L1_TaskControlBlock[3]};",
+                           "linkPort_RoutingTable[3] = {&Win32SocketConnection_to_A, NULL, "
+                           "&Win32SocketConnection_to_C};",
+                           "extern Win32SocketConnection Win32SocketConnection_to_C;"}) {
+    EXPECT_NE(config.find(line), std::string::npos) << line << "\n" << config;
+  }
+  EXPECT_EQ(config.find("L1_SingleLinkListens"), std::string::npos);
+  const std::string links = writeLinkTables(layout, b).text;
+  for (const char *line : {"Win32SocketConnection Win32SocketConnection_to_A = {4000, \"127.0.0.2\", {}, 0, 0, {0}, NULL, 0};",
+                           "Win32SocketConnection Win32SocketConnection_to_C = {4001, \"127.0.0.3\", {}, 0, 0, {0}, NULL, 2};",
+                           "    {\"A\", &Win32SocketConnection_to_A, 0},\n    {\"C\", &Win32SocketConnection_to_C, 1},\n",
+                           "    {win32SocketCom_RxIsr, &Win32SocketConnection_to_A, {}},\n"
+                           "    {win32SocketCom_RxIsr, &Win32SocketConnection_to_C, {}},\n",
+                           "L1_Win32_NbrOfIsrs = 3;", "if (!L1_setUpNodeLinks()) {"}) {
+    EXPECT_NE(links.find(line), std::string::npos) << line << "\n" << links;
+  }
+  EXPECT_NE(writeMain(layout, b).text.find("L1_nodeLinksCommandLine(argc, argv, \"B\", ABOUT)"), std::string::npos);
+}
+
+/* A node with one link keeps the record names of the hand-written nodes. */
+TEST_F(LineSystem, EndNodesKeepTheSingleLinkRecordNames) {
+  for (std::size_t index : {0u, 2u}) {
+    const std::string config = writeConfigTables(layout, node(index)).text;
+    EXPECT_NE(config.find("L1_SingleLinkListens = " + std::string(index == 0 ? "1" : "0")), std::string::npos);
+    EXPECT_NE(config.find("&Win32SocketConnection_TCPPort_socket"), std::string::npos)
+        << config;
+  }
+  EXPECT_NE(writeLinkTables(layout, node(2)).text.find("Win32SocketConnection Win32SocketConnection_TCPPort_socket = "
+                                                        "{4001, \"127.0.0.3\", {}, 0, 0, {0}, NULL, 1};\n"
+                                                        "\nL1_NodeLink L1_NodeLinks[1] = {\n"
+                                                        "    {\"B\", &Win32SocketConnection_TCPPort_socket, 0},\n"),
+            std::string::npos)
+      << writeLinkTables(layout, node(2)).text;
+  EXPECT_NE(writeLinkTables(layout, node(2)).text.find(
+                "win32SocketCom_initClient(&Win32SocketDevice_winsocket_dev, &Win32SocketConnection_TCPPort_socket)"),
+            std::string::npos);
 }
 
 /* The receive pool holds what can be in flight towards the node: one

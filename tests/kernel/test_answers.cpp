@@ -119,6 +119,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnroutableTest,
                                            UnroutableCase{"beyond the routing table", kNodeBeyondRoutes, false},
                                            UnroutableCase{"link driver stopped", kRoutedNode, true}));
 
+/* Packets for a node without a route leave a marker naming their
+ * destination and are reported to the platform's handler; a route whose
+ * driver is stopped is no unknown node. */
+struct NoRouteCase {
+  const char *what;
+  uint32_t node;
+  bool stopDriver;
+  bool reported;
+};
+
+std::vector<uint32_t> noRouteReports;
+
+class NoRouteTest : public AnswerTest, public ::testing::WithParamInterface<NoRouteCase> {
+ protected:
+  void SetUp() override {
+    AnswerTest::SetUp();
+    noRouteReports.clear();
+    L1_setNoRouteHandler([](uint32_t node) { noRouteReports.push_back(node); });
+    if (GetParam().stopDriver) {
+      task(kLinkDriver).TaskState = L1_INACTIVE;
+    }
+  }
+  void TearDown() override {
+    L1_setNoRouteHandler(NULL);
+    AnswerTest::TearDown();
+  }
+  std::vector<uint32_t> markerValues() const {
+    std::vector<uint32_t> values;
+    for (const L1_TraceEvent &e : traceEntries()) {
+      if ((e.param0 & 0xFFu) == USER_MARKER && (e.param2 & 0xFFFFu) == L1_MARKER_NO_ROUTE) {
+        values.push_back(e.param3);
+      }
+    }
+    return values;
+  }
+};
+
+TEST_P(NoRouteTest, PassingAndOwnPacketsAreTracedAndReported) {
+  const L1_PortID destination = idOn(GetParam().node, 1);
+  post(arriving(idOn(kUnroutedNode, 3), destination, L1_SEMAPHORE_SIGNAL));
+  runKernel();
+  EXPECT_EQ(request(kTaskA, destination, L1_SEMAPHORE_TEST, L1_INFINITE_TIMEOUT), RC_FAIL);
+  const std::vector<uint32_t> reports(GetParam().reported ? 2u : 0u, GetParam().node);
+  const std::vector<uint32_t> markers(GetParam().reported ? 2u : 0u, destination);
+  EXPECT_EQ(noRouteReports, reports);
+  EXPECT_EQ(markerValues(), markers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoRouteTest,
+                         ::testing::Values(NoRouteCase{"no route", kUnroutedNode, false, true},
+                                           NoRouteCase{"beyond the routing table", kNodeBeyondRoutes, false, true},
+                                           NoRouteCase{"link driver stopped", kRoutedNode, true, false}));
+
 TEST_F(AnswerTest, RequestFromAnotherNodeIsAnsweredBackThroughTheLink) {
   L1_TaskID remoteTask = idOn(kRoutedNode, 3);
   L1_Packet *p = arriving(remoteTask, taskID(kTaskC), L1_SID_SUSPEND_TASK);

@@ -29,25 +29,34 @@ static void appendText(char *message, uint32_t *end, const char *text) {
   message[*end] = '\0';
 }
 
-/* Appends the first node the connection reaches, in decimal, or "?" when the
- * routing table does not name it. No stdio: interrupt code calls this. */
+/* Appends a node number in decimal. */
+static void appendNumber(char *message, uint32_t *end, uint32_t node) {
+  char digits[10];
+  uint32_t count = 0;
+  uint32_t rest = node;
+  do {
+    digits[count++] = static_cast<char>('0' + rest % 10u);
+    rest /= 10u;
+  } while (rest != 0);
+  while (count > 0) {
+    message[(*end)++] = digits[--count];
+  }
+  message[*end] = '\0';
+}
+
+/* Appends the connection's peer node, or when the record does not name it
+ * the first node the connection reaches, in decimal; "?" when neither is
+ * known. No stdio: interrupt code calls this. */
 static void appendPeerNode(char *message, uint32_t *end, const Win32SocketConnection *connection) {
-  for (uint32_t node = 0; node < L1_RoutingTableSize; node++) {
-    if (linkPort_RoutingTable[node] != connection) {
-      continue;
-    }
-    char digits[10];
-    uint32_t count = 0;
-    uint32_t rest = node;
-    do {
-      digits[count++] = static_cast<char>('0' + rest % 10u);
-      rest /= 10u;
-    } while (rest != 0);
-    while (count > 0) {
-      message[(*end)++] = digits[--count];
-    }
-    message[*end] = '\0';
+  if (connection->peerNode != WIN32SOCKETCOM_PEER_FROM_ROUTES) {
+    appendNumber(message, end, static_cast<uint32_t>(connection->peerNode));
     return;
+  }
+  for (uint32_t node = 0; node < L1_RoutingTableSize; node++) {
+    if (linkPort_RoutingTable[node] == connection) {
+      appendNumber(message, end, node);
+      return;
+    }
   }
   appendText(message, end, "?");
 }
@@ -72,6 +81,26 @@ static void reportLinkEnd(Win32SocketConnection *connection, const char *what) {
 
 static void reportLinkLost(Win32SocketConnection *connection) {
   reportLinkEnd(connection, " lost\n");
+}
+
+/* Node numbers a transfer packet can carry, one "no route" report each; a
+ * larger number (a corrupt identifier) shares one more report. */
+static const uint32_t WIN32SOCKETCOM_NODE_NUMBERS = 256u;
+/* Written by the kernel task alone, the only caller of the report. */
+static bool noRouteReported[WIN32SOCKETCOM_NODE_NUMBERS + 1];
+
+void win32SocketCom_reportNoRoute(uint32_t node) {
+  const uint32_t slot = node < WIN32SOCKETCOM_NODE_NUMBERS ? node : WIN32SOCKETCOM_NODE_NUMBERS;
+  if (noRouteReported[slot]) {
+    return;
+  }
+  noRouteReported[slot] = true;
+  char message[WIN32SOCKETCOM_MESSAGE_SIZE];
+  uint32_t end = 0;
+  appendText(message, &end, "no route to node ");
+  appendNumber(message, &end, node);
+  appendText(message, &end, ": packets for it are dropped\n");
+  win32SocketCom_writeError(message);
 }
 
 /* The receive thread's end after a lost connection: blocked without using

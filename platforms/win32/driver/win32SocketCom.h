@@ -12,9 +12,15 @@
  * Without it the configured port is used (3000 in the delivered nodes).
  *
  * A lost connection (peer closed, or a send or receive error) is reported
- * once on standard error as "link to node N lost", N being the first node the
- * link reaches in linkPort_RoutingTable. The node stays alive: the receive
- * thread then blocks for good and the sender drops what it is given.
+ * once on standard error as "link to node N lost", N being the record's
+ * peerNode, or when that is not set the first node the link reaches in
+ * linkPort_RoutingTable (the peer of a node's only link). The node stays
+ * alive: the receive thread then blocks for good and the sender drops what it
+ * is given.
+ *
+ * A packet the kernel has no route for (its destination node is not in the
+ * routing table) is reported once per node as "no route to node N: packets
+ * for it are dropped"; the kernel drops it and traces it.
  *
  * A received packet whose datasize exceeds 32 cannot be skipped safely (a
  * peer that sends one is out of step or hostile, and nothing in the stream
@@ -36,7 +42,11 @@ typedef struct Win32SocketDevice {
   const char *host;  /* address of the device; not used by the set-up */
 } Win32SocketDevice;
 
-/* A node table initialises the first two fields; the rest start zeroed. */
+/* peerNode of a record that leaves the peer to the routing table. */
+#define WIN32SOCKETCOM_PEER_FROM_ROUTES (-1)
+
+/* A node table initialises the first two fields (and peerNode on a node with
+ * several links); the rest start zeroed. */
 typedef struct Win32SocketConnection {
   uint16_t portNumber;  /* TCP port, host order */
   const char *host;     /* address to connect to (client) or bind to (server) */
@@ -45,6 +55,11 @@ typedef struct Win32SocketConnection {
   SOCKET rxSocket;      /* after set-up the same socket as txSocket */
   std::atomic<uint32_t> lost;  /* 1 once either direction found the connection broken */
   HANDLE rxPoolEvent = NULL;   /* set when a receive packet goes back to the pool */
+  /* The node at the other end; a node with several links names it, as the
+   * first node a link reaches need not be its peer. */
+  int32_t peerNode = WIN32SOCKETCOM_PEER_FROM_ROUTES;
+  /* The server set-up's listening socket between listen and accept. */
+  SOCKET listener = INVALID_SOCKET;
 } Win32SocketConnection;
 
 /* Per destination node: the connection that reaches it, or NULL; provided by
@@ -59,13 +74,30 @@ L1_BOOL win32SocketCom_initClient(Win32SocketDevice *device, Win32SocketConnecti
 
 /* Listens on host:port and accepts one connection, waiting without limit;
  * TCP_NODELAY is on. 1 when connected, 0 (with a message on standard error)
- * otherwise. Same caller rules as the client set-up. */
+ * otherwise. Same caller rules as the client set-up. The same as
+ * win32SocketCom_listen followed by win32SocketCom_accept. */
 L1_BOOL win32SocketCom_initServer(Win32SocketDevice *device, Win32SocketConnection *win32SocketConnection);
+
+/* The server set-up in two halves, for a node with several links: it
+ * listens on all its listening links before it connects or accepts on any,
+ * so that no two nodes can wait for each other. listen: up to and including
+ * "ready to accept a connection"; 1 when listening. accept: waits for the
+ * peer without limit; 1 when connected. Each prints its messages of the
+ * server set-up and 0 means failure, as there. accept only after a listen
+ * that gave 1 on the same record. Same caller rules as the client set-up. */
+L1_BOOL win32SocketCom_listen(Win32SocketDevice *device, Win32SocketConnection *win32SocketConnection);
+L1_BOOL win32SocketCom_accept(Win32SocketConnection *win32SocketConnection);
 
 /* Lets the connection's receive thread wait for a free receive packet:
  * creates its event and has the receive pool signal it. 0 when the event
  * cannot be created. Set-up only, before any task or interrupt thread runs. */
 L1_BOOL win32SocketCom_prepareReceiver(Win32SocketConnection *connection);
+
+/* The kernel's no-route handler (L1_setNoRouteHandler) of a node with
+ * links, installed by the set-up: writes "no route to node N: packets for it
+ * are dropped" on standard error the first time a packet for node N cannot
+ * be routed, and nothing after that. Kernel task only. */
+void win32SocketCom_reportNoRoute(uint32_t node);
 
 /* Entry point of the link driver task; Arguments is not used. */
 void win32SocketCom_EntryPoint(L1_TaskArguments Arguments);

@@ -8,6 +8,7 @@
 
 #include <mutex>
 
+#include "kernel/L1_kernel_api.h"
 #include "kernel/L1_packet_api.h"
 #include "platforms/win32/driver/win32SocketCom_host.h"
 
@@ -145,13 +146,15 @@ static SOCKET acceptPatiently(SOCKET listener) {
 }
 
 /* The connected socket carries both directions; the receive thread gets
- * its wait for free receive packets. */
+ * its wait for free receive packets, and the node reports packets it has no
+ * route for. */
 static L1_BOOL attachSocket(Win32SocketConnection *connection, SOCKET connected, const char *caller) {
   if (!win32SocketCom_prepareReceiver(connection)) {
     fprintf(stderr, "%s: could not create the receive event\n", caller);
     closesocket(connected);
     return L1_FALSE;
   }
+  L1_setNoRouteHandler(win32SocketCom_reportNoRoute);
   connection->txSocket = connected;
   connection->rxSocket = connected;
   return L1_TRUE;
@@ -202,7 +205,7 @@ static void explainBindFailure(const Win32SocketConnection *connection) {
           static_cast<unsigned>(connection->portNumber), connection->host, WIN32SOCKETCOM_PORT_VARIABLE);
 }
 
-L1_BOOL win32SocketCom_initServer(Win32SocketDevice *device, Win32SocketConnection *win32SocketConnection) {
+L1_BOOL win32SocketCom_listen(Win32SocketDevice *device, Win32SocketConnection *win32SocketConnection) {
   (void)device;
   fprintf(stderr, "win32SocketCom_initServer: called!\n");
   if (win32SocketConnection == NULL) {
@@ -246,6 +249,13 @@ L1_BOOL win32SocketCom_initServer(Win32SocketDevice *device, Win32SocketConnecti
     return failServer(listener, "win32SocketCom_initServer: failed to listen\n");
   }
   fprintf(stderr, "win32SocketCom_initServer: ready to accept a connection\n");
+  win32SocketConnection->listener = listener;
+  return L1_TRUE;
+}
+
+L1_BOOL win32SocketCom_accept(Win32SocketConnection *win32SocketConnection) {
+  const SOCKET listener = win32SocketConnection->listener;
+  win32SocketConnection->listener = INVALID_SOCKET;
   const SOCKET accepted = acceptPatiently(listener);
   if (accepted == INVALID_SOCKET) {
     return failServer(listener, "win32SocketCom_initServer: failed to accept\n");
@@ -259,4 +269,10 @@ L1_BOOL win32SocketCom_initServer(Win32SocketDevice *device, Win32SocketConnecti
     return L1_FALSE;
   }
   return attachSocket(win32SocketConnection, accepted, "win32SocketCom_initServer");
+}
+
+L1_BOOL win32SocketCom_initServer(Win32SocketDevice *device, Win32SocketConnection *win32SocketConnection) {
+  return win32SocketCom_listen(device, win32SocketConnection) && win32SocketCom_accept(win32SocketConnection)
+             ? L1_TRUE
+             : L1_FALSE;
 }

@@ -424,6 +424,37 @@ TEST_F(SocketLink, SendGoesOutOnTheDestinationNodesConnection) {
   EXPECT_EQ(L1_FALSE, win32SocketCom_sendPacket(NULL, 32));
 }
 
+/* A node with several links names each link's peer: the first node a link
+ * reaches in the routing table need not be it. */
+TEST_F(SocketLink, LostLinkNamesThePeerTheRecordStates) {
+  Win32SocketConnection *server = newConnection(freePort());
+  Win32SocketConnection *client = newConnection(server->portNumber);
+  connectPair(server, client);
+  server->peerNode = 5;
+  linkPort_RoutingTable[0] = server;
+  StderrCapture capture;
+  startReceiver(server);
+  closePeerOf(server, client->txSocket);
+  EXPECT_EQ("link to node 5 lost\n", capture.waitFor(" lost\n"));
+}
+
+/* The set-up makes the node report packets without a route: one line for
+ * each node the first time, whatever the number. */
+TEST_F(SocketLink, SetUpInstallsTheNoRouteReportWhichSpeaksOncePerNode) {
+  Win32SocketConnection *server = newConnection(freePort());
+  Win32SocketConnection *client = newConnection(server->portNumber);
+  connectPair(server, client);
+  ASSERT_EQ(&win32SocketCom_reportNoRoute, installedNoRouteHandler());
+  StderrCapture capture;
+  for (const uint32_t node : {7u, 7u, 300u, 0xFFFFFFu, 8u, 7u}) {
+    win32SocketCom_reportNoRoute(node);
+  }
+  EXPECT_EQ("no route to node 7: packets for it are dropped\n"
+            "no route to node 300: packets for it are dropped\n"
+            "no route to node 8: packets for it are dropped\n",
+            capture.text());
+}
+
 TEST_F(SocketLink, DriverTaskRunsTheLoopWithTheSocketSender) {
   win32SocketCom_EntryPoint(NULL);
   EXPECT_EQ(&win32SocketCom_sendPacket, g_loopSendFunction);

@@ -22,6 +22,7 @@ uint32_t g_refusalsLeft = 0;
 uint32_t g_refused = 0;
 std::atomic<int> g_isrNesting{0};
 std::atomic<L1_RxPacketReturnedHandler> g_returnedHandler{NULL};
+std::atomic<L1_NoRouteHandler> g_noRouteHandler{NULL};
 
 }  // namespace
 
@@ -58,6 +59,10 @@ void returnRxPacket() {
 int isrNesting() { return g_isrNesting.load(); }
 
 void L1_setRxPacketReturnedHandler(L1_RxPacketReturnedHandler handler) { g_returnedHandler.store(handler); }
+
+void L1_setNoRouteHandler(L1_NoRouteHandler handler) { g_noRouteHandler.store(handler); }
+
+L1_NoRouteHandler installedNoRouteHandler() { return g_noRouteHandler.load(); }
 
 void L1_enterISR(void) { g_isrNesting++; }
 

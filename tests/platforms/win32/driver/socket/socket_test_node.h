@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/L1_linkDriver.h"
+#include "kernel/L1_kernel_api.h"
 #include "platforms/win32/driver/win32SocketCom.h"
 
 /* Entries of the test node's routing tables: node 0 is the peer, node 1 this node. */
@@ -31,6 +32,9 @@ bool waitForRefusals(uint32_t count, std::chrono::milliseconds guard);
 void returnRxPacket();
 /* Interrupt entries without their exit; 0 whenever no injection runs. */
 int isrNesting();
+
+/* The kernel's no-route handler as the link set-up installed it (NULL: none). */
+L1_NoRouteHandler installedNoRouteHandler();
 /* The function the link driver task's loop was last given. */
 extern L1_TxDriverSendPacket g_loopSendFunction;
 
