@@ -35,7 +35,8 @@ std::unique_ptr<Loaded> load(const QByteArray &events, quint32 highCounterHz = 1
 QList<TracerItem *> listed(Node &node, int group)
 {
     QList<TracerItem *> items;
-    for (const TreeEntry &entry : node.treeEntry().children.at(group).children)
+    const TreeEntry nodeEntry = node.treeEntry();
+    for (const TreeEntry &entry : nodeEntry.children.at(group).children)
         items.append(entry.item);
     return items;
 }
