@@ -46,7 +46,7 @@ void Node::load(const QString &path)
 void Node::read(QFile &file)
 {
     TraceReader reader(m_fileName, *this);
-    std::vector<char> block(std::size_t(TraceReader::BlockSize));
+    std::vector<char> block(static_cast<std::size_t>(TraceReader::BlockSize));
     for (;;) {
         const qint64 read = file.read(block.data(), qint64(block.size()));
         if (read < 0)
