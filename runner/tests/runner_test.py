@@ -37,40 +37,28 @@ def trace_complete(path):
         return False
 
 
-def children_of(pid):
-    """(pid, process group) of the processes whose parent is pid."""
-    found = []
+def processes():
+    """(pid, state, parent, process group) of every process now."""
     for stat in glob.glob("/proc/[0-9]*/stat"):
         try:
-            with open(stat) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
+            fields = read_file(stat).rsplit(")", 1)[1].split()
         except OSError:
             continue
-        if int(fields[1]) == pid:
-            found.append((int(stat.split("/")[2]), int(fields[2])))
-    return found
+        yield int(stat.split("/")[2]), fields[0], int(fields[1]), int(fields[2])
+
+
+def children_of(pid):
+    """(pid, process group) of the processes whose parent is pid."""
+    return [(child, group) for child, _, parent, group in processes() if parent == pid]
 
 
 def alive(pid):
     """Whether pid is a process that has not ended (zombies have)."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
+    return any(p == pid and state != "Z" for p, state, _, _ in processes())
 
 
 def group_members(group):
-    members = []
-    for stat in glob.glob("/proc/[0-9]*/stat"):
-        try:
-            with open(stat) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[2]) == group and fields[0] != "Z":
-            members.append(int(stat.split("/")[2]))
-    return members
+    return [p for p, state, _, g in processes() if g == group and state != "Z"]
 
 
 class Runner:
