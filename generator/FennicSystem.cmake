@@ -122,13 +122,14 @@ function(fennic_add_system)
     string(APPEND manifest_programs "node ${node} $<TARGET_FILE:${program}>\n")
   endforeach()
 
-  # The build's Tessary may be defined after the system: asked for when the
-  # build files are written.
-  set(viewer "$<TARGET_EXISTS:Tessary>")
+  # The build's Tessary may be defined after the system, so whether there is
+  # one is asked when the build files are written. $<TARGET_FILE> is expanded
+  # even where its condition is false: it is given Tessary only when it exists.
+  set(has_viewer "$<TARGET_EXISTS:Tessary>")
+  set(viewer_entry "$<${has_viewer}:viewer $<TARGET_FILE:$<${has_viewer}:Tessary>>\n>")
   file(GENERATE OUTPUT ${dir}/fennic-run.manifest CONTENT
 "# What fennic-run needs to run the system ${ARG_NAME}; written by fennic_add_system.
 system ${ARG_NAME}
 description ${description}
-${manifest_programs}$<${viewer}:viewer $<TARGET_FILE:$<${viewer}:Tessary>>
->")
+${manifest_programs}${viewer_entry}")
 endfunction()

@@ -111,10 +111,17 @@ class RunTest(unittest.TestCase):
         self.addCleanup(lambda: runner.process.poll() is None and runner.process.kill())
         return runner
 
-    def assertNothingLeft(self, runner):
-        self.assertTrue(runner.nodes, "no node of the run was seen")
-        for pid, group in runner.nodes:
-            self.assertFalse(alive(pid), "node process %d outlived the run" % pid)
+    def assertNothingLeft(self, runner, directory):
+        """No process works in the run's directory, and the process groups
+        of the nodes seen running are empty."""
+        directory = os.path.realpath(directory)
+        for pid, state, _, _ in processes():
+            try:
+                working_in = os.readlink("/proc/%d/cwd" % pid)
+            except OSError:
+                continue
+            self.assertFalse(working_in == directory and state != "Z", "process %d outlived the run" % pid)
+        for group in {group for _, group in runner.nodes}:
             self.assertEqual(group_members(group), [], "processes of the run's group outlived it")
 
 
@@ -143,7 +150,7 @@ class PipelineRun(RunTest):
             self.assertTrue(os.path.getsize(os.path.join(out, "pipeline.png")) > 0)
         else:
             self.assertIn("Tessary is not available", output)
-        self.assertNothingLeft(runner)
+        self.assertNothingLeft(runner, out)
 
 
 def kill_middle(runner):
@@ -171,19 +178,13 @@ class StoppedRuns(RunTest):
                 out = tempfile.mkdtemp(prefix="fennic-run-out-")
                 self.addCleanup(shutil.rmtree, out, True)
                 runner = self.start(STANDSTILL_DIR, "--out", out, "--headless", *options)
-                if case == "timeout":
-                    # The timeout may come before Front's trace: only the
-                    # nodes of the run are known then.
-                    deadline = time.monotonic() + RUN_LIMIT_S
-                    while not runner.nodes and runner.process.poll() is None and time.monotonic() < deadline:
-                        runner.nodes = children_of(runner.process.pid)
-                        time.sleep(POLL_S / 10)
-                else:
+                # The timeout may well come before Front's trace.
+                if case != "timeout":
                     runner.wait_for(FRONT_WRITTEN)
                 stop(runner)
                 self.assertEqual(runner.finish(), code, runner.errors())
                 self.assertIn(message, runner.errors())
-                self.assertNothingLeft(runner)
+                self.assertNothingLeft(runner, out)
                 if case != "timeout":
                     self.assertTrue(trace_complete(os.path.join(out, "Fennic_Node0.trace")))
                     self.assertIn("Fennic_Node0.trace: Front (node 0), ", runner.output())
@@ -203,6 +204,7 @@ class StoppedRuns(RunTest):
             made = glob.glob(os.path.join(runner.cwd, "fennic-run-standstill-*"))
             self.assertEqual(len(made), 1)
             self.assertTrue(trace_complete(os.path.join(made[0], "Fennic_Node0.trace")))
+            self.assertNothingLeft(runner, made[0])
 
 
 class Refusals(RunTest):
