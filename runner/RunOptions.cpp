@@ -25,7 +25,7 @@ until the run is over; then lists the trace files and shows them in Tessary.
                neither DISPLAY nor WAYLAND_DISPLAY is set)
   --timeout S  stop the nodes when the run is not over after S seconds
                (default: no limit)
-  --help       print this text and exit
+  -h, --help   print this text and exit
 
 Every link gets a free TCP port on its address, handed to both of its ends
 as --link NAME=HOST:PORT, so that runs at the same time never collide; the
