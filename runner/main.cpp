@@ -29,7 +29,8 @@ int refuse(const std::string &message) {
 }
 
 void describeStart(const RunPlan &plan, const std::string &dir) {
-  std::printf("Running the %zu nodes of %s in %s", plan.nodes.size(), plan.system.c_str(), dir.c_str());
+  std::printf("Running %s, %zu node%s, in %s", plan.system.c_str(), plan.nodes.size(),
+              plan.nodes.size() == 1 ? "" : "s", dir.c_str());
   if (plan.hostNode >= 0) {
     std::printf("; the host server runs on %s", plan.nodes[static_cast<std::size_t>(plan.hostNode)].name.c_str());
   }

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """fennic-run end to end: a whole run of the pipeline example, runs of the
 standstill system stopped in each way a run can be stopped, two runs at
-once, and SYSTEM directories it must refuse.
+once, how the solo system's trace is shown after its run, and SYSTEM
+directories it must refuse.
 
-Usage: runner_test.py FENNIC_RUN PIPELINE_DIR STANDSTILL_DIR
+Usage: runner_test.py FENNIC_RUN PIPELINE_DIR STANDSTILL_DIR SOLO_DIR
 """
 import glob
 import os
@@ -16,7 +17,7 @@ import time
 import unittest
 import xml.etree.ElementTree as ET
 
-FENNIC_RUN, PIPELINE_DIR, STANDSTILL_DIR = (os.path.abspath(a) for a in sys.argv[1:4])
+FENNIC_RUN, PIPELINE_DIR, STANDSTILL_DIR, SOLO_DIR = (os.path.abspath(a) for a in sys.argv[1:5])
 # Limits on waiting for runs that take seconds on an idle machine; CI
 # machines run other tests beside these.
 RUN_LIMIT_S = 180
@@ -205,6 +206,71 @@ class StoppedRuns(RunTest):
             self.assertEqual(len(made), 1)
             self.assertTrue(trace_complete(os.path.join(made[0], "Fennic_Node0.trace")))
             self.assertNothingLeft(runner, made[0])
+
+
+# Stands in for Tessary: notes its arguments, one a line, and ends with
+# FAKE_VIEWER_EXIT.
+FAKE_VIEWER = """#!/bin/sh
+printf '%s\\n' "$@" > "$FAKE_VIEWER_LOG.part" && mv "$FAKE_VIEWER_LOG.part" "$FAKE_VIEWER_LOG"
+exit "$FAKE_VIEWER_EXIT"
+"""
+
+
+class ShowingTraces(RunTest):
+    """After a run of solo, the trace goes to Tessary's window, or to a
+    snapshot without a display or with --headless; here to a stand-in."""
+
+    def solo_with_viewer(self, viewer):
+        """A copy of solo's directory whose manifest names `viewer` (or none)."""
+        system = tempfile.mkdtemp(prefix="fennic-run-system-")
+        self.addCleanup(shutil.rmtree, system, True)
+        shutil.copy(os.path.join(SOLO_DIR, "Fennic_Node0.entities"), system)
+        manifest = [line for line in read_file(os.path.join(SOLO_DIR, "fennic-run.manifest")).splitlines()
+                    if not line.startswith("viewer ")]
+        if viewer:
+            script = os.path.join(system, "fake-tessary")
+            with open(script, "w") as f:
+                f.write(FAKE_VIEWER)
+            os.chmod(script, 0o755)
+            manifest.append("viewer " + script)
+        with open(os.path.join(system, "fennic-run.manifest"), "w") as f:
+            f.write("\n".join(manifest) + "\n")
+        return system
+
+    def test_the_trace_goes_to_the_window_or_a_snapshot(self):
+        window, snapshot = "window", "snapshot"
+        cases = [
+            # (case, viewer, DISPLAY, --headless, viewer's exit code, fennic-run's, what Tessary got, message)
+            ("display", True, ":7", False, 0, 0, window, "Opening them in Tessary."),
+            ("headless", True, ":7", True, 0, 0, snapshot, "Headless: saved Tessary's view of all nodes as"),
+            ("no display", True, None, False, 0, 0, snapshot, "No display: saved Tessary's view of all nodes as"),
+            ("snapshot fails", True, None, True, 1, 4, snapshot, "Tessary could not save a snapshot"),
+            ("no Tessary", False, ":7", False, 0, 0, None, "Tessary is not available"),
+        ]
+        for case, viewer, display, headless, viewer_exit, code, shown, message in cases:
+            with self.subTest(case=case):
+                out = tempfile.mkdtemp(prefix="fennic-run-out-")
+                self.addCleanup(shutil.rmtree, out, True)
+                log = os.path.join(out, "viewer.log")
+                env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+                env.update(FAKE_VIEWER_LOG=log, FAKE_VIEWER_EXIT=str(viewer_exit))
+                if display:
+                    env["DISPLAY"] = display
+                options = ["--out", out] + (["--headless"] if headless else [])
+                runner = self.start(self.solo_with_viewer(viewer), *options, env=env)
+                self.assertEqual(runner.finish(), code, runner.errors())
+                self.assertIn(message, runner.output() + runner.errors())
+                trace = os.path.join(out, "Fennic_Node0.trace")
+                self.assertTrue(trace_complete(trace))
+                if shown is None:
+                    self.assertFalse(os.path.exists(log))
+                    continue
+                # The window's Tessary goes on after fennic-run.
+                deadline = time.monotonic() + RUN_LIMIT_S
+                while not os.path.exists(log) and time.monotonic() < deadline:
+                    time.sleep(POLL_S)
+                expected = [trace] if shown == window else ["--snapshot", os.path.join(out, "solo.png"), trace]
+                self.assertEqual(read_file(log).splitlines(), expected)
 
 
 class Refusals(RunTest):
