@@ -65,13 +65,17 @@ def group_members(group):
 class Runner:
     """One fennic-run, its output in files of a temporary directory."""
 
-    def __init__(self, system, *options, cwd=None, env=None):
+    def __init__(self, system, *options, cwd=None, env=None, typed=None):
         self.home = tempfile.mkdtemp(prefix="fennic-run-test-")
         self.cwd = cwd or self.home
         self.out = open(os.path.join(self.home, "stdout"), "w+")
         self.err = open(os.path.join(self.home, "stderr"), "w+")
         self.process = subprocess.Popen([FENNIC_RUN, system] + list(options), cwd=self.cwd, env=env,
-                                        stdin=subprocess.DEVNULL, stdout=self.out, stderr=self.err)
+                                        stdin=subprocess.DEVNULL if typed is None else subprocess.PIPE,
+                                        stdout=self.out, stderr=self.err)
+        if typed is not None:
+            self.process.stdin.write(typed)
+            self.process.stdin.close()
         self.nodes = []
 
     def output(self):
@@ -271,6 +275,13 @@ class ShowingTraces(RunTest):
                     time.sleep(POLL_S)
                 expected = [trace] if shown == window else ["--snapshot", os.path.join(out, "solo.png"), trace]
                 self.assertEqual(read_file(log).splitlines(), expected)
+
+    def test_what_is_typed_goes_to_the_host_node(self):
+        for typed, read in ((b"hello host\n", "'hello host'"), (b"", "''")):
+            with self.subTest(typed=typed):
+                runner = self.start(self.solo_with_viewer(False), typed=typed)
+                self.assertEqual(runner.finish(), 0, runner.errors())
+                self.assertIn("[Solo] Solo: read %s\n[Solo] Solo: trace written\n" % read, runner.output())
 
 
 class Refusals(RunTest):
