@@ -16,6 +16,9 @@ set_name=${1:-all}
 
 demo_packages=(
   build-essential cmake pkg-config python3
+  # Rebuilds in a fresh clone or another build directory reuse what was
+  # compiled before.
+  ccache
   # Configuring reads the test and benchmark libraries too: small, and one
   # configuration then serves both ./run.sh and ./test.sh.
   googletest libgtest-dev libgmock-dev libbenchmark-dev
