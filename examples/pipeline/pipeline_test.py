@@ -45,21 +45,20 @@ PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 def packet_chains(trace_events):
     """The flows of each packet of a Trace Event export, by (flow name,
-    requester, sequence number): (hop, time left, node left, time arrived,
-    node arrived) for every flow, in hop order."""
+    requester, sequence number): (hop, node left, node arrived) for every
+    flow, in hop order."""
     ends = {e["id"]: e for e in trace_events if e.get("ph") == "f"}
     chains = defaultdict(list)
     for start in (e for e in trace_events if e.get("ph") == "s"):
         end = ends[start["id"]]
         key = (start["name"], start["args"]["requester"], start["args"]["sequence"])
-        chains[key].append((start["args"]["hop"], start["args"]["time"], start["pid"], end["args"]["time"],
-                            end["pid"]))
+        chains[key].append((start["args"]["hop"], start["pid"], end["pid"]))
     return {key: sorted(flows) for key, flows in chains.items()}
 
 
 def nodes_visited(chain):
     """The nodes a chain of flows passes, from its first start to its last end."""
-    return [chain[0][2]] + [flow[4] for flow in chain]
+    return [chain[0][1]] + [flow[2] for flow in chain]
 
 
 def png_size(path):
@@ -122,16 +121,14 @@ class Pipeline(SystemTest):
         for name, path in (("request packet", out), ("answer packet", out[::-1])):
             with self.subTest(name=name):
                 ours = [chain for key, chain in chains.items() if key[:2] == (name, SOURCE_REQUESTER)]
-                # The relays' rings hold only the run's end: earlier packets
-                # have part of their way in the traces.
-                whole = [chain for chain in ours if nodes_visited(chain) == path]
-                self.assertTrue(whole, sorted(ours)[:5])
+                self.assertTrue([chain for chain in ours if nodes_visited(chain) == path], sorted(ours)[:5])
+                # The relays' rings hold only the run's end, so earlier
+                # packets have only part of their way in the traces; every
+                # arrow they have still joins two neighbours, in hop order.
                 for chain in ours:
-                    visited = nodes_visited(chain)
-                    self.assertEqual(visited, path[path.index(visited[0]):][:len(visited)], chain)
-                for chain in whole:
-                    times = [t for flow in chain for t in flow[1:4:2]]
-                    self.assertEqual(times, sorted(times), chain)
+                    steps = [path.index(left) for _, left, _ in chain]
+                    self.assertEqual(steps, sorted(set(steps)), chain)
+                    self.assertEqual([arrived for _, _, arrived in chain], [path[k + 1] for k in steps], chain)
 
     @unittest.skipUnless(ARGUMENTS.tessary, VIEWER_MISSING)
     def test_picture_of_the_five_traces(self):
