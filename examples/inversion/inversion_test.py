@@ -9,6 +9,7 @@ Usage: inversion_test.py SYSTEM_DIR   (the directory fennic_add_system made)
 """
 import os
 import sys
+import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "systems"))
 from system_run import RECEIVING, SENDING, USER_MARKER, SystemRun, SystemTest, free_port  # noqa: E402
@@ -86,5 +87,4 @@ class Inversion(SystemTest):
 
 
 if __name__ == "__main__":
-    import unittest
     unittest.main(argv=sys.argv[:1], verbosity=2)
