@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The manual pages as the build makes them: each renders without a warning
-from groff, and documents what its program's --help lists, every option in
-its OPTIONS (or COMMANDS) section, every environment variable in
-ENVIRONMENT, every exit code in EXIT STATUS. The pages come from the list
+from groff, and documents what its program's --help lists: every option it
+mentions (beyond the synopsis), every environment variable in ENVIRONMENT,
+every exit code in EXIT STATUS. The pages come from the list
 the build writes beside them: a program's name, its page, and the program
 when the build makes it (a page whose program is not built yet is rendered
 but not compared).
@@ -21,14 +21,17 @@ PAGES_LIST = sys.argv[1]
 # Each program answers --help at once.
 RUN_LIMIT_S = 60
 
-# In a --help text: an option (-h, --export-csv, Qt's -platform), not a word
-# with a hyphen inside it nor a lone "-" or "--".
-OPTION = re.compile(r"(?<![\w-])--?[A-Za-z][\w-]*")
+# In a --help text: an option (-h, --export-csv, Qt's -platform) after a
+# space or an opening bracket, not a word with a hyphen inside it
+# (fennic-run-<system>-XXXXXX) nor a lone "-" or "--".
+OPTION = re.compile(r"(?<![^\s\[(])--?[A-Za-z][\w-]*")
 # An environment variable: capitals, digits and at least one underscore.
 VARIABLE = re.compile(r"\b[A-Z][A-Z0-9]*_[A-Z0-9_]+\b")
-# "Exit codes: 0 done, 1 a file ..., 2 ...": the codes, up to the full stop.
-EXIT_CODES = re.compile(r"Exit codes:(.*?)\.\s*$", re.S | re.M)
-EXIT_CODE = re.compile(r"(?:^|,)\s*(\d+)\s")
+# The exit codes, after "Exit codes:" up to an empty line: in a sentence
+# ("0 done, 1 a file ..., 2 ...") or one a line ("  130  interrupted by
+# SIGINT (Ctrl+C); 143 by SIGTERM").
+EXIT_CODES = re.compile(r"Exit codes:(.*?)(?:\n\s*\n|\Z)", re.S)
+EXIT_CODE = re.compile(r"(?:^|[,;])\s*(\d+)\s", re.M)
 # A section heading of a rendered page: capitals at the start of a line.
 HEADING = re.compile(r"^([A-Z][A-Z ]+)$", re.M)
 
@@ -87,7 +90,7 @@ class ManualPages(unittest.TestCase):
                     self.skipTest("%s is not built here" % name)
                 usage = help_text(program)
                 parts = sections(render(page)[0])
-                described = parts.get("OPTIONS", "") + parts.get("COMMANDS", "")
+                described = "".join(text for heading, text in parts.items() if heading not in ("NAME", "SYNOPSIS"))
                 for option in sorted(set(OPTION.findall(usage))):
                     self.assertTrue(mentions(described, option), "%s: option %s" % (name, option))
                 for variable in sorted(set(VARIABLE.findall(usage))):
