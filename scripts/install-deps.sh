@@ -25,6 +25,8 @@ demo_packages=(
   libexpat1-dev
   # fennic-gen reads system descriptions (YAML).
   libyaml-cpp-dev
+  # The programs' manual pages are written for scdoc.
+  scdoc
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev
   qt6-documentation-tools assistant-qt6 libgl1-mesa-dev
 )
@@ -33,9 +35,10 @@ test_packages=(
   xvfb xauth
   mingw-w64 wine wine64
   clang libclang-rt-14-dev llvm
-  # Packaging and desktop checks: dpkg-shlibdeps, desktop-file-validate,
-  # update-desktop-database, update-mime-database, gio.
-  dpkg-dev desktop-file-utils shared-mime-info libglib2.0-bin
+  # Packaging and desktop checks: dpkg-shlibdeps, lintian,
+  # desktop-file-validate, update-desktop-database, update-mime-database,
+  # gio, mimetype.
+  dpkg-dev lintian desktop-file-utils shared-mime-info libglib2.0-bin libfile-mimeinfo-perl
 )
 
 case "$set_name" in
