@@ -54,6 +54,7 @@ EXPECTED_FILES = {
     "share/man/man1/Station2.1.gz",
     "share/man/man1/Tessary.1.gz",
     "share/man/man1/fennic-gen.1.gz",
+    "share/man/man1/fennic-run.1.gz",
     "share/doc/fennic/copyright",
     "share/doc/fennic/changelog.gz",
 }
