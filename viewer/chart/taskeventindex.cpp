@@ -22,6 +22,10 @@ TaskEventIndex::TaskEventIndex(const Node &node)
     const std::vector<NodeEvent> &events = node.events();
     for (std::size_t i = 0; i < events.size(); ++i) {
         const NodeEvent &event = events[i];
+        if (EventType::isLoss(event.type)) {
+            m_losses.append(int(i), event);
+            continue;
+        }
         Lane &lane = m_lanes[event.argument4];
         if (EventType::isMarker(event.type) || EventType::isPacket(event.type)) {
             lane.markers.append(int(i), event);
