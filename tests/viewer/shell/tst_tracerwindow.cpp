@@ -162,6 +162,7 @@ void TestTracerWindow::actions_data()
                             << QString::fromLatin1(toolTip ? toolTip : text) << shortcut << checkState << hasMenu;
     };
     row("action_OpenNode", "Open Node Tracefile", "Open Node Tracefile (Ctrl+N)", QKeySequence(QStringLiteral("Ctrl+N")), -1, false);
+    row("action_Follow", "Follow Tracefile...", "Follow a tracefile that its node is still recording", none, -1, false);
     row("action_RecentNodes", "Recent Node Tracefiles", nullptr, none, -1, true);
     row("action_RecentProjects", "Recent Projects", nullptr, none, -1, true);
     row("action_ToggleItemTree", "Toggle Node Tree", "Toggle Node Tree (F5)", QKeySequence(Qt::Key_F5), 1, false);
@@ -244,7 +245,7 @@ void TestTracerWindow::menusListTheirActions_data()
     QTest::addColumn<QStringList>("listed");  // object names without "action_"
 
     QTest::newRow("File") << "group 0"
-                          << QStringList{"OpenNode", "-", "RecentNodes", "RecentProjects", "-", "Export"};
+                          << QStringList{"OpenNode", "Follow", "-", "RecentNodes", "RecentProjects", "-", "Export"};
     QTest::newRow("Tracer") << "group 1"
                             << QStringList{"ToggleItemTree", "TogglePropBrowser", "ToggleTaskStats", "-", "MenuMode",
                                            "-", "Settings"};

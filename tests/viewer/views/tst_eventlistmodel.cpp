@@ -196,7 +196,7 @@ void TestEventListModel::lossRow()
 {
     using TraceFiles::eventLine;
     Node *node = m_workspace->openNode(
-        TraceFiles::write(m_dir, QStringLiteral("loss.trace"),
+        TraceFiles::write(m_dir, QStringLiteral("loss/n.trace"),
                           TraceFiles::document(eventLine(0, 100, 1, 0x102) + eventLine(7, 250, 1500, 130))),
         Workspace::FROM_TRACER);
     QVERIFY(node);
@@ -231,7 +231,7 @@ void TestEventListModel::followedNodeInsertsRows()
 
     const QByteArray content = eventKinds();
     const qsizetype third = content.indexOf("<event", content.indexOf("<event", content.indexOf("<event") + 1) + 1);
-    const QString path = TraceFiles::write(m_dir, QStringLiteral("followed.trace"), content.left(third));
+    const QString path = TraceFiles::write(m_dir, QStringLiteral("followed/n.trace"), content.left(third));
     Node *node = m_workspace->openNode(path, Workspace::FROM_TRACER, Node::Reading::Following);
     QVERIFY(node);
     EventListModel model(node);
