@@ -59,6 +59,9 @@ void Node::load(const QString &path, Reading reading)
         m_packetIndex.shrink();
     }
     completeIndexes();
+    // A whole file's statistics are ready with it, as the views expect.
+    if (reading == Reading::WholeFile)
+        timingStats();
 }
 
 void Node::read(QFile &file, TraceReader &reader)
