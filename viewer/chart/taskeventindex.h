@@ -38,6 +38,10 @@ public:
 
     explicit TaskEventIndex(const Node &node);
 
+    // Takes in the events the node gained since: a followed node's earlier
+    // events keep their start times, so their entries stay as they are.
+    void extend(const Node &node);
+
     // The lane of a task; empty for a task without events.
     const Lane &lane(qint32 taskId) const;
     // The marker and packet events of all tasks.
@@ -53,4 +57,5 @@ private:
     List m_bars;
     List m_losses;
     Lane m_empty;
+    std::size_t m_indexed = 0;   // events taken in so far
 };

@@ -92,7 +92,8 @@ bool hasRow(const Train &train, qint32 id)
 
 void ViewNode::nodeGrew()
 {
-    m_eventIndex.reset();
+    if (m_eventIndex)
+        m_eventIndex->extend(*node);
     for (const QSharedPointer<Task> &task : node->tasks()) {
         if (!hasRow(*taskTrain, task->id()))
             taskTrain->addChild(ViewTask(taskTrain.data(), task.data()));
