@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -257,7 +258,10 @@ quint32 Node::lostMicroseconds(quint32 highCounter, quint32 firstLostHighCounter
 {
     // The first loss lies before the event: a wrap in between is undone by
     // unsigned subtraction.
-    return quint32(tenthsOf(quint32(highCounter - firstLostHighCounter), m_highCounterHz) / NodeEvent::TenthsPerMicrosecond);
+    // argument2 holds it: longer spans (over half an hour) are cut there.
+    const quint64 microseconds =
+        tenthsOf(quint32(highCounter - firstLostHighCounter), m_highCounterHz) / NodeEvent::TenthsPerMicrosecond;
+    return quint32(std::min<quint64>(microseconds, quint64(std::numeric_limits<qint32>::max())));
 }
 
 quint64 Node::timestampOf(quint32 lowCounter, quint32 highCounter)

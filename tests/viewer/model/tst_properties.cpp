@@ -237,13 +237,14 @@ void TestProperties::losses()
     const QByteArray events = eventLine(0, 100, 1, 0x102)      // 0 switch to Worker
                               + eventLine(7, 150, 25, 120)     // 1 25 lost since 120 µs
                               + eventLine(7, 180, 0xFFFFFFFF, 180) // 2 4294967295 lost, at once
-                              + eventLine(0, 200, 1, 0x100);   // 3 switch to the kernel task
+                              + eventLine(0, 200, 1, 0x100)    // 3 switch to the kernel task
+                              + eventLine(7, 210, 1, 211);     // 4 first loss after it: a wrap ago
     const QByteArray entities = "<node id=\"3\" name=\"Station4\">\n<tasks><task id=\"2\" name=\"Worker\"/></tasks>\n";
     Node *node = open(QStringLiteral("Fennic_Node3.trace"), TraceFiles::document(events, entities));
     QVERIFY(node);
 
     m_rows = node->properties(TracerItem::NODE, 0, 0);
-    QCOMPARE(rows(m_rows).last(), QStringLiteral("Events Lost=4294967320"));
+    QCOMPARE(rows(m_rows).last(), QStringLiteral("Events Lost=4294967321"));
     QCOMPARE(m_rows->last().background, QColor(0xFF5555));
 
     m_rows = node->tasks().value(2)->properties(TracerItem::TASK_EVENT, 1, 1);
@@ -253,6 +254,10 @@ void TestProperties::losses()
     QVERIFY(QFile::exists(m_rows->at(0).iconPath));
     m_rows = node->tasks().value(2)->properties(TracerItem::TASK_EVENT, 2, 2);
     QCOMPARE(rows(m_rows).mid(4, 2), (QStringList{"Events Lost=4294967295", "Lost Since=0 usec before"}));
+
+    // 2^32 - 1 µs back, cut where the argument ends.
+    m_rows = node->tasks().value(0)->properties(TracerItem::TASK_EVENT, 4, 4);
+    QCOMPARE(rows(m_rows).at(5), QStringLiteral("Lost Since=2147483647 usec before"));
 
     QCOMPARE(node->events().at(0).duration, 100u);
     QCOMPARE(node->tasks().value(2)->total(), 100u);
