@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""The scale benchmark: runs the 64-node ring and, as its floor, the same
-application on two nodes, several times each, and prints the medians of
-start-up time, time per hop, processor time per hop, threads and memory
-per node.
+"""The scale benchmark: runs the 64-node ring, the 8-node ring and, as their
+floor, the same application on two nodes, in turn, several rounds, and
+prints the medians of start-up time, time per hop, processor time per hop
+(user and system), host thread switches per hop, threads and memory per
+node.
 
     bench_scale.py SCALE_DIR [runs, default 3]
 
 SCALE_DIR is <build>/bench/scale, where the target fennic_bench_scale put
-the systems' programs (ring64/ and loop2/). Every run starts all nodes of a
+the systems' programs (ring64/, ring8/ and loop2/). Every run starts all nodes of a
 system in a temporary directory with free loopback ports and stops them at
 the end; nothing outside that directory is touched."""
 import os
@@ -51,11 +52,22 @@ def link_overrides(system):
 
 
 def processor_seconds(pid):
-    """User and system time of all the process's threads."""
+    """(user, system) seconds of all the process's threads."""
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     # Fields 14 and 15 of stat(5), counted after the command's closing bracket.
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS_PER_S
+    return int(fields[11]) / CLOCK_TICKS_PER_S, int(fields[12]) / CLOCK_TICKS_PER_S
+
+
+def thread_switches(pid):
+    """Host thread switches of all the process's threads so far."""
+    total = 0
+    task_dir = "/proc/%d/task" % pid
+    for thread in os.listdir(task_dir):
+        with open(os.path.join(task_dir, thread, "status")) as f:
+            # voluntary_ctxt_switches and nonvoluntary_ctxt_switches
+            total += sum(int(line.split()[1]) for line in f if "ctxt_switches:" in line)
+    return total
 
 
 def threads_and_rss(pid):
@@ -94,16 +106,25 @@ class Run:
                     stdin=subprocess.DEVNULL, stdout=out, stderr=err))
         self.wait_for(b"READY", launched + START_LIMIT_S)
         self.start_up_s = time.monotonic() - launched
-        before = [processor_seconds(p.pid) for p in self.processes]
+        before = self.readings()
         done = self.wait_for(b"DONE", launched + RUN_LIMIT_S)
-        after = [processor_seconds(p.pid) for p in self.processes]
+        after = self.readings()
         self.per_node = [threads_and_rss(p.pid) for p in self.processes]
         if b"FAILED" in self.console():
             raise RuntimeError("requests failed:\n" + self.console().decode(errors="replace"))
         requests, microseconds = map(int, re.search(rb"DONE requests (\d+) us (\d+)", done).groups())
         self.hops = requests * TRIPS_PER_REQUEST * self.system.hops
         self.wall_per_hop_us = microseconds / self.hops
-        self.cpu_per_hop_us = (sum(after) - sum(before)) * 1e6 / self.hops
+        self.user_per_hop_us, self.system_per_hop_us, self.switches_per_hop = (
+            (a - b) / self.hops for a, b in zip(after, before))
+        self.cpu_per_hop_us = self.user_per_hop_us + self.system_per_hop_us
+
+    def readings(self):
+        """User and system microseconds and host thread switches of all nodes so far."""
+        pids = [p.pid for p in self.processes]
+        times = [processor_seconds(pid) for pid in pids]
+        return (sum(user for user, _ in times) * 1e6, sum(system for _, system in times) * 1e6,
+                sum(map(thread_switches, pids)))
 
     def console(self):
         with open(os.path.join(self.dir, systems.name(0) + ".out"), "rb") as f:
@@ -129,8 +150,37 @@ class Run:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+# Figures per hop: (label, figure of a run).
+FIGURES = [
+    ("time per hop, wall (us)", lambda r: r.wall_per_hop_us),
+    ("time per hop, processor (us)", lambda r: r.cpu_per_hop_us),
+    ("  of it user (us)", lambda r: r.user_per_hop_us),
+    ("  of it system (us)", lambda r: r.system_per_hop_us),
+    ("host thread switches per hop", lambda r: r.switches_per_hop),
+]
+
+
 def median(runs, figure):
     return statistics.median(figure(run) for run in runs)
+
+
+def print_medians(results):
+    """A table of every figure's median per system, with its ratios to the
+    floor's (the first system's), then start-up, threads and memory."""
+    names = [os.path.splitext(s.file)[0] for s in results]
+    all_runs = list(results.values())
+    print("%-30s" % "" + "".join("%10s" % name for name in names) + "  " +
+          " ".join("%11s" % ("%s/%s" % (name, names[0])) for name in names[1:]))
+    for label, figure in FIGURES:
+        medians = [median(runs, figure) for runs in all_runs]
+        print("%-30s" % label + "".join("%10.2f" % m for m in medians) + "  " +
+              " ".join("%11.2f" % (m / medians[0]) for m in medians[1:]))
+    print("%-30s" % "start-up (s)" + "".join("%10.3f" % median(runs, lambda r: r.start_up_s) for runs in all_runs))
+    for name, runs in zip(names, all_runs):
+        threads = [t for run in runs for t, _ in run.per_node]
+        rss = [kib for run in runs for _, kib in run.per_node]
+        print("%s: threads per node %d to %d; RSS per node median %.1f MiB, max %.1f MiB" % (
+            name, min(threads), max(threads), statistics.median(rss) / KIB, max(rss) / KIB))
 
 
 def main():
@@ -139,30 +189,18 @@ def main():
         return 2
     scale_dir = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) == 3 else DEFAULT_RUNS
-    results = {systems.LOOP: [], systems.RING: []}
+    # The floor first, then the rings, in every round: all see about the same load.
+    results = {system: [] for system in (systems.LOOP, systems.SMALL_RING, systems.RING)}
     for round_number in range(count):
-        # The floor first, then the ring, in every round: both see the same load.
         for system, runs in results.items():
             run = Run(os.path.join(scale_dir, os.path.splitext(system.file)[0]), system)
             runs.append(run)
-            print("round %d %-11s start-up %6.3f s  wall %7.2f us/hop  cpu %7.2f us/hop" % (
-                round_number + 1, system.file, run.start_up_s, run.wall_per_hop_us, run.cpu_per_hop_us), flush=True)
-    loop, ring = results[systems.LOOP], results[systems.RING]
-    print("\nmedians of %d runs" % count)
-    print("%-34s %10s %10s %7s" % ("", "2 nodes", "64 nodes", "ratio"))
-    for label, figure in (("time per hop, wall (us)", lambda r: r.wall_per_hop_us),
-                          ("time per hop, processor (us)", lambda r: r.cpu_per_hop_us)):
-        floor, scaled = median(loop, figure), median(ring, figure)
-        print("%-34s %10.2f %10.2f %7.2f" % (label, floor, scaled, scaled / floor))
-    print("%-34s %10.3f %10.3f" % ("start-up (s)", median(loop, lambda r: r.start_up_s),
-                                   median(ring, lambda r: r.start_up_s)))
-    for label, runs in (("2 nodes", loop), ("64 nodes", ring)):
-        threads = [t for run in runs for t, _ in run.per_node]
-        rss = [kib for run in runs for _, kib in run.per_node]
-        host_rss = [run.per_node[0][1] for run in runs]
-        print("%s: threads per node %d to %d; RSS per node median %.1f MiB, max %.1f MiB (host node %.1f MiB)" % (
-            label, min(threads), max(threads), statistics.median(rss) / KIB, max(rss) / KIB,
-            statistics.median(host_rss) / KIB))
+            print("round %d %-11s start-up %6.3f s  wall %7.2f us/hop  processor %7.2f us/hop "
+                  "(user %6.2f)  %5.2f switches/hop" % (
+                      round_number + 1, system.file, run.start_up_s, run.wall_per_hop_us, run.cpu_per_hop_us,
+                      run.user_per_hop_us, run.switches_per_hop), flush=True)
+    print("\nmedians of %d rounds" % count)
+    print_medians(results)
     return 0
 
 

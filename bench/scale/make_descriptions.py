@@ -1,27 +1,32 @@
 #!/usr/bin/env python3
-"""Writes the descriptions of the scale benchmark's two systems beside this
+"""Writes the descriptions of the scale benchmark's systems beside this
 script: ring64.yaml, 64 nodes in a ring whose every node asks the node four
-hops ahead, and loop2.yaml, the same application on two nodes (one hop each
-way), the floor it is measured against.
+hops ahead; loop2.yaml, the same application on two nodes (one hop each
+way), the floor it is measured against; ring8.yaml, 8 nodes in a ring, four
+hops like the big ring with an eighth of its processes.
 
-    make_descriptions.py [--check]
+    make_descriptions.py [--check [FENNIC_GEN]]
 
 With --check nothing is written; the exit code is 1 when a checked-in
-description differs from what this script writes.
+description differs from what this script writes or, given the generator,
+when it refuses one (its tables go to a temporary directory).
 
 Every node lists the same hubs in the same order (Request, Answer, Go; the
 coordinator node adds CheckIn and Pause after them), so that a hub of node n is node
 0's hub under n's number: scale_tasks.cpp relies on it."""
 import collections
 import os
+import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # count: nodes; hops: from a client to its server; first_port: the first link's.
 System = collections.namedtuple("System", "file count hops first_port")
 RING = System("ring64.yaml", 64, 4, 3400)
+SMALL_RING = System("ring8.yaml", 8, 4, 3380)
 LOOP = System("loop2.yaml", 2, 1, 3390)
-SYSTEMS = [RING, LOOP]
+SYSTEMS = [RING, SMALL_RING, LOOP]
 CLIENT_PRIORITY = 100
 # The server answers before its own client asks again.
 SERVER_PRIORITY = 90
@@ -75,21 +80,33 @@ def description(system):
     return "\n".join(lines) + "\n"
 
 
+def differs_from_checked_in(system, path):
+    with open(path) as existing:
+        if existing.read() == description(system):
+            return False
+    print("%s differs from what %s writes" % (path, os.path.basename(__file__)))
+    return True
+
+
+def refused(generator, path):
+    with tempfile.TemporaryDirectory(prefix="fennic-scale-") as out:
+        return subprocess.run([generator, path, "--out", out]).returncode != 0
+
+
 def main():
-    check = sys.argv[1:] == ["--check"]
-    differs = False
+    arguments = sys.argv[1:]
+    if arguments[:1] != ["--check"]:
+        for system in SYSTEMS:
+            with open(os.path.join(HERE, system.file), "w") as out:
+                out.write(description(system))
+        return 0
+    generator = arguments[1] if len(arguments) > 1 else None
+    failed = False
     for system in SYSTEMS:
         path = os.path.join(HERE, system.file)
-        text = description(system)
-        if check:
-            with open(path) as existing:
-                if existing.read() != text:
-                    print("%s differs from what %s writes" % (path, os.path.basename(__file__)))
-                    differs = True
-        else:
-            with open(path, "w") as out:
-                out.write(text)
-    return 1 if differs else 0
+        failed |= differs_from_checked_in(system, path)
+        failed |= generator is not None and refused(generator, path)
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -23,8 +23,9 @@
 #include "hostservices/StdioHostClient.h"
 #include "kernel/L1_api.h"
 
-/* The timed requests of each Client. */
-static const int32_t REQUESTS = 1000;
+/* The timed requests of each Client: the build sets them per system, so
+ * that the two-node floor runs about as long as the ring. */
+static const int32_t REQUESTS = FENNIC_SCALE_REQUESTS;
 /* The host server's input port: the same identifier on every node. */
 static const L1_HubID SERVER_PORT = NODE0_STDIO_SERVER_PORT;
 /* Bits of an identifier below its node number. */
