@@ -5,16 +5,19 @@ prints the medians of start-up time, time per hop, processor time per hop
 (user and system), host thread switches per hop, threads and memory per
 node.
 
-    bench_scale.py SCALE_DIR [runs, default 3]
+    bench_scale.py SCALE_DIR [RUNS] [--spread]
 
 SCALE_DIR is <build>/bench/scale, where the target fennic_bench_scale put
-the systems' programs (ring64/, ring8/ and loop2/). Every run starts all nodes of a
+the systems' programs (ring64/, ring8/ and loop2/); RUNS, default 3, is the
+number of rounds. A node pins itself to the first CPU it may use, so all
+nodes share one CPU; with --spread node n may use only the n-th CPU of this
+process's set (counting round), so that the nodes take turns over them. Every run starts all nodes of a
 system in a temporary directory with free loopback ports and stops them at
 the end; nothing outside that directory is touched."""
+import argparse
 import os
 import re
 import shutil
-import socket
 import statistics
 import subprocess
 import sys
@@ -22,6 +25,9 @@ import tempfile
 import time
 
 import make_descriptions as systems
+
+sys.path.insert(0, os.path.join(systems.HERE, os.pardir, os.pardir, "tests", "systems"))
+from system_run import environment, free_port  # noqa: E402 (found through the path above)
 
 # Trips of each request: the signal to the server's Request and its return,
 # the signal back to the client's Answer and its return.
@@ -33,21 +39,16 @@ POLL_S = 0.005
 DEFAULT_RUNS = 3
 CLOCK_TICKS_PER_S = os.sysconf("SC_CLK_TCK")
 KIB = 1024
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+LOOPBACK = "127.0.0.1"
 
 
 def link_overrides(system):
     """FENNIC_LINKS of every node: each link moved to a free port."""
     overrides = [[] for _ in range(system.count)]
     for a, b, _ in systems.links(system):
-        port = free_port()
-        overrides[a].append("%s=127.0.0.1:%d" % (systems.name(b), port))
-        overrides[b].append("%s=127.0.0.1:%d" % (systems.name(a), port))
+        port = free_port(LOOPBACK)
+        overrides[a].append("%s=%s:%d" % (systems.name(b), LOOPBACK, port))
+        overrides[b].append("%s=%s:%d" % (systems.name(a), LOOPBACK, port))
     return [",".join(items) for items in overrides]
 
 
@@ -84,26 +85,29 @@ class Run:
     """One run of a system: its nodes started in node order, timed until
     the host's console says DONE, then stopped."""
 
-    def __init__(self, program_dir, system):
+    def __init__(self, program_dir, system, cpus):
         self.dir = tempfile.mkdtemp(prefix="fennic-scale-")
         self.system = system
         self.processes = []
         try:
-            self.measure(program_dir)
+            self.measure(program_dir, cpus)
         finally:
             self.stop()
 
-    def measure(self, program_dir):
-        environment = {k: v for k, v in os.environ.items() if k not in ("FENNIC_LINK_PORT", "FENNIC_LINKS")}
+    def measure(self, program_dir, cpus):
+        """cpus: the CPU set of each node in turn."""
         overrides = link_overrides(self.system)
         launched = time.monotonic()
         for node in range(self.system.count):
             name = systems.name(node)
+            cpu_set = cpus[node % len(cpus)]
             with open(os.path.join(self.dir, name + ".out"), "wb") as out, \
                     open(os.path.join(self.dir, name + ".err"), "wb") as err:
                 self.processes.append(subprocess.Popen(
-                    [os.path.join(program_dir, name)], cwd=self.dir, env=dict(environment, FENNIC_LINKS=overrides[node]),
-                    stdin=subprocess.DEVNULL, stdout=out, stderr=err))
+                    [os.path.join(program_dir, name)], cwd=self.dir, env=environment(overrides[node]),
+                    stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                    preexec_fn=lambda: os.sched_setaffinity(0, cpu_set)))
+        self.launch_s = time.monotonic() - launched
         self.wait_for(b"READY", launched + START_LIMIT_S)
         self.start_up_s = time.monotonic() - launched
         before = self.readings()
@@ -165,17 +169,25 @@ def median(runs, figure):
 
 
 def print_medians(results):
-    """A table of every figure's median per system, with its ratios to the
-    floor's (the first system's), then start-up, threads and memory."""
+    """A table of every figure's median per system and the median of its
+    ratios to the floor's (the first system's) in the same round, then
+    start-up, threads and memory."""
     names = [os.path.splitext(s.file)[0] for s in results]
     all_runs = list(results.values())
     print("%-30s" % "" + "".join("%10s" % name for name in names) + "  " +
           " ".join("%11s" % ("%s/%s" % (name, names[0])) for name in names[1:]))
+    floor = all_runs[0]
     for label, figure in FIGURES:
         medians = [median(runs, figure) for runs in all_runs]
+        # Each run against the floor of its own round, which saw the same load.
+        ratios = [statistics.median(figure(run) / figure(base) for run, base in zip(runs, floor))
+                  for runs in all_runs[1:]]
         print("%-30s" % label + "".join("%10.2f" % m for m in medians) + "  " +
-              " ".join("%11.2f" % (m / medians[0]) for m in medians[1:]))
-    print("%-30s" % "start-up (s)" + "".join("%10.3f" % median(runs, lambda r: r.start_up_s) for runs in all_runs))
+              " ".join("%11.2f" % r for r in ratios))
+    print("%-30s" % "all programs launched (s)" + "".join(
+        "%10.3f" % median(runs, lambda r: r.launch_s) for runs in all_runs))
+    print("%-30s" % "start-up: ready (s)" + "".join(
+        "%10.3f" % median(runs, lambda r: r.start_up_s) for runs in all_runs))
     for name, runs in zip(names, all_runs):
         threads = [t for run in runs for t, _ in run.per_node]
         rss = [kib for run in runs for _, kib in run.per_node]
@@ -184,22 +196,25 @@ def print_medians(results):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
-        print(__doc__)
-        return 2
-    scale_dir = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) == 3 else DEFAULT_RUNS
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("scale_dir")
+    parser.add_argument("runs", type=int, nargs="?", default=DEFAULT_RUNS)
+    parser.add_argument("--spread", action="store_true")
+    arguments = parser.parse_args()
+    allowed = sorted(os.sched_getaffinity(0))
+    cpus = [{cpu} for cpu in allowed] if arguments.spread else [set(allowed)]
+    count = arguments.runs
     # The floor first, then the rings, in every round: all see about the same load.
     results = {system: [] for system in (systems.LOOP, systems.SMALL_RING, systems.RING)}
     for round_number in range(count):
         for system, runs in results.items():
-            run = Run(os.path.join(scale_dir, os.path.splitext(system.file)[0]), system)
+            run = Run(os.path.join(arguments.scale_dir, os.path.splitext(system.file)[0]), system, cpus)
             runs.append(run)
-            print("round %d %-11s start-up %6.3f s  wall %7.2f us/hop  processor %7.2f us/hop "
+            print("round %d %-11s launched %6.3f s, ready %6.3f s  wall %7.2f us/hop  processor %7.2f us/hop "
                   "(user %6.2f)  %5.2f switches/hop" % (
-                      round_number + 1, system.file, run.start_up_s, run.wall_per_hop_us, run.cpu_per_hop_us,
-                      run.user_per_hop_us, run.switches_per_hop), flush=True)
-    print("\nmedians of %d rounds" % count)
+                      round_number + 1, system.file, run.launch_s, run.start_up_s, run.wall_per_hop_us,
+                      run.cpu_per_hop_us, run.user_per_hop_us, run.switches_per_hop), flush=True)
+    print("\nmedians of %d rounds (ratios: median of the rounds' ratios)" % count)
     print_medians(results)
     return 0
 
