@@ -2,8 +2,8 @@
 """The scale benchmark: runs the 64-node ring, the 8-node ring and, as their
 floor, the same application on two nodes, in turn, several rounds, and
 prints the medians of start-up time, time per hop, processor time per hop
-(user and system), host thread switches per hop, threads and memory per
-node.
+(user and system), host thread switches per hop, threads and peak memory
+per node.
 
     bench_scale.py SCALE_DIR [RUNS] [--spread]
 
@@ -71,14 +71,13 @@ def thread_switches(pid):
     return total
 
 
-def threads_and_rss(pid):
-    """(threads, resident KiB) of the process."""
-    values = {}
+def status(pid, key):
+    """The first number of a line of /proc/PID/status."""
     with open("/proc/%d/status" % pid) as f:
         for line in f:
-            key, _, value = line.partition(":")
-            values[key] = value.split()
-    return int(values["Threads"][0]), int(values["VmRSS"][0])
+            if line.startswith(key + ":"):
+                return int(line.split()[1])
+    raise KeyError(key)
 
 
 class Run:
@@ -110,10 +109,12 @@ class Run:
         self.launch_s = time.monotonic() - launched
         self.wait_for(b"READY", launched + START_LIMIT_S)
         self.start_up_s = time.monotonic() - launched
+        # Every task is still there; at the end the clients' and servers' threads have ended.
+        self.threads = [status(p.pid, "Threads") for p in self.processes]
         before = self.readings()
         done = self.wait_for(b"DONE", launched + RUN_LIMIT_S)
         after = self.readings()
-        self.per_node = [threads_and_rss(p.pid) for p in self.processes]
+        self.peak_rss_kib = [status(p.pid, "VmHWM") for p in self.processes]
         if b"FAILED" in self.console():
             raise RuntimeError("requests failed:\n" + self.console().decode(errors="replace"))
         requests, microseconds = map(int, re.search(rb"DONE requests (\d+) us (\d+)", done).groups())
@@ -189,9 +190,9 @@ def print_medians(results):
     print("%-30s" % "start-up: ready (s)" + "".join(
         "%10.3f" % median(runs, lambda r: r.start_up_s) for runs in all_runs))
     for name, runs in zip(names, all_runs):
-        threads = [t for run in runs for t, _ in run.per_node]
-        rss = [kib for run in runs for _, kib in run.per_node]
-        print("%s: threads per node %d to %d; RSS per node median %.1f MiB, max %.1f MiB" % (
+        threads = [t for run in runs for t in run.threads]
+        rss = [kib for run in runs for kib in run.peak_rss_kib]
+        print("%s: threads per node %d to %d; peak RSS per node median %.1f MiB, max %.1f MiB" % (
             name, min(threads), max(threads), statistics.median(rss) / KIB, max(rss) / KIB))
 
 
