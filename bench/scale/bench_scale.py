@@ -94,18 +94,20 @@ class Run:
             self.stop()
 
     def measure(self, program_dir, cpus):
-        """cpus: the CPU set of each node in turn."""
+        """cpus: the CPU set of each node in turn; empty: the launcher's own."""
         overrides = link_overrides(self.system)
         launched = time.monotonic()
         for node in range(self.system.count):
             name = systems.name(node)
-            cpu_set = cpus[node % len(cpus)]
+            # Only for --spread: a function to run before the program stops Python from
+            # starting it the fast way (vfork), which takes seconds for 64 nodes.
+            cpu_set = cpus[node % len(cpus)] if cpus else None
             with open(os.path.join(self.dir, name + ".out"), "wb") as out, \
                     open(os.path.join(self.dir, name + ".err"), "wb") as err:
                 self.processes.append(subprocess.Popen(
                     [os.path.join(program_dir, name)], cwd=self.dir, env=environment(overrides[node]),
                     stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                    preexec_fn=lambda: os.sched_setaffinity(0, cpu_set)))
+                    preexec_fn=(lambda: os.sched_setaffinity(0, cpu_set)) if cpu_set else None))
         self.launch_s = time.monotonic() - launched
         self.wait_for(b"READY", launched + START_LIMIT_S)
         self.start_up_s = time.monotonic() - launched
@@ -202,8 +204,7 @@ def main():
     parser.add_argument("runs", type=int, nargs="?", default=DEFAULT_RUNS)
     parser.add_argument("--spread", action="store_true")
     arguments = parser.parse_args()
-    allowed = sorted(os.sched_getaffinity(0))
-    cpus = [{cpu} for cpu in allowed] if arguments.spread else [set(allowed)]
+    cpus = [{cpu} for cpu in sorted(os.sched_getaffinity(0))] if arguments.spread else []
     count = arguments.runs
     # The floor first, then the rings, in every round: all see about the same load.
     results = {system: [] for system in (systems.LOOP, systems.SMALL_RING, systems.RING)}
