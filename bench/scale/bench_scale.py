@@ -5,19 +5,22 @@ prints the medians of start-up time, time per hop, processor time per hop
 (user and system), host thread switches per hop, threads and peak memory
 per node.
 
-    bench_scale.py SCALE_DIR [RUNS] [--spread]
+    bench_scale.py SCALE_DIR [RUNS] [--spread] [--runner FENNIC_RUN]
 
 SCALE_DIR is <build>/bench/scale, where the target fennic_bench_scale put
 the systems' programs (ring64/, ring8/ and loop2/); RUNS, default 3, is the
 number of rounds. A node pins itself to the first CPU it may use, so all
 nodes share one CPU; with --spread node n may use only the n-th CPU of this
-process's set (counting round), so that the nodes take turns over them. Every run starts all nodes of a
+process's set (counting round), so that the nodes take turns over them.
+With --runner, every round also starts ring64 with fennic-run and times it
+until READY. Every run starts all nodes of a
 system in a temporary directory with free loopback ports and stops them at
 the end; nothing outside that directory is touched."""
 import argparse
 import os
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -80,6 +83,37 @@ def status(pid, key):
     raise KeyError(key)
 
 
+def wait_for_line(path, word, deadline, ended):
+    """The text of the file at path once it holds a whole line with word;
+    ended() names what ended early, if anything."""
+    while True:
+        with open(path, "rb") as f:
+            text = f.read()
+        if re.search(word + rb"[^\n]*\n", text):
+            return text
+        if ended() or time.monotonic() > deadline:
+            raise RuntimeError("no %s line in %s (ended early: %s)" % (word.decode(), path, ended() or "nothing"))
+        time.sleep(POLL_S)
+
+
+def runner_start_up(runner, system_dir):
+    """Seconds from starting fennic-run on the system until its output shows
+    the host's READY; the run is then stopped as by Ctrl+C."""
+    with tempfile.TemporaryDirectory(prefix="fennic-scale-") as work:
+        output_path = os.path.join(work, "output")
+        with open(output_path, "wb") as output:
+            started = time.monotonic()
+            process = subprocess.Popen([runner, system_dir, "--out", os.path.join(work, "run"), "--headless"],
+                                       stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT)
+            try:
+                wait_for_line(output_path, b"READY", started + START_LIMIT_S,
+                              lambda: "fennic-run" if process.poll() is not None else "")
+                return time.monotonic() - started
+            finally:
+                process.send_signal(signal.SIGINT)
+                process.wait()
+
+
 class Run:
     """One run of a system: its nodes started in node order, timed until
     the host's console says DONE, then stopped."""
@@ -139,15 +173,10 @@ class Run:
 
     def wait_for(self, word, deadline):
         """The host's console once it holds a whole line with word."""
-        while True:
-            console = self.console()
-            if re.search(word + rb"[^\n]*\n", console):
-                return console
-            ended = [systems.name(n) for n, p in enumerate(self.processes) if p.poll() is not None]
-            if ended or time.monotonic() > deadline:
-                raise RuntimeError("%s: no %s line (ended: %s) in %s" % (self.system.file, word.decode(),
-                                                                        ", ".join(ended) or "none", self.dir))
-            time.sleep(POLL_S)
+        return wait_for_line(os.path.join(self.dir, systems.name(0) + ".out"), word, deadline, self.ended)
+
+    def ended(self):
+        return ", ".join(systems.name(n) for n, p in enumerate(self.processes) if p.poll() is not None)
 
     def stop(self):
         for process in self.processes:
@@ -203,11 +232,13 @@ def main():
     parser.add_argument("scale_dir")
     parser.add_argument("runs", type=int, nargs="?", default=DEFAULT_RUNS)
     parser.add_argument("--spread", action="store_true")
+    parser.add_argument("--runner", metavar="FENNIC_RUN")
     arguments = parser.parse_args()
     cpus = [{cpu} for cpu in sorted(os.sched_getaffinity(0))] if arguments.spread else []
     count = arguments.runs
     # The floor first, then the rings, in every round: all see about the same load.
     results = {system: [] for system in (systems.LOOP, systems.SMALL_RING, systems.RING)}
+    runner_start_ups = []
     for round_number in range(count):
         for system, runs in results.items():
             run = Run(os.path.join(arguments.scale_dir, os.path.splitext(system.file)[0]), system, cpus)
@@ -216,8 +247,14 @@ def main():
                   "(user %6.2f)  %5.2f switches/hop" % (
                       round_number + 1, system.file, run.launch_s, run.start_up_s, run.wall_per_hop_us,
                       run.cpu_per_hop_us, run.user_per_hop_us, run.switches_per_hop), flush=True)
+        if arguments.runner:
+            runner_start_ups.append(runner_start_up(arguments.runner, os.path.join(arguments.scale_dir, "ring64")))
+            print("round %d ring64 through fennic-run: ready %6.3f s" % (round_number + 1, runner_start_ups[-1]),
+                  flush=True)
     print("\nmedians of %d rounds (ratios: median of the rounds' ratios)" % count)
     print_medians(results)
+    if runner_start_ups:
+        print("ring64 through fennic-run, start-up: ready (s) %.3f" % statistics.median(runner_start_ups))
     return 0
 
 
