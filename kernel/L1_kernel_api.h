@@ -66,9 +66,11 @@ void L1_returnPacketService(L1_Packet *packet);
 void L1_remoteService(L1_Packet *packet);
 
 /** A packet whose destination node has no route (no entry in L1_RoutingTable,
- * or one beyond it) is dropped by L1_remoteService as ever, and traced as a
- * USER_MARKER of this ID, the highest (applications number theirs from 0),
- * whose value is the packet's DestinationPortID. */
+ * or one beyond it) is not sent by L1_remoteService: a task's own request is
+ * answered RC_FAIL, a pool packet goes back to its pool, anything else is
+ * dropped; and it is traced as a USER_MARKER of this ID, the highest
+ * (applications number theirs from 0), whose value is the packet's
+ * DestinationPortID. */
 #define L1_MARKER_NO_ROUTE 0xFFFFu
 /** Then told the destination node, in the kernel task, not holding the node
  * lock; it must not block. The platform reports it (once per node, say). */

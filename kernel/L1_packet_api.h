@@ -79,8 +79,10 @@ inline L1_BOOL L1_Packet_isSendToHub(const L1_Packet *packet) {
  *         documented with the service.
  * @retval RC_OK the service was done.
  * @retval RC_FAIL the service refused, or would have had to wait with
- *         L1_NO_WAIT; also at once, before anything is queued, when the
- *         packet's RequestingTaskID is not a configured task of this node.
+ *         L1_NO_WAIT; also for a request to a node no link leads to (or
+ *         whose link driver task is stopped), and at once, before anything
+ *         is queued, when the packet's RequestingTaskID is not a configured
+ *         task of this node.
  * @retval RC_TO the time limit expired while the request waited.
  */
 L1_Status L1_buildAndInsertPacket(L1_PortID PortID, L1_Packet *packet, uint16_t ServiceID, L1_Timeout Timeout);
