@@ -76,11 +76,13 @@ typedef void (*L1_TaskFunction)(L1_TaskArguments);
 #define L1_INDEX_OF(id) ((uint32_t)(id) & 0xFFu)
 
 /** The result of a request, and of most calls. */
-typedef enum L1_Status_e : uint32_t {
-  RC_OK = 0,   /**< Served. */
-  RC_FAIL = 1, /**< Refused, or could not be served without waiting and the time limit was L1_NO_WAIT. */
-  RC_TO = 2    /**< The request's time limit expired before it could be served. */
-} L1_Status;
+typedef enum L1_Status_e : uint32_t { RC_OK = 0, RC_FAIL = 1, RC_TO = 2 } L1_Status;
+/** @var RC_OK
+ * Served.
+ * @var RC_FAIL
+ * Refused, or could not be served without waiting and the time limit was L1_NO_WAIT.
+ * @var RC_TO
+ * The request's time limit expired before it could be served. */
 
 /** @} */
 
@@ -186,18 +188,19 @@ typedef enum L1_ServiceType_e : uint32_t {
 /** @addtogroup task_services
  * @{ */
 /** Whether a task runs (has a thread) or not. */
-typedef enum L1_TaskStatus_e : uint32_t {
-  L1_INACTIVE = 0, /**< Configured but not started, or stopped. */
-  L1_STARTED = 1   /**< Started: ready, blocked or suspended. */
-} L1_TaskStatus;
+typedef enum L1_TaskStatus_e : uint32_t { L1_INACTIVE = 0, L1_STARTED = 1 } L1_TaskStatus;
+/** @var L1_INACTIVE
+ * Configured but not started, or stopped.
+ * @var L1_STARTED
+ * Started: ready, blocked or suspended. */
 /** @} */
 
 /** @addtogroup hubs
  * @{ */
 /** Control codes of a hub's control function. */
-typedef enum L1_HubControlType_e : uint32_t {
-  L1_IOCTL_HUB_OPEN = 0 /**< Node start: a pool fills its free list. */
-} L1_HubControlType;
+typedef enum L1_HubControlType_e : uint32_t { L1_IOCTL_HUB_OPEN = 0 } L1_HubControlType;
+/** @var L1_IOCTL_HUB_OPEN
+ * Node start: a pool fills its free list. */
 /** @} */
 
 /* ---- Lists ---------------------------------------------------------------- */
@@ -319,7 +322,7 @@ typedef struct L1_TaskControlRecord {
   L1_TaskArguments Arguments;  /**< EntryPoint's argument. */
   L1_TaskStatus TaskState;     /**< Started or inactive. */
   L1_KeyedList CriticalSectionWaitingList;  /**< Resources held, most urgent priority first. */
-  L1_Priority IntrinsicPriority;  /**< The configured priority, while it holds no raised resource. */
+  L1_Priority IntrinsicPriority;  /**< The configured priority, which the task runs at while it holds no resource. */
   L1_BOOL isSuspended;         /**< Set: passed over by the scheduler even when ready. */
   L1_Port *TaskInputPort;      /**< Its input port, element of L1_TaskInputPorts. */
   L1_Packet *RequestPacket;    /**< Its own request packet, used by every call it makes. */
