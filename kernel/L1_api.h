@@ -1,4 +1,9 @@
-/* Everything a task or a node program uses of the kernel. */
+/**
+ * @file
+ * Everything a task or a node program uses of the kernel: include this one
+ * header. The host service clients and the table builders have headers of
+ * their own.
+ */
 #ifndef L1_API_H
 #define L1_API_H
 
