@@ -8,7 +8,7 @@
 
 #include <stdio.h>
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* Files clients may hold open at once. A fixed table keeps lookup of a
  * client's handle a bounded scan and caps what clients can make the server

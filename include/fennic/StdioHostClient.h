@@ -8,7 +8,7 @@
 #ifndef HOSTSERVICES_STDIO_HOST_CLIENT_H
 #define HOSTSERVICES_STDIO_HOST_CLIENT_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* Prints one character. */
 L1_Status Shs_putChar_W(L1_HubID shs, char charValue);

@@ -5,7 +5,7 @@
 #ifndef L1_PACKET_API_H
 #define L1_PACKET_API_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* Node-wide sequence counter; changed only under the node lock. */
 extern uint16_t NodePacketCounter;

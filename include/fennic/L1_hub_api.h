@@ -5,7 +5,7 @@
 #ifndef L1_HUB_API_H
 #define L1_HUB_API_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* Services 8 and 9: serve, pair or queue a hub request. */
 void L1_genericHubService(L1_Packet *packet);

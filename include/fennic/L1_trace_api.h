@@ -4,7 +4,7 @@
 #ifndef L1_TRACE_API_H
 #define L1_TRACE_API_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* Event type codes as stored in the low byte of param0. */
 enum L1_TraceEventType : uint8_t {

@@ -5,7 +5,7 @@
 #ifndef L1_KERNEL_API_H
 #define L1_KERNEL_API_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* Ready tasks, the running one included, by current priority. Never holds
  * the kernel task. Shared with task threads: changed under the node lock

@@ -5,7 +5,7 @@
 #ifndef L1_LIST_API_H
 #define L1_LIST_API_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* ---- Priority list: ordered by Priority, first in first out among equals. */
 

@@ -6,7 +6,7 @@
 #ifndef L1_PLATFORM_API_H
 #define L1_PLATFORM_API_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* Creates the node lock, the scheduling machinery and a thread for every
  * started task among the first NodeNumberOfTasks; no task runs yet. */

@@ -5,7 +5,7 @@
 #ifndef L1_NODE_CONFIG_H
 #define L1_NODE_CONFIG_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 extern L1_TaskControlRecord L1_TaskControlBlock[];  /* element 0: the kernel task, 1: the idle task */
 extern L1_Port L1_TaskInputPorts[];                 /* element 0: the kernel input port */

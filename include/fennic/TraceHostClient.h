@@ -5,7 +5,7 @@
 #ifndef HOSTSERVICES_TRACE_HOST_CLIENT_H
 #define HOSTSERVICES_TRACE_HOST_CLIENT_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* Disables tracing, opens a session, sends every held element oldest first
  * and closes the session; tracing is enabled again unless a data or close
