@@ -31,7 +31,7 @@
 # A cross build runs the node programs elsewhere, but fennic-gen here: it
 # names a fennic-gen built for this machine.
 set(FENNIC_GEN_EXECUTABLE "" CACHE FILEPATH
-    "fennic-gen that generates the systems' tables; empty: the one this build makes (a cross build needs one built for the build machine)")
+    "fennic-gen that generates the systems' tables; empty: the one this build makes or the installed kit holds (a cross build needs one built for the build machine)")
 
 # Stops the configuration unless <values>, given for <keyword>, are one per node.
 function(fennic_system_check_per_node keyword nodes values)
