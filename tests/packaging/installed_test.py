@@ -70,12 +70,21 @@ EXPECTED_FILES = {
     "lib/cmake/Fennic/FennicConfig.cmake",
     "lib/cmake/Fennic/FennicConfigVersion.cmake",
     "lib/cmake/Fennic/FennicTargets.cmake",
-    "lib/cmake/Fennic/FennicTargets-relwithdebinfo.cmake",
     "lib/cmake/Fennic/FennicSystem.cmake",
     "lib/cmake/Fennic/CopyEntities.cmake",
     "share/doc/fennic-dev/copyright",
     "share/doc/fennic-dev/changelog.gz",
 }
+
+
+def build_type():
+    """The build's CMAKE_BUILD_TYPE, as CMake names its exported targets' file."""
+    with open(os.path.join(BUILD_DIR, "CMakeCache.txt")) as f:
+        match = re.search(r"^CMAKE_BUILD_TYPE:\w+=(.*)$", f.read(), re.M)
+    return match.group(1).strip().lower() if match and match.group(1).strip() else "noconfig"
+
+
+EXPECTED_FILES.add("lib/cmake/Fennic/FennicTargets-%s.cmake" % build_type())
 # Every header of the source tree's include/ is installed, as it is there.
 SOURCE_INCLUDE_DIR = os.path.join(SOURCE_DIR, "include")
 for directory, _, names in os.walk(SOURCE_INCLUDE_DIR):
