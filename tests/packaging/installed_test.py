@@ -74,6 +74,7 @@ EXPECTED_FILES = {
     "lib/cmake/Fennic/CopyEntities.cmake",
     "share/doc/fennic-dev/copyright",
     "share/doc/fennic-dev/changelog.gz",
+    "share/doc/fennic-dev/tutorial.md",
 }
 
 
@@ -85,6 +86,9 @@ def build_type():
 
 
 EXPECTED_FILES.add("lib/cmake/Fennic/FennicTargets-%s.cmake" % build_type())
+INSTALLED_PROJECT = "share/doc/fennic-dev/tutorial/project"
+# The tutorial's project is installed beside it, as it is in the source tree.
+EXPECTED_FILES |= {os.path.join(INSTALLED_PROJECT, name) for name in os.listdir(PROJECT)}
 # Every header of the source tree's include/ is installed, as it is there.
 SOURCE_INCLUDE_DIR = os.path.join(SOURCE_DIR, "include")
 for directory, _, names in os.walk(SOURCE_INCLUDE_DIR):
@@ -341,8 +345,9 @@ class Installed(unittest.TestCase):
         # The three nodes' console lines, and their traces: each complete,
         # with its node's events; Sensor's requests to Controller's Reading
         # leave Sensor and arrive at Controller over the link.
+        # The project as installed beside the tutorial.
         sandbox = tempfile.mkdtemp(dir=self.root)
-        project = ProjectRun(self.prefix, sandbox)
+        project = ProjectRun(self.prefix, os.path.join(self.prefix, INSTALLED_PROJECT), sandbox)
         self.assertTrue(project.steps, "the tutorial lists no commands")
         self.assertEqual(project.steps[-1][1].returncode, 0, project.failure_report())
         self.assertEqual(project.steps[-1][0][0], "fennic-run", project.failure_report())

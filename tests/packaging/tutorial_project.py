@@ -1,9 +1,10 @@
 """The tutorial's project as its reader makes it: docs/tutorial.md shows
 every file of docs/tutorial/project and the commands that build and run it.
 A listing follows a line `<!-- project file: NAME -->`, the commands a line
-`<!-- project commands -->`; build_and_run() copies the project out of the
-source tree and runs those commands against an installed kit, with only the
-kit's prefix to find it by."""
+`<!-- project commands -->`. ProjectRun copies a project directory (the one
+installed beside the tutorial) out of where it lies and runs those commands
+in the copy against an installed kit, with only the kit's prefix to find it
+by."""
 import os
 import re
 import shlex
@@ -77,15 +78,16 @@ def kit_environment(prefix, sandbox):
 
 
 class ProjectRun:
-    """The project copied into sandbox/project and built and run there by
-    the tutorial's commands; fennic-run runs headless into sandbox/run.
+    """A copy of the project directory `project` in sandbox/project, built
+    and run there by the tutorial's commands against the kit installed in
+    prefix; fennic-run runs headless into sandbox/run.
     steps: (command, completed process) in order, up to the first that
     failed."""
 
-    def __init__(self, prefix, sandbox):
+    def __init__(self, prefix, project, sandbox):
         self.dir = os.path.join(sandbox, "project")
         self.run_dir = os.path.join(sandbox, "run")
-        shutil.copytree(PROJECT, self.dir)
+        shutil.copytree(project, self.dir)
         env = kit_environment(prefix, sandbox)
         self.steps = []
         for command in listed_commands():
@@ -115,4 +117,3 @@ class ProjectRun:
         return ET.parse(path).getroot(), read_trace(path)
 
 
-__all__ = ["ProjectRun", "listed_files", "listed_commands", "marked_listings", "PROJECT", "RECEIVING", "SENDING"]
