@@ -10,7 +10,7 @@ set(CPACK_PACKAGE_CONTACT "Fennic maintainers <maintainers@fennic.invalid>")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL programs dev)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME fennic)
-set(CPACK_DEBIAN_DEV_PACKAGE_NAME fennic-dev)
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${FENNIC_KIT_PACKAGE_NAME})
 # Each description's first line is its synopsis; Debian's checker refuses
 # one that begins with the package's name.
 set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION
