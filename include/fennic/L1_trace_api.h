@@ -5,7 +5,7 @@
 #ifndef L1_TRACE_API_H
 #define L1_TRACE_API_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /** @addtogroup tracing
  * @{ */

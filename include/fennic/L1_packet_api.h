@@ -6,7 +6,7 @@
 #ifndef L1_PACKET_API_H
 #define L1_PACKET_API_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /** @addtogroup requests
  * @{ */

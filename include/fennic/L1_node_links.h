@@ -6,9 +6,9 @@
 #ifndef L1_NODE_LINKS_H
 #define L1_NODE_LINKS_H
 
-#include "kernel/L1_types.h"
-#include "nodes/common/L1_node_command_line.h"
-#include "platforms/win32/driver/win32SocketCom.h"
+#include "fennic/L1_types.h"
+#include "fennic/L1_node_command_line.h"
+#include "fennic/detail/win32SocketCom.h"
 
 /* Room for a host given at start: the longest DNS name, 253 characters,
  * and its terminating zero. */

@@ -7,9 +7,9 @@
 #ifndef L1_NODE_TABLES_H
 #define L1_NODE_TABLES_H
 
-#include "kernel/L1_hub_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_types.h"
+#include "fennic/L1_hub_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_types.h"
 
 /** @addtogroup configuration
  * @{ */

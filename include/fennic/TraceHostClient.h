@@ -6,7 +6,7 @@
 #ifndef HOSTSERVICES_TRACE_HOST_CLIENT_H
 #define HOSTSERVICES_TRACE_HOST_CLIENT_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /** @addtogroup host_trace_dump
  * @{ */

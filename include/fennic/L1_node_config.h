@@ -6,7 +6,7 @@
 #ifndef L1_NODE_CONFIG_H
 #define L1_NODE_CONFIG_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /** @addtogroup configuration
  * @{ */

@@ -7,7 +7,7 @@
 #ifndef L1_PLATFORM_API_H
 #define L1_PLATFORM_API_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /** @addtogroup platform
  * @{ */

@@ -8,8 +8,8 @@
 #ifndef L1_SINGLE_LINK_NODE_H
 #define L1_SINGLE_LINK_NODE_H
 
-#include "kernel/L1_types.h"
-#include "platforms/win32/driver/win32SocketCom.h"
+#include "fennic/L1_types.h"
+#include "fennic/detail/win32SocketCom.h"
 
 /* 1 when this node listens for its peer (server end), 0 when it connects. */
 extern const L1_BOOL L1_SingleLinkListens;

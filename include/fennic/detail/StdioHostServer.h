@@ -9,7 +9,7 @@
 
 #include <stdio.h>
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /** @addtogroup host_server
  * @{ */

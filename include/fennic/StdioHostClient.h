@@ -14,7 +14,7 @@
 #ifndef HOSTSERVICES_STDIO_HOST_CLIENT_H
 #define HOSTSERVICES_STDIO_HOST_CLIENT_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /** @addtogroup host_console
  * @{ */
