@@ -89,6 +89,11 @@ EXPECTED_FILES.add("lib/cmake/Fennic/FennicTargets-%s.cmake" % build_type())
 INSTALLED_PROJECT = "share/doc/fennic-dev/tutorial/project"
 # The tutorial's project is installed beside it, as it is in the source tree.
 EXPECTED_FILES |= {os.path.join(INSTALLED_PROJECT, name) for name in os.listdir(PROJECT)}
+# The API reference, as doxygen wrote it in the build (when it was there).
+API_HTML_DIR = os.path.join(BUILD_DIR, "docs", "api", "html")
+for directory, _, names in os.walk(API_HTML_DIR):
+    EXPECTED_FILES |= {os.path.join("share/doc/fennic-dev/api", os.path.relpath(os.path.join(directory, name), API_HTML_DIR))
+                       for name in names}
 # Every header of the source tree's include/ is installed, as it is there.
 SOURCE_INCLUDE_DIR = os.path.join(SOURCE_DIR, "include")
 for directory, _, names in os.walk(SOURCE_INCLUDE_DIR):
