@@ -1,6 +1,6 @@
 /*
  * The trace ring: a fixed buffer of four-word entries that overwrites its
- * oldest entry when full. Task threads, interrupt code and the kernel task all
+ * oldest entry when full, or, streaming, keeps it and counts what it drops. Task threads, interrupt code and the kernel task all
  * write to it, so every write happens under the node lock (the _IsrSafe forms
  * are for callers that already hold it).
  */
@@ -12,6 +12,11 @@
 static int32_t nextTraceLine;
 static int32_t oldestTraceLine;
 static L1_BOOL tracingDisabled;
+/* Streaming mode (see L1_Trace_setStreaming) and the loss not yet recorded:
+ * how many entries, and the high-frequency stamp of the first. */
+static L1_BOOL streamingMode;
+static uint32_t lostEntries;
+static uint32_t firstLostStamp;
 
 /* A marker names its task by the task's index in bits 16 to 23. */
 #define L1_MARKER_TASK_SHIFT 16u
@@ -22,21 +27,64 @@ void L1_Trace_reset(void) {
   nextTraceLine = 0;
   oldestTraceLine = 0;
   tracingDisabled = L1_FALSE;
+  lostEntries = 0;
 }
 
-void L1_Trace_write_IsrSafe(uint8_t type, uint32_t param2, uint32_t param3) {
-  if (tracingDisabled || L1_Trace_NumberOfTraceElements <= 0) {
-    return;
-  }
+static L1_BOOL ringIsFull(void) { return following(nextTraceLine) == oldestTraceLine ? L1_TRUE : L1_FALSE; }
+
+/* Writes one entry at nextTraceLine and moves on; the caller holds the lock. */
+static void append(uint8_t type, uint32_t param2, uint32_t param3) {
   L1_TraceEvent *event = &L1_Trace_TraceBuffer[nextTraceLine];
   L1_Trace_TimeStamp(event);
   event->param0 += type;
   event->param2 = param2;
   event->param3 = param3;
   nextTraceLine = following(nextTraceLine);
+}
+
+/* The plain ring's write: a full ring gives up its oldest entry. */
+static void appendOverwriting(uint8_t type, uint32_t param2, uint32_t param3) {
+  append(type, param2, param3);
   if (nextTraceLine == oldestTraceLine) {
     oldestTraceLine = following(oldestTraceLine);
   }
+}
+
+/* Counts one entry a full ring could not take; the caller holds the lock.
+ * The free slot at nextTraceLine lends itself for reading the time stamp. */
+static void countLost(void) {
+  if (lostEntries == 0) {
+    L1_Trace_TimeStamp(&L1_Trace_TraceBuffer[nextTraceLine]);
+    firstLostStamp = L1_Trace_TraceBuffer[nextTraceLine].param1;
+  }
+  if (lostEntries != UINT32_MAX) {
+    lostEntries++;
+  }
+}
+
+/* Records the pending loss if the ring has room for it; the caller holds
+ * the lock. */
+static void recordLoss(void) {
+  if (lostEntries > 0 && !ringIsFull()) {
+    append(L1_TRACE_EVENTS_LOST, lostEntries, firstLostStamp);
+    lostEntries = 0;
+  }
+}
+
+void L1_Trace_write_IsrSafe(uint8_t type, uint32_t param2, uint32_t param3) {
+  if (tracingDisabled || L1_Trace_NumberOfTraceElements <= 0) {
+    return;
+  }
+  if (streamingMode) {
+    recordLoss();
+    if (ringIsFull()) {
+      countLost();
+      return;
+    }
+    append(type, param2, param3);
+    return;
+  }
+  appendOverwriting(type, param2, param3);
 }
 
 void L1_Trace_write(uint8_t type, uint32_t param2, uint32_t param3) {
@@ -78,4 +126,51 @@ void L1_Trace_insertMarker(uint16_t markerID, uint32_t value) {
   L1_enterCriticalSection();
   L1_Trace_insertMarkerIsrSafe(markerID, value);
   L1_leaveCriticalSection();
+}
+
+void L1_Trace_setStreaming(L1_BOOL streaming) {
+  L1_enterCriticalSection();
+  if (!streaming && lostEntries > 0 && L1_Trace_NumberOfTraceElements > 0) {
+    appendOverwriting(L1_TRACE_EVENTS_LOST, lostEntries, firstLostStamp);
+    lostEntries = 0;
+  }
+  streamingMode = streaming ? L1_TRUE : L1_FALSE;
+  L1_leaveCriticalSection();
+}
+
+L1_BOOL L1_Trace_isStreaming(void) {
+  L1_enterCriticalSection();
+  const L1_BOOL streaming = streamingMode;
+  L1_leaveCriticalSection();
+  return streaming;
+}
+
+uint32_t L1_Trace_takeEntries(L1_TraceEvent *out, uint32_t max) {
+  if (out == NULL || L1_Trace_NumberOfTraceElements <= 0) {
+    return 0;
+  }
+  L1_enterCriticalSection();
+  const int32_t first = oldestTraceLine;
+  uint32_t count = L1_Trace_getNumberOfAvailableTraceLines();
+  L1_leaveCriticalSection();
+  if (count > max) {
+    count = max;
+  }
+  int32_t line = first;
+  for (uint32_t i = 0; i < count; ++i) {
+    out[i] = L1_Trace_TraceBuffer[line];
+    line = following(line);
+  }
+  L1_enterCriticalSection();
+  oldestTraceLine = line;
+  recordLoss();
+  L1_leaveCriticalSection();
+  return count;
+}
+
+uint32_t L1_Trace_getPendingLostEntries(void) {
+  L1_enterCriticalSection();
+  const uint32_t lost = lostEntries;
+  L1_leaveCriticalSection();
+  return lost;
 }

@@ -14,6 +14,9 @@ enum L1_TraceEventType : uint8_t {
   SYNC_PACKET_SENDING = 4,
   SYNC_PACKET_ROUTING = 5,
   SYNC_PACKET_RECEIVING = 6,
+  /* A streaming node's ring was full: param2 entries were lost, the first of
+   * them stamped param3 (its high-frequency time stamp). */
+  L1_TRACE_EVENTS_LOST = 7,
   USER_MARKER = 16,
   SYNC_PACKET_RECEIVING_NOTIFICATION = 250,  /* -6 */
   SYNC_PACKET_ROUTING_NOTIFICATION = 251,    /* -5 */
@@ -33,7 +36,27 @@ void L1_Trace_insertMarkerIsrSafe(uint16_t markerID, uint32_t value);
 void L1_Trace_write_IsrSafe(uint8_t type, uint32_t param2, uint32_t param3);
 /* Writes one entry under the node lock. */
 void L1_Trace_write(uint8_t type, uint32_t param2, uint32_t param3);
-/* Back to the empty ring with tracing on; node start. */
+/* Back to the empty ring with tracing on; node start. Keeps the mode that
+ * L1_Trace_setStreaming chose. */
 void L1_Trace_reset(void);
+
+/* Streaming mode: a reader takes the entries out of the ring as they come
+ * (L1_Trace_takeEntries), and a full ring keeps its entries and counts the
+ * new ones as lost instead of giving up the oldest; once there is room again
+ * one L1_TRACE_EVENTS_LOST entry records the count. Off (the plain ring) at
+ * program start. Switching back records a pending count first. Any thread
+ * outside the node lock; the reader's thread while a reader runs. */
+void L1_Trace_setStreaming(L1_BOOL streaming);
+L1_BOOL L1_Trace_isStreaming(void);
+
+/* Copies up to max of the oldest entries held, oldest first, into out and
+ * gives their slots back to the trace points; returns how many. Streaming
+ * mode, one reader at a time, any thread outside the node lock: the copy
+ * runs without the lock, because in streaming mode no trace point writes to
+ * a slot that is still held. */
+uint32_t L1_Trace_takeEntries(L1_TraceEvent *out, uint32_t max);
+
+/* Entries counted as lost and not yet recorded in the ring. Any thread. */
+uint32_t L1_Trace_getPendingLostEntries(void);
 
 #endif
