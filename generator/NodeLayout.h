@@ -119,6 +119,7 @@ struct NodeLayout {
   int kernelPoolHub = 0;
   int usedResources = MINIMUM_USED_RESOURCES;
   int64_t traceElements = 0;
+  bool traceStream = false;
   bool hostsServer = false;
   /* What the program's --help says it does: lines ended by a line feed. */
   std::string about;

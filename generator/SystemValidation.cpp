@@ -213,6 +213,12 @@ class Validator {
     } else if (!system_.host.node.value.empty()) {
       knownNode(system_.host.node, "host");
     }
+    for (const NodeSpec &node : system_.nodes) {
+      if (node.traceStream.value && system_.host.stated && system_.host.node.value.empty()) {
+        report(node.traceStream.at, "node '" + node.name.value +
+                                        "' streams its trace, but the system has no trace host server ('host: none')");
+      }
+    }
   }
 
   void checkCounts() {

@@ -287,7 +287,11 @@ GeneratedFile writeMain(const SystemLayout &system, const NodeLayout &node) {
   const std::string prefix = macroName(node.name);
   std::ostringstream out;
   out << generatedNote(system, "/*", "*/");
-  out << "/* " << node.name << "'s entry. */\n#include \"kernel/L1_api.h\"\n";
+  out << "/* " << node.name << "'s entry. */\n";
+  if (system.hostNode >= 0) {
+    out << "#include \"hostservices/TraceStreamClient.h\"\n";
+  }
+  out << "#include \"kernel/L1_api.h\"\n";
   if (!node.links.empty()) {
     out << "#include \"nodes/common/L1_node_links.h\"\n";
   }
@@ -300,6 +304,10 @@ GeneratedFile writeMain(const SystemLayout &system, const NodeLayout &node) {
         << "int main(int argc, char **argv) {\n"
         << "  const int answered = L1_nodeLinksCommandLine(argc, argv, \"" << node.name << "\", ABOUT);\n"
         << "  if (answered != L1_NODE_COMMAND_LINE_RUN_NODE) {\n    return answered;\n  }\n";
+  }
+  if (system.hostNode >= 0) {
+    out << "  Ths_configureTraceStream(" << prefix << "_STDIO_SERVER_PORT, " << (node.traceStream ? "L1_TRUE" : "L1_FALSE")
+        << ");\n";
   }
   out << "  return L1_runFennic(" << prefix << "_NUMBER_OF_TASKS, " << prefix << "_NUMBER_OF_HUBS);\n}\n";
   return {node.name + "_main.cpp", out.str()};

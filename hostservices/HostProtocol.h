@@ -28,7 +28,14 @@ enum Shs_Command : uint32_t {
   ThsOpenSession_Command = 17,
   ThsOpenSession_Reply = 18,
   ThsCloseSession_Command = 19,
-  ThsTraceData_Command = 20
+  ThsTraceData_Command = 20,
+  /* Streaming: the open travels as a host message like the others; the
+   * batches, the attach and the close (ThsCloseSession_Command) travel on the
+   * stream's TCP connection that the open's reply names. */
+  ThsOpenStream_Command = 21,
+  ThsOpenStream_Reply = 22,
+  ThsStreamAttach_Command = 23,
+  ThsTraceBatch_Command = 24
 };
 
 /* The answer port and the clients' resource sit right after the server's
@@ -49,6 +56,29 @@ enum Shs_Command : uint32_t {
 #define SHS_MAX_MODE_LENGTH 20u
 /* The only float format code clients send. */
 #define SHS_FLOAT_FORMAT_CODE 1u
+
+/* Stream messages. Open (to P, 16 bytes): command, node, high and low
+ * counter frequency in Hz. Reply (to P + 1, 17 bytes when accepted, 5 when
+ * refused): command, status byte, session, TCP port, IPv4 address of the
+ * stream's listener. On the connection: attach (8 bytes: command, session),
+ * then batches (command, session, batch sequence number, running number of
+ * the first entry, entry count, then the entries' four words each) and at
+ * the end a close (8 bytes: command 19, session). */
+#define THS_STREAM_OPEN_SIZE 16u
+#define THS_STREAM_REPLY_ACCEPTED_SIZE 17u
+#define THS_STREAM_REPLY_OFFSET_SESSION 5u
+#define THS_STREAM_REPLY_OFFSET_PORT 9u
+#define THS_STREAM_REPLY_OFFSET_ADDRESS 13u
+#define THS_STREAM_SHORT_FRAME_SIZE 8u
+#define THS_BATCH_HEADER_SIZE 20u
+#define THS_BATCH_OFFSET_SEQUENCE 8u
+#define THS_BATCH_OFFSET_FIRST_ENTRY 12u
+#define THS_BATCH_OFFSET_COUNT 16u
+#define THS_STREAM_ENTRY_SIZE 16u
+/* Most entries one batch carries: 8 KiB of entries, what the server takes
+ * from one stream in one turn, so one busy stream cannot hold it long. */
+#define THS_MAX_BATCH_ENTRIES 512u
+#define THS_MAX_BATCH_SIZE (THS_BATCH_HEADER_SIZE + THS_MAX_BATCH_ENTRIES * THS_STREAM_ENTRY_SIZE)
 
 /* Trace host reply status byte. */
 #define THS_STATUS_ACCEPTED 0u

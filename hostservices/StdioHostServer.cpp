@@ -49,17 +49,21 @@ static void clearUnusedBytes(L1_Packet *packet) {
   memset(packet->Data + packet->DataSize, 0, L1_PACKET_DATA_SIZE - packet->DataSize);
 }
 
-/* Receives the next packet from P into packet; server task only. A failed
- * receive leaves an empty packet. */
-static L1_Status receiveFromClient(const Shs_Server *server, L1_Packet *packet) {
+/* Receives the next packet from P into packet, waiting at most timeout;
+ * server task only. A failed receive leaves an empty packet. */
+static L1_Status receiveFromClientWithin(const Shs_Server *server, L1_Packet *packet, L1_Timeout timeout) {
   packet->DataSize = 0;
-  const L1_Status status =
-      L1_buildAndInsertPacket(server->StdioServerPort, packet, L1_PORT_RECEIVE, L1_INFINITE_TIMEOUT);
+  const L1_Status status = L1_buildAndInsertPacket(server->StdioServerPort, packet, L1_PORT_RECEIVE, timeout);
   if (status != RC_OK) {
     packet->DataSize = 0;
   }
   clearUnusedBytes(packet);
   return status;
+}
+
+/* Receives the next packet from P, waiting without limit. */
+static L1_Status receiveFromClient(const Shs_Server *server, L1_Packet *packet) {
+  return receiveFromClientWithin(server, packet, L1_INFINITE_TIMEOUT);
 }
 
 /* Sends the answer in packet to P + 1; server task only. */
@@ -424,6 +428,7 @@ void Shs_initServer(Shs_Server *server, L1_HubID stdioServerPort, FILE *consoleI
   server->LastHandle = 0;
   server->ConsoleIn = consoleIn;
   server->ConsoleOut = consoleOut;
+  Ths_initStreamServer(&server->Streams, consoleOut);
 }
 
 void Shs_handleMessage(Shs_Server *server, L1_Packet *packet) {
@@ -446,15 +451,21 @@ void Shs_handleMessage(Shs_Server *server, L1_Packet *packet) {
       break;
     case ThsCloseSession_Command: Ths_CloseSession(&server->ClientSessions, packet); break;
     case ThsTraceData_Command: Ths_TraceData(&server->ClientSessions, packet, server->ConsoleOut); break;
+    case ThsOpenStream_Command: Ths_OpenStream(&server->Streams, server->ServerOutputPort, packet); break;
     default: break;
   }
 }
 
+void Shs_serveTurn(Shs_Server *server, L1_Packet *packet) {
+  if (receiveFromClientWithin(server, packet, Ths_streamWait(&server->Streams)) == RC_OK) {
+    Shs_handleMessage(server, packet);
+  }
+  Ths_serveStreams(&server->Streams);
+}
+
 void Shs_serveForever(Shs_Server *server, L1_Packet *packet) {
   for (;;) {
-    if (receiveFromClient(server, packet) == RC_OK) {
-      Shs_handleMessage(server, packet);
-    }
+    Shs_serveTurn(server, packet);
   }
 }
 
@@ -467,4 +478,5 @@ void Shs_shutdownServer(Shs_Server *server) {
     }
   }
   Ths_destroyAllSessions(&server->ClientSessions);
+  Ths_shutdownStreams(&server->Streams);
 }

@@ -8,6 +8,7 @@
 
 #include <stdio.h>
 
+#include "hostservices/TraceStreamServer.h"
 #include "kernel/L1_types.h"
 
 /* Files clients may hold open at once. A fixed table keeps lookup of a
@@ -25,6 +26,7 @@ typedef struct Shs_Server {
   L1_HubID StdioServerPort;   /* P: client requests and continuation packets */
   L1_HubID ServerOutputPort;  /* P + 1: answers */
   L1_IndexedList ClientSessions;  /* open trace sessions */
+  ThsStreamServer Streams;        /* nodes streaming their trace */
   Shs_OpenFile Files[SHS_MAX_OPEN_FILES];
   uint32_t LastHandle;  /* handles count up from here, skipping 0 and those in use */
   FILE *ConsoleIn;
@@ -42,10 +44,16 @@ void Shs_initServer(Shs_Server *server, L1_HubID stdioServerPort, FILE *consoleI
  * driving it), with packet being the task's request packet. */
 void Shs_handleMessage(Shs_Server *server, L1_Packet *packet);
 
-/* Receives messages from P and serves them, for ever. Server task only. */
+/* One turn of the server: waits for a message from P as long as the open
+ * streams allow (Ths_streamWait), serves it if one came, then takes a
+ * bounded bite of every stream. Server task only (or a test). */
+void Shs_serveTurn(Shs_Server *server, L1_Packet *packet);
+
+/* Serves turns for ever. Server task only. */
 void Shs_serveForever(Shs_Server *server, L1_Packet *packet);
 
-/* Closes every client file and discards every open trace session, leaving
+/* Closes every client file, discards every open trace session and ends
+ * every stream, leaving
  * the server as after Shs_initServer. For a server whose task ends (tests). */
 void Shs_shutdownServer(Shs_Server *server);
 

@@ -99,10 +99,9 @@ static L1_Status writeEventLine(FILE *out, const L1_TraceEvent *event, unsigned 
   return RC_OK;
 }
 
-L1_Status Ths_writeOutTraceLines_xml(FILE *out, uint32_t lowCounterHz, uint32_t highCounterHz,
-                                     const L1_TraceEvent *events, uint32_t count, unsigned indentationLevel,
-                                     const char *lineEnd) {
-  if (out == nullptr || lineEnd == nullptr || (events == nullptr && count > 0)) {
+L1_Status Ths_writeTraceStart_xml(FILE *out, uint32_t lowCounterHz, uint32_t highCounterHz, unsigned indentationLevel,
+                                  const char *lineEnd) {
+  if (out == nullptr || lineEnd == nullptr) {
     return RC_FAIL;
   }
   if (indent(out, indentationLevel) != RC_OK ||
@@ -110,10 +109,28 @@ L1_Status Ths_writeOutTraceLines_xml(FILE *out, uint32_t lowCounterHz, uint32_t 
               static_cast<unsigned>(highCounterHz), lineEnd) < 0) {
     return RC_FAIL;
   }
+  return RC_OK;
+}
+
+L1_Status Ths_writeEventLines_xml(FILE *out, const L1_TraceEvent *events, uint32_t count, unsigned indentationLevel,
+                                  const char *lineEnd) {
+  if (out == nullptr || lineEnd == nullptr || (events == nullptr && count > 0)) {
+    return RC_FAIL;
+  }
   for (uint32_t i = 0; i < count; ++i) {
-    if (writeEventLine(out, &events[i], indentationLevel + 1, lineEnd) != RC_OK) {
+    if (writeEventLine(out, &events[i], indentationLevel, lineEnd) != RC_OK) {
       return RC_FAIL;
     }
+  }
+  return RC_OK;
+}
+
+L1_Status Ths_writeOutTraceLines_xml(FILE *out, uint32_t lowCounterHz, uint32_t highCounterHz,
+                                     const L1_TraceEvent *events, uint32_t count, unsigned indentationLevel,
+                                     const char *lineEnd) {
+  if (Ths_writeTraceStart_xml(out, lowCounterHz, highCounterHz, indentationLevel, lineEnd) != RC_OK ||
+      Ths_writeEventLines_xml(out, events, count, indentationLevel + 1, lineEnd) != RC_OK) {
+    return RC_FAIL;
   }
   return writeLine(out, indentationLevel, "</trace>", lineEnd);
 }
@@ -123,6 +140,13 @@ L1_Status Ths_writeTraceTail(FILE *out, const char *const *serviceNames, uint32_
                              const char *lineEnd) {
   if (Ths_writeOutSIDs_xml(out, serviceNames, 1, lineEnd) != RC_OK ||
       Ths_writeOutTraceLines_xml(out, lowCounterHz, highCounterHz, events, count, 1, lineEnd) != RC_OK) {
+    return RC_FAIL;
+  }
+  return writeLine(out, 0, "</node>", lineEnd);
+}
+
+L1_Status Ths_writeTraceEnd(FILE *out, const char *lineEnd) {
+  if (out == nullptr || lineEnd == nullptr || writeLine(out, 1, "</trace>", lineEnd) != RC_OK) {
     return RC_FAIL;
   }
   return writeLine(out, 0, "</node>", lineEnd);

@@ -4,6 +4,7 @@
 #include "hostservices/HostClientTransport.h"
 #include "hostservices/HostMessage.h"
 #include "hostservices/HostProtocol.h"
+#include "hostservices/TraceStreamClient.h"
 #include "kernel/L1_kernel_api.h"
 #include "kernel/L1_node_config.h"
 #include "kernel/L1_packet_api.h"
@@ -90,6 +91,11 @@ L1_Status Ths_CloseSession_W(L1_HubID ThsPort, uint32_t SessionID) {
 }
 
 L1_Status DumpTraceBuffer_W(L1_HubID ServerInputPort) {
+  /* A streaming node's file is being written already: the dump ends the
+   * stream, which completes that file with everything recorded until now. */
+  if (Ths_traceStreamRunning()) {
+    return Ths_endTraceStream();
+  }
   L1_Trace_disableTracing();
   /* With tracing off the ring holds still: the count announced is the count sent. */
   const uint32_t count = L1_Trace_getNumberOfAvailableTraceLines();

@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "hostservices/TraceStreamClient.h"
+
 /* Exit codes: help shown, and a command line the node cannot take. */
 static const int HELP_SHOWN = 0;
 static const int USAGE_ERROR = 2;
@@ -35,5 +37,9 @@ int L1_nodeCommandLine(int argc, char **argv, const char *program, const char *a
   }
   printf("Usage: %s\n%s", program, about);
   describeLinks();
+  printf("With %s=1 in the environment the node streams its trace to the\n"
+         "trace host server from its start, which appends it to the node's trace\n"
+         "file as it comes; entries the ring had to drop are counted in the file.\n",
+         THS_TRACE_STREAM_VARIABLE);
   return HELP_SHOWN;
 }

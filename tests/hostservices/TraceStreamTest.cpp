@@ -1,0 +1,352 @@
+/* Trace streams into the host server: the open through the fake kernel,
+ * the stream itself over real loopback connections to the server's
+ * listener, served turn by turn as the server task does. */
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "hostservices/HostMessage.h"
+#include "hostservices/TraceStreamServer.h"
+#include "kernel/L1_trace_api.h"
+#include "tests/hostservices/HostServiceFixture.h"
+
+namespace {
+
+const uint32_t kHighHz = 10000000;
+/* Turns a test serves at most while it waits for loopback data that was
+ * sent before; far above the one or two the data needs. */
+const int kTurnLimit = 10000;
+
+/* One node's end of a stream: its connection and what it sent. */
+class StreamPeer {
+ public:
+  StreamPeer(uint16_t port, uint32_t session) : session_(session) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    if (connected_) {
+      words({ThsStreamAttach_Command, session_});
+    }
+  }
+  ~StreamPeer() { cut(); }
+
+  bool connected() const { return connected_; }
+
+  /* A batch of count entries numbered from first on: entry n is a code-2
+   * event stamped 1000 + n with param2 (the file's param1) = n. */
+  void batch(uint32_t first, uint32_t count, uint32_t session) {
+    std::vector<uint32_t> message = {ThsTraceBatch_Command, session, sequence_++, first, count};
+    for (uint32_t n = first; n < first + count; ++n) {
+      message.insert(message.end(), {L1_KERNEL_SERVICING_REQUEST, 1000 + n, n, 0});
+    }
+    words(message);
+  }
+  void batch(uint32_t first, uint32_t count) { batch(first, count, session_); }
+  void close() { words({ThsCloseSession_Command, session_}); }
+  void words(const std::vector<uint32_t> &values) {
+    std::vector<uint8_t> bytes(values.size() * 4);
+    for (size_t i = 0; i < values.size(); ++i) {
+      Shs_putWordAt(&bytes[i * 4], values[i]);
+    }
+    ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  }
+  /* The node dies: its connection ends without a close. */
+  void cut() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+  uint32_t session_;
+  uint32_t sequence_ = 0;
+};
+
+/* The file's event lines: param1 values in order, and the loss lines. */
+struct FileEvents {
+  std::vector<uint32_t> numbers;  /* param1 of the code-2 lines */
+  std::vector<uint32_t> losses;   /* param1 of the code-7 lines */
+};
+
+uint32_t hexAttribute(const std::string &text, size_t at, const char *name) {
+  const std::string key = std::string(name) + "=\"0x";
+  return static_cast<uint32_t>(std::stoul(text.substr(text.find(key, at) + key.size()), nullptr, 16));
+}
+
+FileEvents eventsOf(const std::string &file) {
+  FileEvents events;
+  for (size_t at = file.find("<event "); at != std::string::npos; at = file.find("<event ", at + 1)) {
+    (file.compare(at, 15, "<event type=\"7\"") == 0 ? events.losses : events.numbers)
+        .push_back(hexAttribute(file, at, "param1"));
+  }
+  return events;
+}
+
+std::vector<uint32_t> numbersFrom(uint32_t first, uint32_t count) {
+  std::vector<uint32_t> numbers;
+  for (uint32_t n = first; n < first + count; ++n) {
+    numbers.push_back(n);
+  }
+  return numbers;
+}
+
+bool endsWith(const std::string &text, const std::string &end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class TraceStream : public HostServiceTest {
+ protected:
+  struct Opened {
+    uint32_t session = 0;
+    uint16_t port = 0;
+    uint32_t address = 0;
+  };
+
+  /* Opens a stream for node through the host message, as a node's task does. */
+  Opened open(uint32_t node) {
+    fake::post(P, fake::words({ThsOpenStream_Command, node, kHighHz, 0}, THS_STREAM_OPEN_SIZE));
+    fake::drain();
+    const std::vector<fake::Message> replies = fake::takeAll(Answers);
+    Opened opened;
+    EXPECT_EQ(replies.size(), 1u);
+    if (replies.size() != 1) {
+      return opened;
+    }
+    const uint8_t *reply = replies[0].Data.data();
+    EXPECT_EQ(Shs_wordAt(reply), ThsOpenStream_Reply);
+    EXPECT_EQ(reply[4], THS_STATUS_ACCEPTED);
+    EXPECT_EQ(replies[0].DataSize, THS_STREAM_REPLY_ACCEPTED_SIZE);
+    opened.session = Shs_wordAt(reply + THS_STREAM_REPLY_OFFSET_SESSION);
+    opened.port = static_cast<uint16_t>(Shs_wordAt(reply + THS_STREAM_REPLY_OFFSET_PORT));
+    opened.address = Shs_wordAt(reply + THS_STREAM_REPLY_OFFSET_ADDRESS);
+    return opened;
+  }
+
+  /* Serves stream turns until the condition holds; false if it never did. */
+  template <typename Condition>
+  bool serveUntil(Condition condition) {
+    for (int turn = 0; turn < kTurnLimit; ++turn) {
+      Ths_serveStreams(&server_.Streams);
+      if (condition()) {
+        return true;
+      }
+      usleep(100);
+    }
+    return false;
+  }
+
+  bool fileHas(const char *name, size_t numbers) { return eventsOf(readFile(name)).numbers.size() >= numbers; }
+
+  bool streamOpen() {
+    for (const ThsStream &stream : server_.Streams.Streams) {
+      if (stream.InUse) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+TEST_F(TraceStream, OpenWritesTheHeaderAtOnceAndBatchesAppendWholeLinesUntilTheClose) {
+  writeFile("Fennic_Node3.entities", "<node id=\"3\" name=\"N\">\n<tasks>\n</tasks>\n<hubs>\n</hubs>\n");
+  const Opened opened = open(3);
+  EXPECT_EQ(opened.address, INADDR_LOOPBACK);
+  const std::string header = readFile("Fennic_Node3.trace");
+  EXPECT_EQ(header.find("<?xml"), 0u);
+  EXPECT_NE(header.find("<node id=\"3\""), std::string::npos);
+  EXPECT_TRUE(endsWith(header, "    </services>\n    <trace lowCounterHz=\"0\" highCounterHz=\"10000000\" >\n"));
+
+  StreamPeer peer(opened.port, opened.session);
+  ASSERT_TRUE(peer.connected());
+  peer.batch(0, 3);
+  ASSERT_TRUE(serveUntil([&] { return fileHas("Fennic_Node3.trace", 3); }));
+  const std::string growing = readFile("Fennic_Node3.trace");
+  EXPECT_TRUE(endsWith(growing, "highCounter=\"1002\" param1=\"0x2\" param2=\"0x0\" />\n")) << growing;
+
+  peer.batch(3, 2);
+  peer.close();
+  ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
+  const std::string file = readFile("Fennic_Node3.trace");
+  EXPECT_EQ(eventsOf(file).numbers, numbersFrom(0, 5));
+  EXPECT_TRUE(endsWith(file, "param2=\"0x0\" />\n    </trace>\n</node>\n"));
+  EXPECT_EQ(Ths_streamWait(&server_.Streams), L1_INFINITE_TIMEOUT) << "no stream left: the server waits as before";
+}
+
+TEST_F(TraceStream, CutStreamLeavesHeaderAndWholeLinesWithoutClosingLines) {
+  const Opened opened = open(4);
+  StreamPeer peer(opened.port, opened.session);
+  peer.batch(0, 4);
+  /* Half a batch: the node died while sending it. */
+  peer.words({ThsTraceBatch_Command, opened.session, 1, 4, 2, L1_KERNEL_SERVICING_REQUEST, 1004});
+  peer.cut();
+  ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
+  const std::string file = readFile("Fennic_Node4.trace");
+  EXPECT_EQ(eventsOf(file).numbers, numbersFrom(0, 4));
+  EXPECT_TRUE(endsWith(file, "param1=\"0x3\" param2=\"0x0\" />\n"));
+  EXPECT_EQ(file.find("</trace>"), std::string::npos);
+  EXPECT_NE(consoleOutput().find("the stream of node 4 ended without its close"), std::string::npos);
+}
+
+/* Batches that break the rules. A refused batch's entries are a gap the next
+ * batch shows, recorded as a loss; a size beyond the bound loses the
+ * stream's framing and ends it. */
+struct BadBatchCase {
+  const char *name;
+  bool wrongSession;
+  uint32_t count;
+  const char *message;
+  bool streamGoesOn;
+};
+
+class BadBatch : public TraceStream, public ::testing::WithParamInterface<BadBatchCase> {};
+
+TEST_P(BadBatch, IsRefused) {
+  const BadBatchCase &c = GetParam();
+  const Opened opened = open(5);
+  StreamPeer peer(opened.port, opened.session);
+  peer.batch(0, 2);
+  if (c.wrongSession) {
+    peer.batch(2, c.count, opened.session + 1);
+  } else {
+    peer.words({ThsTraceBatch_Command, opened.session, 1, 2, c.count});
+  }
+  peer.batch(2 + 3, 2);
+  peer.close();
+  ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
+  EXPECT_NE(consoleOutput().find(c.message), std::string::npos) << consoleOutput();
+  const std::string file = readFile("Fennic_Node5.trace");
+  const FileEvents events = eventsOf(file);
+  if (c.streamGoesOn) {
+    EXPECT_EQ(events.numbers, (std::vector<uint32_t>{0, 1, 5, 6}));
+    EXPECT_EQ(events.losses, std::vector<uint32_t>{3}) << "the refused batch's entries, counted";
+    EXPECT_TRUE(endsWith(file, "</node>\n"));
+  } else {
+    EXPECT_EQ(events.numbers, (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(file.find("</trace>"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadBatch,
+    ::testing::Values(BadBatchCase{"WrongSession", true, 3, "a batch for session", true},
+                      BadBatchCase{"BeyondTheBound", false, THS_MAX_BATCH_ENTRIES + 1, "a batch of 513 entries", false},
+                      BadBatchCase{"HugeCount", false, 0xFFFFFFFFu, "a batch of 4294967295 entries", false}),
+    [](const ::testing::TestParamInfo<BadBatchCase> &info) { return std::string(info.param.name); });
+
+TEST_F(TraceStream, ConnectionNamingNoOpenSessionIsRefused) {
+  const Opened opened = open(6);
+  StreamPeer stranger(opened.port, opened.session + 7);
+  ASSERT_TRUE(serveUntil([&] { return consoleOutput().find("named no open stream session") != std::string::npos; }));
+  StreamPeer peer(opened.port, opened.session);
+  peer.batch(0, 1);
+  ASSERT_TRUE(serveUntil([&] { return fileHas("Fennic_Node6.trace", 1); }));
+}
+
+TEST_F(TraceStream, RestartedNodeBeginsANewFileThatTheOldStreamNeverReaches) {
+  const Opened first = open(8);
+  StreamPeer old(first.port, first.session);
+  old.batch(0, 3);
+  ASSERT_TRUE(serveUntil([&] { return fileHas("Fennic_Node8.trace", 3); }));
+  const Opened second = open(8);
+  EXPECT_NE(second.session, first.session);
+  EXPECT_EQ(eventsOf(readFile("Fennic_Node8.trace")).numbers.size(), 0u);
+  old.batch(3, 5);
+  StreamPeer restarted(second.port, second.session);
+  restarted.batch(0, 2);
+  restarted.close();
+  ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
+  EXPECT_EQ(eventsOf(readFile("Fennic_Node8.trace")).numbers, numbersFrom(0, 2));
+}
+
+/* A file size limit stands in for a full disk: writes beyond it fail. */
+class FullDisk : public TraceStream {
+ protected:
+  void SetUp() override {
+    TraceStream::SetUp();
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved_), 0);
+    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+  }
+  void TearDown() override {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previousHandler_);
+    TraceStream::TearDown();
+  }
+  void limitFilesTo(rlim_t bytes) {
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  }
+  rlimit saved_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(FullDisk, StopsTheRecordingWithAMessageAndKeepsWhatWasWritten) {
+  const Opened opened = open(9);
+  StreamPeer peer(opened.port, opened.session);
+  peer.batch(0, 2);
+  ASSERT_TRUE(serveUntil([&] { return fileHas("Fennic_Node9.trace", 2); }));
+  const std::string before = readFile("Fennic_Node9.trace");
+  limitFilesTo(before.size() + 1000);
+  peer.batch(2, 100);
+  ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
+  setrlimit(RLIMIT_FSIZE, &saved_);
+  EXPECT_NE(consoleOutput().find("writing Fennic_Node9.trace failed"), std::string::npos) << consoleOutput();
+  const std::string file = readFile("Fennic_Node9.trace");
+  EXPECT_EQ(file.compare(0, before.size(), before), 0) << "what was written stays";
+  EXPECT_LE(file.size(), before.size() + 1000);
+}
+
+/* The server's turn: a console message and two busy streams. Every turn
+ * serves the message that waits and takes at most one batch from each
+ * stream, so neither the console nor either stream waits for the others. */
+TEST_F(TraceStream, ConsoleAndTwoStreamsAreServedInTheSameTurns) {
+  const uint32_t batches = 6;
+  const Opened a = open(10);
+  const Opened b = open(11);
+  StreamPeer peerA(a.port, a.session);
+  StreamPeer peerB(b.port, b.session);
+  ASSERT_TRUE(serveUntil([&] {
+    return server_.Streams.Streams[0].Connection != INVALID_SOCKET &&
+           server_.Streams.Streams[1].Connection != INVALID_SOCKET;
+  }));
+  for (uint32_t i = 0; i < batches; ++i) {
+    peerA.batch(i * THS_MAX_BATCH_ENTRIES, THS_MAX_BATCH_ENTRIES);
+    peerB.batch(i * THS_MAX_BATCH_ENTRIES, THS_MAX_BATCH_ENTRIES);
+  }
+  fake::post(P, fake::words({SHS_PUT_STRING, 0x68690000u}, 8));
+  Shs_serveTurn(&server_, &kernel_.ServerPacket);
+  EXPECT_EQ(consoleOutput(), "hi");
+  const size_t firstA = eventsOf(readFile("Fennic_Node10.trace")).numbers.size();
+  const size_t firstB = eventsOf(readFile("Fennic_Node11.trace")).numbers.size();
+  EXPECT_GT(firstA, 0u);
+  EXPECT_GT(firstB, 0u);
+  EXPECT_LE(firstA, THS_MAX_BATCH_ENTRIES);
+  EXPECT_LE(firstB, THS_MAX_BATCH_ENTRIES);
+  EXPECT_EQ(Ths_streamWait(&server_.Streams), L1_NO_WAIT) << "input left: the next turn does not wait";
+
+  peerA.close();
+  peerB.close();
+  int turns = 0;
+  while (streamOpen() && turns++ < kTurnLimit) {
+    fake::post(P, fake::words({SHS_PUT_STRING, 0x2E000000u}, 8));
+    Shs_serveTurn(&server_, &kernel_.ServerPacket);
+  }
+  EXPECT_GE(turns, static_cast<int>(batches) - 1);
+  EXPECT_EQ(consoleOutput(), "hi" + std::string(turns, '.')) << "one console message served every turn";
+  EXPECT_EQ(eventsOf(readFile("Fennic_Node10.trace")).numbers, numbersFrom(0, batches * THS_MAX_BATCH_ENTRIES));
+  EXPECT_EQ(eventsOf(readFile("Fennic_Node11.trace")).numbers, numbersFrom(0, batches * THS_MAX_BATCH_ENTRIES));
+}
+
+}  // namespace
