@@ -52,7 +52,7 @@ L1_BOOL Ths_streamWanted(L1_BOOL streamByDescription) {
 void Ths_configureTraceStream(L1_HubID serverPort, L1_BOOL streamByDescription) {
   configured = Ths_streamWanted(streamByDescription);
   configuredServer = serverPort;
-  L1_Trace_setStreaming(configured);
+  L1_Trace_streamFromStart(configured);
 }
 
 L1_Status Ths_OpenStream_W(L1_HubID ThsPort, ThsStreamEndpoint *endpoint) {

@@ -15,6 +15,7 @@ static L1_BOOL tracingDisabled;
 /* Streaming mode (see L1_Trace_setStreaming) and the loss not yet recorded:
  * how many entries, and the high-frequency stamp of the first. */
 static L1_BOOL streamingMode;
+static L1_BOOL streamingFromStart;
 static uint32_t lostEntries;
 static uint32_t firstLostStamp;
 
@@ -28,7 +29,10 @@ void L1_Trace_reset(void) {
   oldestTraceLine = 0;
   tracingDisabled = L1_FALSE;
   lostEntries = 0;
+  streamingMode = streamingFromStart;
 }
+
+void L1_Trace_streamFromStart(L1_BOOL streaming) { streamingFromStart = streaming ? L1_TRUE : L1_FALSE; }
 
 static L1_BOOL ringIsFull(void) { return following(nextTraceLine) == oldestTraceLine ? L1_TRUE : L1_FALSE; }
 

@@ -36,16 +36,20 @@ void L1_Trace_insertMarkerIsrSafe(uint16_t markerID, uint32_t value);
 void L1_Trace_write_IsrSafe(uint8_t type, uint32_t param2, uint32_t param3);
 /* Writes one entry under the node lock. */
 void L1_Trace_write(uint8_t type, uint32_t param2, uint32_t param3);
-/* Back to the empty ring with tracing on; node start. Keeps the mode that
- * L1_Trace_setStreaming chose. */
+/* Back to the empty ring with tracing on, in the mode L1_Trace_streamFromStart
+ * chose; node start. */
 void L1_Trace_reset(void);
+
+/* Whether the ring starts in streaming mode. The node program's main,
+ * before L1_runFennic (no lock exists yet). */
+void L1_Trace_streamFromStart(L1_BOOL streaming);
 
 /* Streaming mode: a reader takes the entries out of the ring as they come
  * (L1_Trace_takeEntries), and a full ring keeps its entries and counts the
  * new ones as lost instead of giving up the oldest; once there is room again
- * one L1_TRACE_EVENTS_LOST entry records the count. Off (the plain ring) at
- * program start. Switching back records a pending count first. Any thread
- * outside the node lock; the reader's thread while a reader runs. */
+ * one L1_TRACE_EVENTS_LOST entry records the count. Switching back records
+ * a pending count first. Any thread of a started node outside the node
+ * lock; the reader's thread while a reader runs. */
 void L1_Trace_setStreaming(L1_BOOL streaming);
 L1_BOOL L1_Trace_isStreaming(void);
 

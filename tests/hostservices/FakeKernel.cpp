@@ -153,6 +153,7 @@ uint32_t L1_Trace_getLowCounterFrequency(void) { return current->LowCounterHz; }
 /* Streaming: the fake ring never streams; the host server tests drive the
  * stream protocol on their own connections. */
 void L1_Trace_setStreaming(L1_BOOL streaming) { (void)streaming; }
+void L1_Trace_streamFromStart(L1_BOOL streaming) { (void)streaming; }
 L1_BOOL L1_Trace_isStreaming(void) { return L1_FALSE; }
 uint32_t L1_Trace_takeEntries(L1_TraceEvent *out, uint32_t max) {
   (void)out;
