@@ -24,7 +24,7 @@ nodes:
       - {name: Lock, kind: resource, ceiling: 20}
       - {name: Lock2, kind: resource, ceiling: 20}
       - {name: Spare, kind: pool, size: 4}
-    trace: 512
+    trace: {ring: 512, stream: true}
     addresses: [Near]
   - name: Near
     number: 2
@@ -95,6 +95,16 @@ TEST_F(SampleSystem, HubsComeApplicationServerReceivePoolThenKernelPool) {
   EXPECT_EQ(far().usedResources, 3);
   EXPECT_EQ(far().traceElements, 512);
   EXPECT_EQ(near().traceElements, DEFAULT_TRACE_ELEMENTS);
+}
+
+TEST_F(SampleSystem, MainChoosesWhetherTheTraceStreamsToTheHostServer) {
+  EXPECT_NE(writeMain(layout, far()).text.find("  Ths_configureTraceStream(FAR_STDIO_SERVER_PORT, L1_TRUE);\n"
+                                                "  return L1_runFennic("),
+            std::string::npos);
+  EXPECT_NE(writeMain(layout, near()).text.find("Ths_configureTraceStream(NEAR_STDIO_SERVER_PORT, L1_FALSE);"),
+            std::string::npos);
+  const SystemLayout hostless = layOutValid("host: none\nnodes:\n  - name: Solo\n", "hostless.yaml");
+  EXPECT_EQ(writeMain(hostless, hostless.nodes.front()).text.find("Ths_configureTraceStream"), std::string::npos);
 }
 
 TEST_F(SampleSystem, LowerNodeNumberListensAndRoutingCoversEveryNumber) {
