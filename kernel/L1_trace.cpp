@@ -18,6 +18,9 @@ static L1_BOOL streamingMode;
 static L1_BOOL streamingFromStart;
 static uint32_t lostEntries;
 static uint32_t firstLostStamp;
+/* Entries trace points recorded while streaming, kept or lost: what the
+ * stream's file and its loss counts must add up to. */
+static uint32_t recordedEntries;
 
 /* A marker names its task by the task's index in bits 16 to 23. */
 #define L1_MARKER_TASK_SHIFT 16u
@@ -29,6 +32,7 @@ void L1_Trace_reset(void) {
   oldestTraceLine = 0;
   tracingDisabled = L1_FALSE;
   lostEntries = 0;
+  recordedEntries = 0;
   streamingMode = streamingFromStart;
 }
 
@@ -80,6 +84,7 @@ void L1_Trace_write_IsrSafe(uint8_t type, uint32_t param2, uint32_t param3) {
     return;
   }
   if (streamingMode) {
+    recordedEntries++;
     recordLoss();
     if (ringIsFull()) {
       countLost();
@@ -134,6 +139,11 @@ void L1_Trace_insertMarker(uint16_t markerID, uint32_t value) {
 
 void L1_Trace_setStreaming(L1_BOOL streaming) {
   L1_enterCriticalSection();
+  if (!streaming && streamingMode) {
+    /* What is still held, and a loss not yet recorded, never reach the
+     * stream: they stay with the plain ring. */
+    recordedEntries -= L1_Trace_getNumberOfAvailableTraceLines() + lostEntries;
+  }
   if (!streaming && lostEntries > 0 && L1_Trace_NumberOfTraceElements > 0) {
     appendOverwriting(L1_TRACE_EVENTS_LOST, lostEntries, firstLostStamp);
     lostEntries = 0;
@@ -177,4 +187,11 @@ uint32_t L1_Trace_getPendingLostEntries(void) {
   const uint32_t lost = lostEntries;
   L1_leaveCriticalSection();
   return lost;
+}
+
+uint32_t L1_Trace_getRecordedEntries(void) {
+  L1_enterCriticalSection();
+  const uint32_t recorded = recordedEntries;
+  L1_leaveCriticalSection();
+  return recorded;
 }

@@ -60,6 +60,12 @@ L1_BOOL L1_Trace_isStreaming(void);
  * a slot that is still held. */
 uint32_t L1_Trace_takeEntries(L1_TraceEvent *out, uint32_t max);
 
+/* Entries the trace points recorded in streaming mode since node start,
+ * kept or lost (loss entries not counted), less what the stream never took
+ * when streaming was switched off: so, at the stream's end, the entries it
+ * shipped plus the losses it reported. Any thread of a started node. */
+uint32_t L1_Trace_getRecordedEntries(void);
+
 /* Entries counted as lost and not yet recorded in the ring. Any thread. */
 uint32_t L1_Trace_getPendingLostEntries(void);
 

@@ -161,3 +161,4 @@ uint32_t L1_Trace_takeEntries(L1_TraceEvent *out, uint32_t max) {
   return 0;
 }
 uint32_t L1_Trace_getPendingLostEntries(void) { return 0; }
+uint32_t L1_Trace_getRecordedEntries(void) { return 0; }

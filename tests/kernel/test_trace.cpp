@@ -170,6 +170,7 @@ TEST_P(OverflowTest, EveryEntryIsTakenOrCountedLost) {
   /* Losses at the very end, with no entry after them. */
   EXPECT_EQ(static_cast<int64_t>(written) - lastNumber - 1, static_cast<int64_t>(pendingLoss));
   EXPECT_EQ(kept + lost, written);
+  EXPECT_EQ(L1_Trace_getRecordedEntries(), written);
   if (c.writesPerRound > c.takesPerRound + 4095) {
     EXPECT_GT(lost, 0u);
   }
