@@ -15,34 +15,21 @@ import argparse
 import os
 import re
 import shutil
-import socket
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+# The fault tests' helpers: free ports and polling. Leave no compiled copies.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "faults"))
+from fennic_nodes import free_port, wait_until  # noqa: E402
 
 SOURCES = 4
 # Beyond the emitting time: start-up, the stream's open and the final drain.
 SLACK_S = 120
-POLL_S = 0.05
 LOSS_LINE = re.compile(rb'<event type="7" [^>]*param1="0x([0-9a-f]+)"')
 RESULT_LINE = re.compile(r"recorded (\d+) emitted (\d+) seconds ([\d.]+) streamed (\d) ended (\d)")
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def wait_for(condition, limit_s):
-    deadline = time.monotonic() + limit_s
-    while not condition():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(POLL_S)
-    return True
 
 
 def file_counts(path):
@@ -96,10 +83,10 @@ def run_once(programs, rates, seconds):
                 found.append(match)
             return found
 
-        if not wait_for(lambda: results() is not None, seconds + SLACK_S):
+        if not wait_until(lambda: results() is not None, seconds + SLACK_S):
             raise RuntimeError("sources gave no result:\n" + "\n".join(open(p).read() for p in outputs))
         traces = [os.path.join(workdir, "Fennic_Node%d.trace" % (i + 1)) for i in range(SOURCES)]
-        wait_for(lambda: all(os.path.exists(t) and file_counts(t)[2] for t in traces), SLACK_S)
+        wait_until(lambda: all(os.path.exists(t) and file_counts(t)[2] for t in traces), SLACK_S)
         figures = []
         for match, trace in zip(results(), traces):
             recorded, emitted, took, streamed, ended = match.groups()

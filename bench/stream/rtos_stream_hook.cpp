@@ -1,0 +1,61 @@
+/*
+ * fennic_bench_rtos_stream: the RTOS suite of bench/kernel with its trace
+ * streaming. Every run's child process (the suite forks one per run) puts
+ * its ring into streaming mode before its node starts and, once the node
+ * runs, starts the node's stream sender towards a reader thread of its own
+ * that takes the batches and drops them: the node pays what a streaming
+ * node pays, the host server's file writing is measured by stream_bench.py.
+ * Compare its rates with fennic_bench_rtos run in the same session.
+ */
+#include <pthread.h>
+#include <stdio.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "hostservices/TraceStreamClient.h"
+#include "kernel/L1_api.h"
+#include "platforms/win32/L1_win32_api.h"
+
+/* How often the starter looks whether the node runs yet. */
+static const DWORD NODE_START_POLL_MS = 1;
+/* Bytes the reader takes at once. */
+static const size_t READ_BLOCK = 64 * 1024;
+
+/* Takes everything the sender sends and drops it. */
+static void dropStream(int listener) {
+  const int connection = accept(listener, nullptr, nullptr);
+  static char block[READ_BLOCK];
+  while (connection >= 0 && recv(connection, block, sizeof block, 0) > 0) {
+  }
+}
+
+/* Starts the sender once the node's kernel runs (its lock exists then). */
+static void startSender(ThsStreamEndpoint endpoint) {
+  while (L1_CurrentTaskCR == nullptr) {
+    Sleep(NODE_START_POLL_MS);
+  }
+  if (Ths_startSender(&endpoint) != RC_OK) {
+    fputs("fennic_bench_rtos_stream: the stream sender did not start\n", stderr);
+  }
+}
+
+static void streamInChild(void) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+    fputs("fennic_bench_rtos_stream: no listener for the stream\n", stderr);
+    return;
+  }
+  L1_Trace_streamFromStart(L1_TRUE);
+  std::thread(dropStream, listener).detach();
+  std::thread(startSender, ThsStreamEndpoint{0, ntohs(address.sin_port), INADDR_LOOPBACK}).detach();
+}
+
+/* Before main: every forked run streams. */
+__attribute__((constructor)) static void streamEveryRun(void) { pthread_atfork(nullptr, nullptr, streamInChild); }
