@@ -6,18 +6,24 @@
  */
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "hostservices/TraceHostClient.h"
 #include "hostservices/TraceStreamClient.h"
 #include "kernel/L1_api.h"
+#include "nodes/common/L1_last_words.h"
 #include "platforms/win32/L1_win32_api.h"
 
 /* The stream opens in the idle task, the first time the node has nothing to
- * do: the task waits this long before it keeps the node busy. */
-static const L1_Timeout STREAM_OPEN_WAIT_MS = 200;
+ * do: the task waits in steps of this long, at most this many, until the
+ * stream runs, before it keeps the node busy. */
+static const L1_Timeout STREAM_OPEN_WAIT_MS = 10;
+static const uint32_t STREAM_OPEN_LOOKS = 3000;
 /* Markers the task writes in one go before it looks at the clock again. */
 static const uint64_t MARKERS_PER_LOOK = 64;
 static const uint16_t BENCH_MARKER = 1;
+static const size_t LINE_SIZE = 160;
+static const double MS_PER_SECOND = 1000.0;
 
 static double setting(const char *name, double fallback) {
   const char *text = getenv(name);
@@ -34,14 +40,21 @@ void Emit(L1_TaskArguments arguments) {
   (void)arguments;
   const double rate = setting("FENNIC_BENCH_RATE", 500000.0);
   const double seconds = setting("FENNIC_BENCH_SECONDS", 2.0);
-  L1_buildAndInsertPacket(L1_CurrentTaskCR->TaskID, L1_CurrentTaskCR->RequestPacket, L1_SID_WAIT_TASK,
-                          STREAM_OPEN_WAIT_MS);
+  for (uint32_t look = 0; look < STREAM_OPEN_LOOKS && !Ths_traceStreamRunning(); ++look) {
+    L1_buildAndInsertPacket(L1_CurrentTaskCR->TaskID, L1_CurrentTaskCR->RequestPacket, L1_SID_WAIT_TASK,
+                            STREAM_OPEN_WAIT_MS);
+  }
   const bool streaming = Ths_traceStreamRunning();
   LARGE_INTEGER frequency, start;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
   uint64_t emitted = 0;
-  for (double elapsed = 0; elapsed < seconds; elapsed = secondsSince(start, frequency)) {
+  if (rate <= 0) {
+    /* An idle source: its stream carries only what the node does itself. */
+    L1_buildAndInsertPacket(L1_CurrentTaskCR->TaskID, L1_CurrentTaskCR->RequestPacket, L1_SID_WAIT_TASK,
+                            static_cast<L1_Timeout>(seconds * MS_PER_SECOND));
+  }
+  for (double elapsed = 0; rate > 0 && elapsed < seconds; elapsed = secondsSince(start, frequency)) {
     const uint64_t due = static_cast<uint64_t>(rate * elapsed);
     for (uint64_t n = 0; emitted < due && n < MARKERS_PER_LOOK; ++n, ++emitted) {
       L1_Trace_insertMarker(BENCH_MARKER, static_cast<uint32_t>(emitted));
@@ -49,10 +62,12 @@ void Emit(L1_TaskArguments arguments) {
   }
   const L1_Status ended = Ths_endTraceStream();
   const uint32_t recorded = L1_Trace_getRecordedEntries();
-  printf("recorded %u emitted %llu seconds %.3f streamed %d ended %d\n", static_cast<unsigned>(recorded),
-         static_cast<unsigned long long>(emitted), secondsSince(start, frequency), streaming ? 1 : 0,
-         ended == RC_OK ? 1 : 0);
-  fflush(stdout);
+  /* A task thread may be stopped while it holds a stdio lock: no stdio here. */
+  char line[LINE_SIZE];
+  snprintf(line, sizeof line, "recorded %u emitted %llu seconds %.3f streamed %d ended %d\n",
+           static_cast<unsigned>(recorded), static_cast<unsigned long long>(emitted), secondsSince(start, frequency),
+           streaming ? 1 : 0, ended == RC_OK ? 1 : 0);
+  L1_writeAll(STDOUT_FILENO, {line});
   for (;;) {
     Sleep(INFINITE);
   }
