@@ -29,7 +29,7 @@ static const uint32_t OFFSET_STATUS = 4;
 /* Offset of the session in the attach and close messages. */
 static const uint32_t OFFSET_FRAME_SESSION = 4;
 /* Winsock version asked for: 2.2. */
-static const WORD WINSOCK_VERSION = 0x0202;
+static const WORD STREAM_WINSOCK_VERSION = 0x0202;
 
 /* The one stream of this node: set up by a task, then owned by the sender
  * thread until it ends. */
@@ -161,7 +161,7 @@ static DWORD WINAPI senderThread(LPVOID unused) {
 /* Connects to the endpoint and names the session. */
 static bool connectToServer(const ThsStreamEndpoint *endpoint) {
   WSADATA data;
-  WSAStartup(WINSOCK_VERSION, &data);
+  WSAStartup(STREAM_WINSOCK_VERSION, &data);
   connection = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (connection == INVALID_SOCKET) {
     return false;

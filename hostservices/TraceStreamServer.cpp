@@ -23,7 +23,7 @@ static const uint32_t REPLY_REFUSED_SIZE = 5;
 /* Offset of the session in every message on a stream connection. */
 static const uint32_t OFFSET_FRAME_SESSION = 4;
 /* Winsock version asked for: 2.2, the first with everything used here. */
-static const WORD WINSOCK_VERSION = 0x0202;
+static const WORD STREAM_WINSOCK_VERSION = 0x0202;
 /* Connections the listener queues before the server task accepts them. */
 static const int LISTEN_BACKLOG = 16;
 /* Differences in running entry numbers at or above this are a batch from
@@ -56,7 +56,7 @@ static uint32_t listenAddress(void) {
 /* Opens the listener on a port the system chooses. */
 static L1_Status openListener(ThsStreamServer *streams) {
   WSADATA data;
-  WSAStartup(WINSOCK_VERSION, &data);
+  WSAStartup(STREAM_WINSOCK_VERSION, &data);
   const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (listener == INVALID_SOCKET) {
     return RC_FAIL;
