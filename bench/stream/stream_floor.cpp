@@ -13,7 +13,7 @@
 
 /* Entries written per call, as the server writes a batch. */
 static const uint32_t BATCH_ENTRIES = 512;
-static const unsigned long DEFAULT_EVENTS = 4000000ul;
+static const unsigned long DEFAULT_EVENTS = 1000000ul;
 
 static double nowSeconds(void) {
   struct timespec now;
