@@ -1,5 +1,5 @@
 # fennic_add_system(NAME <system> DESCRIPTION <file.yaml> NODES <node...> SOURCES <files...>
-#                   [TARGETS <target...>] [PROGRAM_DIRECTORIES <dir...>])
+#                   [TARGETS <target...>] [PROGRAM_DIRECTORIES <dir...>] [EXCLUDE_FROM_ALL])
 #
 # Builds a system from its description: fennic-gen writes every node's
 # tables, identifier header, entities file and main into the system's
@@ -7,15 +7,22 @@
 # changes, and every node becomes a program of the node's name, made of the
 # generated files, the application's SOURCES (each node links all of them;
 # an entry function none defines is a link error naming it) and the `fennic`
-# library. NODES names the description's nodes in its order; the generator
-# refuses a description that names others. <system>_tables is the generation
-# step.
+# library. SOURCES are compiled once, into the object library
+# <system>_sources that all the node programs share. NODES names the
+# description's nodes in its order; the generator refuses a description that
+# names others. <system>_tables is the generation step.
 #
 # TARGETS names the program targets, one per node in NODES' order (default
 # <system>_<node>). PROGRAM_DIRECTORIES places the programs, one directory
 # per node in NODES' order (default the system's directory); every program
 # directory gets the entities files of all the system's nodes, where the
-# host server looks for them.
+# host server looks for them. EXCLUDE_FROM_ALL leaves the programs out of
+# the default build: they are built when asked for by name or by what
+# depends on them.
+#
+# The system's directory also gets fennic-run.manifest, what fennic-run
+# needs to run the system: the description, every node's program and, when
+# the build has one, Tessary.
 
 # A cross build runs the node programs elsewhere, but fennic-gen here: it
 # names a fennic-gen built for this machine.
@@ -32,7 +39,7 @@ function(fennic_system_check_per_node keyword nodes values)
 endfunction()
 
 function(fennic_add_system)
-  cmake_parse_arguments(ARG "" "NAME;DESCRIPTION" "NODES;SOURCES;TARGETS;PROGRAM_DIRECTORIES" ${ARGN})
+  cmake_parse_arguments(ARG "EXCLUDE_FROM_ALL" "NAME;DESCRIPTION" "NODES;SOURCES;TARGETS;PROGRAM_DIRECTORIES" ${ARGN})
   if(NOT ARG_NAME OR NOT ARG_DESCRIPTION OR NOT ARG_NODES)
     message(FATAL_ERROR "fennic_add_system needs NAME, DESCRIPTION and NODES")
   endif()
@@ -92,12 +99,37 @@ function(fennic_add_system)
     VERBATIM)
   add_custom_target(${ARG_NAME}_tables DEPENDS ${generated_files})
 
+  set(exclusion)
+  if(ARG_EXCLUDE_FROM_ALL)
+    set(exclusion EXCLUDE_FROM_ALL)
+  endif()
+  # The application's sources include every node's identifier header from
+  # the system's directory and are the same for every node: compiled once.
+  add_library(${ARG_NAME}_sources OBJECT ${exclusion} ${ARG_SOURCES})
+  target_include_directories(${ARG_NAME}_sources PRIVATE ${dir})
+  target_link_libraries(${ARG_NAME}_sources PRIVATE fennic fennic_warnings)
+  add_dependencies(${ARG_NAME}_sources ${ARG_NAME}_tables)
+
+  set(manifest_programs)
   foreach(node program program_dir IN ZIP_LISTS ARG_NODES targets program_dirs)
-    add_executable(${program} ${dir}/${node}_main.cpp ${dir}/${node}_config.cpp ${dir}/${node}_links.cpp
-                   ${ARG_SOURCES})
+    add_executable(${program} ${exclusion} ${dir}/${node}_main.cpp ${dir}/${node}_config.cpp
+                   ${dir}/${node}_links.cpp)
     target_include_directories(${program} PRIVATE ${dir})
-    target_link_libraries(${program} PRIVATE fennic_node_command_line fennic_node_common fennic fennic_warnings)
+    target_link_libraries(${program} PRIVATE ${ARG_NAME}_sources fennic_node_command_line fennic_node_common fennic
+                          fennic_warnings)
     set_target_properties(${program} PROPERTIES OUTPUT_NAME ${node} RUNTIME_OUTPUT_DIRECTORY ${program_dir})
     add_dependencies(${program} ${ARG_NAME}_tables)
+    string(APPEND manifest_programs "node ${node} $<TARGET_FILE:${program}>\n")
   endforeach()
+
+  # The build's Tessary may be defined after the system, so whether there is
+  # one is asked when the build files are written. $<TARGET_FILE> is expanded
+  # even where its condition is false: it is given Tessary only when it exists.
+  set(has_viewer "$<TARGET_EXISTS:Tessary>")
+  set(viewer_entry "$<${has_viewer}:viewer $<TARGET_FILE:$<${has_viewer}:Tessary>>\n>")
+  file(GENERATE OUTPUT ${dir}/fennic-run.manifest CONTENT
+"# What fennic-run needs to run the system ${ARG_NAME}; written by fennic_add_system.
+system ${ARG_NAME}
+description ${description}
+${manifest_programs}${viewer_entry}")
 endfunction()

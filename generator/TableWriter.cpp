@@ -50,6 +50,22 @@ void writeHubStates(std::ostream &out, const NodeLayout &node) {
   }
 }
 
+/* A function per application task that refers to the task's entry function,
+ * named after node and task: when no source defines the entry function, the
+ * linker's message says "in function `<its name>'", so which node's task
+ * wants it, and not only which function is missing. */
+void writeEntryReferences(std::ostream &out, const NodeLayout &node) {
+  out << "\n/* The application's entry functions, each referred to from a function that\n"
+         " * names its node and task, for the link error when a source is missing. */\n";
+  for (const TaskEntry &task : node.tasks) {
+    if (task.role == TaskRole::Application) {
+      const std::string name = "entry_function_of_node_" + node.name + "_task_" + task.name;
+      out << "extern \"C\" L1_TaskFunction " << name << "(void);\n"
+          << "extern \"C\" L1_TaskFunction " << name << "(void) { return " << task.entry << "; }\n";
+    }
+  }
+}
+
 /* A node with one link keeps the single-link node's record names, so that
  * its tables read like the hand-written two-station nodes'; a node with
  * several names each record after the link's peer. */
@@ -167,7 +183,9 @@ GeneratedFile writeConfigTables(const SystemLayout &system, const NodeLayout &no
     out << "    L1_startedTaskAt(" << hexIdentifier(node.taskId(i)) << ", " << task.entry << ", " << task.argument << ", "
         << task.priority << ", PreallocatedPackets),  /* " << task.name << " */\n";
   }
-  out << "};\n\n";
+  out << "};\n";
+  writeEntryReferences(out, node);
+  out << "\n";
 
   writeHubStates(out, node);
   out << "\nL1_Hub L1_LocalHubs[" << node.hubs.size() << "] = {\n";

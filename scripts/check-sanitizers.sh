@@ -33,7 +33,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt}
 
-node_labels='^(kernel|platform|hubs|link|hostservices|e2e|generator|fuzz)$'
+node_labels='^(kernel|platform|hubs|link|hostservices|e2e|generator|runner|fuzz)$'
 
 # configure <dir> <sanitizers> <cmake args...>: Debug keeps assertions on; -O1
 # keeps the sanitized tests fast and the stacks readable.

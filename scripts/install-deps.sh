@@ -16,12 +16,17 @@ set_name=${1:-all}
 
 demo_packages=(
   build-essential cmake pkg-config python3
+  # Rebuilds in a fresh clone or another build directory reuse what was
+  # compiled before.
+  ccache
   # Configuring reads the test and benchmark libraries too: small, and one
   # configuration then serves both ./run.sh and ./test.sh.
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev
   # fennic-gen reads system descriptions (YAML).
   libyaml-cpp-dev
+  # The programs' manual pages are written for scdoc.
+  scdoc
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev
   qt6-documentation-tools assistant-qt6 libgl1-mesa-dev
 )
@@ -30,9 +35,10 @@ test_packages=(
   xvfb xauth
   mingw-w64 wine wine64
   clang libclang-rt-14-dev llvm
-  # Packaging and desktop checks: dpkg-shlibdeps, desktop-file-validate,
-  # update-desktop-database, update-mime-database, gio.
-  dpkg-dev desktop-file-utils shared-mime-info libglib2.0-bin
+  # Packaging and desktop checks: dpkg-shlibdeps, lintian,
+  # desktop-file-validate, update-desktop-database, update-mime-database,
+  # gio, mimetype.
+  dpkg-dev lintian desktop-file-utils shared-mime-info libglib2.0-bin libfile-mimeinfo-perl
 )
 
 case "$set_name" in

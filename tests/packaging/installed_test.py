@@ -5,7 +5,9 @@ unpacked with `dpkg-deb -x`. Either way the installation holds what it
 should and no path of the build tree; the installed nodes link on a free port
 in an empty working directory and write complete trace files with their
 entities; the installed Tessary reads them headless; the desktop finds
-Tessary as the program for trace files.
+Tessary as the program for trace files and tells them by their content when
+their name does not; every program has its manual page; Debian's checker
+finds no error in the package.
 
 Usage: installed_test.py install|deb BUILD_DIR
 """
@@ -13,6 +15,7 @@ import glob
 import os
 import re
 import shutil
+import gzip
 import sqlite3
 import subprocess
 import sys
@@ -47,6 +50,13 @@ EXPECTED_FILES = {
     "share/icons/hicolor/scalable/apps/tessary.svg",
     "share/icons/hicolor/48x48/apps/tessary.png",
     "share/icons/hicolor/128x128/apps/tessary.png",
+    "share/man/man1/Station1.1.gz",
+    "share/man/man1/Station2.1.gz",
+    "share/man/man1/Tessary.1.gz",
+    "share/man/man1/fennic-gen.1.gz",
+    "share/man/man1/fennic-run.1.gz",
+    "share/doc/fennic/copyright",
+    "share/doc/fennic/changelog.gz",
 }
 
 
@@ -69,7 +79,8 @@ def install(root):
 
 def build_and_unpack_package(root):
     """Builds the Debian package into a directory of its own, checks its
-    control fields and unpacks it into root; returns root/usr."""
+    control fields and unpacks it into root; returns root/usr and the
+    package file."""
     packages = os.path.join(root, "package")
     result = run(["cpack", "-G", "DEB", "-B", packages, "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake")],
                  cwd=BUILD_DIR)
@@ -89,7 +100,7 @@ def build_and_unpack_package(root):
     unpacked = os.path.join(root, "unpacked")
     result = run(["dpkg-deb", "-x", debs[0], unpacked])
     check(result.returncode == 0, result.stderr.decode())
-    return os.path.join(unpacked, "usr")
+    return os.path.join(unpacked, "usr"), debs[0]
 
 
 def headless_environment(sandbox, **variables):
@@ -104,7 +115,10 @@ class Installed(unittest.TestCase):
     def setUpClass(cls):
         cls.root = tempfile.mkdtemp(prefix="fennic-installed-")
         os.chmod(cls.root, 0o700)   # it is also the programs' runtime directory
-        cls.prefix = build_and_unpack_package(cls.root) if MODE == "deb" else install(cls.root)
+        if MODE == "deb":
+            cls.prefix, cls.package = build_and_unpack_package(cls.root)
+        else:
+            cls.prefix = install(cls.root)
 
     @classmethod
     def tearDownClass(cls):
@@ -129,6 +143,26 @@ class Installed(unittest.TestCase):
             dynamic = run(["readelf", "-d", self.program(name)]).stdout.decode()
             self.assertNotIn("RPATH", dynamic, name)
             self.assertNotIn("RUNPATH", dynamic, name)
+
+    def test_every_program_has_its_manual_page(self):
+        for name in os.listdir(os.path.join(self.prefix, "bin")):
+            self.assertTrue(os.path.isfile(os.path.join(self.prefix, "share/man/man1", name + ".1.gz")), name)
+
+    def test_debian_checker_finds_no_error(self):
+        if MODE != "deb":
+            self.skipTest("a check of the Debian package")
+        if shutil.which("lintian") is None:
+            self.skipTest("lintian is not installed (scripts/install-deps.sh all installs it)")
+        # Warnings are shown, errors fail; the package is checked as built,
+        # with no overrides.
+        result = run(["lintian", "--fail-on", "error", self.package])
+        self.assertEqual(result.returncode, 0, result.stdout.decode() + result.stderr.decode())
+        self.assertNotRegex(result.stdout.decode(), r"(?m)^E: ")
+        print(result.stdout.decode(), end="")
+        # The latest changelog entry is the package's version.
+        version = run(["dpkg-deb", "-f", self.package, "Version"]).stdout.decode().strip()
+        with gzip.open(os.path.join(self.prefix, "share/doc/fennic/changelog.gz"), "rt") as f:
+            self.assertRegex(f.readline(), r"^fennic \(%s\) " % re.escape(version))
 
     def test_manual_names_its_pages_relative_to_itself(self):
         # The help viewer opens the collection where it is installed; it
@@ -229,6 +263,25 @@ class Installed(unittest.TestCase):
         handlers = run(["gio", "mime", TRACE_TYPE], env=env).stdout.decode()
         self.assertRegex(handlers, r"Default application for .%s.: tessary\.desktop" % re.escape(TRACE_TYPE))
 
+        # Without such a name, the content tells: a trace as the host server
+        # writes it (the declaration, then the entities file, whose first
+        # line is the generator's comment), or as a Windows node writes it,
+        # but not another XML document that holds a node element.
+        declaration = b'<?xml version="1.0" encoding="utf-8" ?>'
+        with open(os.path.join(self.prefix, "share/fennic/Fennic_Node1.entities"), "rb") as f:
+            written = declaration + b"\n" + f.read()
+        windows = declaration + b'\r\n<node id="0" name="Station1">\r\n</node>\r\n'
+        graph = declaration + b'\n<graph>\n<node id="n0"/>\n</graph>\n'
+        for name, content, expected in (("Fennic_Node1", written, TRACE_TYPE), ("Fennic_Node0", windows, TRACE_TYPE),
+                                        ("graph", graph, "application/xml")):
+            path = os.path.join(empty, name)
+            with open(path, "wb") as f:
+                f.write(content)
+            for tool in (["gio", "info", "-a", "standard::content-type"], ["mimetype", "--brief"]):
+                with self.subTest(name=name, tool=tool[0]):
+                    typed = run(tool + [path], env=env)
+                    self.assertEqual(typed.returncode, 0, typed.stderr.decode())
+                    self.assertEqual(typed.stdout.decode().split()[-1], expected)
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -20,6 +20,9 @@ HOP = 0x10000
 # machines run other tests beside these.
 COMPLETION_LIMIT_S = 120
 POLL_S = 0.1
+# Tessary reads a few traces and writes its export or picture in well under
+# a second; a loaded CI machine may take many times that.
+TESSARY_LIMIT_S = 120
 
 
 def free_port(address):
@@ -66,7 +69,7 @@ class SystemRun:
                                                  env=environment(links), stdin=subprocess.DEVNULL,
                                                  stdout=self.outputs[name], stderr=self.errors[name])
                           for name, arguments, links in reversed(nodes)}
-        traces = [os.path.join(self.dir, "Fennic_Node%d.trace" % n) for n in range(len(nodes))]
+        traces = self.traces()
         deadline = time.monotonic() + COMPLETION_LIMIT_S
         self.events = [None] * len(nodes)
         while None in self.events or self.console().count(last_line) < times:
@@ -93,6 +96,19 @@ class SystemRun:
     def errors_of(self, name):
         self.errors[name].seek(0)
         return self.errors[name].read().decode(errors="replace")
+
+    def traces(self):
+        """The run's trace files, in node number order."""
+        return [os.path.join(self.dir, "Fennic_Node%d.trace" % n) for n in range(len(self.names))]
+
+    def tessary(self, program, arguments):
+        """Runs Tessary's command line (program) on arguments in the run's
+        directory, without a display and with its settings kept there."""
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=os.path.join(self.dir, "config"),
+                   XDG_RUNTIME_DIR=self.dir)
+        return subprocess.run([program] + arguments, cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=TESSARY_LIMIT_S)
 
     def failure_report(self):
         return "trace files not complete\n" + "\n".join(

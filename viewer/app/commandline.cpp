@@ -27,6 +27,8 @@ constexpr QtOption QtOptions[] = {
 const QStringList HelpNames{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("help-all")};
 const QStringList VersionNames{QStringLiteral("v"), QStringLiteral("version")};
 const QString TracesName = QStringLiteral("TRACE");
+const QString FollowName = QStringLiteral("follow");
+const QString FollowValueName = QStringLiteral("FILE");
 
 // Space between the option column and the descriptions of the help text,
 // and the width the descriptions wrap at: a terminal's usual 80 columns.
@@ -91,6 +93,7 @@ CommandLine::Result CommandLine::parse(const QStringList &arguments) const
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(QCommandLineOption(HelpNames));
     parser.addOption(QCommandLineOption(VersionNames));
+    parser.addOption(QCommandLineOption(FollowName, QString(), FollowValueName));
     for (const Command &command : m_commands)
         parser.addOption(
             QCommandLineOption(QStringList{command.name} + command.aliases, command.description, command.outputName));
@@ -143,6 +146,12 @@ CommandLine::Result CommandLine::parse(const QStringList &arguments) const
         invocation.options.insert(option.name, option.valueName.isEmpty() ? QString() : parser.value(option.name));
     }
     invocation.traces = parser.positionalArguments();
+    invocation.follow = parser.values(FollowName);
+    if (invocation.command && !invocation.follow.isEmpty())
+        return fail(QStringLiteral("--%1 starts the viewer: it cannot be given with --%2.")
+                        .arg(FollowName, invocation.command->name));
+    if (invocation.follow.contains(QString()))
+        return fail(QStringLiteral("--%1 needs a %2 to follow, not an empty name.").arg(FollowName, FollowValueName));
     if (invocation.command && invocation.output.isEmpty())
         return fail(QStringLiteral("--%1 needs a name for %2, not an empty one.")
                         .arg(invocation.command->name, invocation.command->outputName));
@@ -165,7 +174,8 @@ CommandLine::Result CommandLine::parse(const QStringList &arguments) const
 QString CommandLine::helpText() const
 {
     const QString traces = QStringLiteral("[--] %1...").arg(TracesName);
-    QString usage = QStringLiteral("Usage: %1 [--] [%2...]\n").arg(ProgramName, TracesName);
+    QString usage = QStringLiteral("Usage: %1 [%2]... [--] [%3...]\n")
+                        .arg(ProgramName, optionSyntax(FollowName, FollowValueName), TracesName);
     for (const Command &command : m_commands) {
         QString line = optionSyntax(command.name, command.outputName);
         for (const QString &name : command.options) {
@@ -191,6 +201,9 @@ QString CommandLine::helpText() const
     const QList<HelpLine> general{
         {QStringLiteral("-h, --help"), QStringLiteral("Show this help and end.")},
         {QStringLiteral("-v, --version"), QStringLiteral("Show the version and end.")},
+        {optionSyntax(FollowName, FollowValueName),
+         QStringLiteral("Open FILE, a trace its node is still recording, and follow it: what is appended is "
+                        "read as it comes. May be given several times.")},
         {QStringLiteral("--"),
          QStringLiteral("End of the options: what follows are trace files, even when named like an option.")},
     };

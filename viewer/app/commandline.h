@@ -38,6 +38,7 @@ struct Invocation
     QString output;
     QMap<QString, QString> options;     // given CommandOptions: name -> value, empty for a switch
     QStringList traces;                 // in the order given
+    QStringList follow;                 // files to follow as they grow (--follow), viewer only
     QStringList qtArguments;            // Qt's own options (-platform, -style, ...) for QApplication
 };
 

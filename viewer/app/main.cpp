@@ -111,11 +111,11 @@ int main(int argc, char **argv)
     if (invocation.command)
         return invocation.command->run(invocation);
 
-    if (forwardFirstTrace(argv[0], invocation.traces))
+    if (invocation.follow.isEmpty() && forwardFirstTrace(argv[0], invocation.traces))
         return 0;
 
     Tracer tracer;
-    if (!tracer.start(&application, invocation.traces))
+    if (!tracer.start(&application, invocation.traces, invocation.follow))
         return 1;
     return QApplication::exec();
 }

@@ -103,6 +103,21 @@ QRect spanRect(const NodeEvent &first, const NodeEvent &last, qint32 offset, dou
     return QRect(std::min(x1, x2), rowRect.top() + RowHeight, width, rowRect.height() - RowHeight);
 }
 
+QRect lossRect(const std::vector<NodeEvent> &events, int index, qint32 offset, double scale, int scroll,
+               bool logMode, const QRect &rowRect)
+{
+    const NodeEvent &loss = events[std::size_t(index)];
+    const quint32 lostSince = loss.relTime - std::min(loss.relTime, quint32(loss.argument2));
+    const auto last = events.begin() + index;
+    const auto first = std::partition_point(events.begin(), last,
+                                            [lostSince](const NodeEvent &event) { return event.relTime < lostSince; });
+    const int right = eventX(loss, offset, scale, scroll, logMode);
+    const int left = logMode ? eventX(*first, offset, scale, scroll, logMode)
+                             : startX(lostSince, 0, offset, scale, scroll, false);
+    const int width = std::max(right - left, MinLossWidth);
+    return QRect(right - width, rowRect.top() + RowHeight, width, rowRect.height() - RowHeight);
+}
+
 std::vector<QLineF> arrowHead(const QLineF &line)
 {
     if (line.length() <= 15)

@@ -60,6 +60,24 @@ int firstStartAfter(const std::vector<NodeEvent> &events, int from, double limit
 QRect spanRect(const NodeEvent &first, const NodeEvent &last, qint32 offset, double scale, int scroll,
                bool logMode, const QRect &rowRect);
 
+// The mark of the loss event at index across a node's rows: from the time
+// of the first lost event (argument2 µs before the loss event, never before
+// the node's first event) to the loss event, at least MinLossWidth pixels
+// wide so that a short loss still shows. On the logarithmic axis the mark
+// begins at the first event at or after the first lost one.
+constexpr int MinLossWidth = 3;
+QRect lossRect(const std::vector<NodeEvent> &events, int index, qint32 offset, double scale, int scroll,
+               bool logMode, const QRect &rowRect);
+
+// Whether a scroll position shows the end of the axis, give or take
+// EndSlack pixels: a chart that does keeps the newest events in view as a
+// followed node grows; one scrolled away stays where the user put it.
+constexpr int EndSlack = 4;
+inline bool showsEnd(int scroll, int maximum)
+{
+    return scroll >= maximum - EndSlack;
+}
+
 // The two 12-pixel strokes of an arrow head at the end of line, 20 degrees
 // either side of the line's reverse direction; none for a line of 15 pixels
 // or less.

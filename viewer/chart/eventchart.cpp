@@ -51,6 +51,7 @@ EventChart::EventChart(ViewRoot *root, NodeViewStates *nodeStates, const QString
             &EventChart::on_canvasMouseDoubleClickEvent);
     connect(m_canvas, &EventChartCanvas::canvasContextMenuEvent, this, &EventChart::on_canvasContextMenuEvent);
     connect(m_root, &ViewRoot::currentNodeWasChanged, this, &EventChart::on_currentNodeWasChanged);
+    connect(m_root, &ViewRoot::nodeGrew, this, &EventChart::on_nodeGrew);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &EventChart::on_eventChartScrolled);
     on_settingsUpdatingNotify(QString());
 }
@@ -104,6 +105,16 @@ void EventChart::relayout()
     horizontalScrollBar()->setPageStep(width());
     horizontalScrollBar()->setRange(0, std::max(0, contentWidth - viewport()->width()));
     emit eventChartStateChanged(state);
+}
+
+void EventChart::on_nodeGrew()
+{
+    QScrollBar *bar = horizontalScrollBar();
+    const bool atEnd = ChartAxis::showsEnd(bar->value(), bar->maximum());
+    relayout();
+    if (atEnd)
+        bar->setValue(bar->maximum());
+    m_canvas->update();
 }
 
 bool EventChart::zoomIn()

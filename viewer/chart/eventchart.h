@@ -125,6 +125,9 @@ public slots:
     void on_eventChartScrolled(int value);
     void on_eventListScrolled(int first);
     void on_settingsUpdatingNotify(const QString &key);
+    // A followed node grew: the axis is extended, and a chart that showed
+    // the end scrolls on to show it still.
+    void on_nodeGrew();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -150,6 +153,7 @@ private:
     void paintRows(QPainter &painter, ViewItem *item, int pass, const QRect &area);
     void paintSwimline(QPainter &painter, ViewItem *item, const QRect &painted, const QRect &area);
     void paintNodeShading(QPainter &painter, ViewNode *nodeRow);
+    void paintLosses(QPainter &painter, ViewNode *nodeRow);
     // A span's fill and outline, cut to the painted area.
     void paintSpan(QPainter &painter, const QRect &span, const QBrush &brush, const QPen &outline);
     void paintTaskEvents(QPainter &painter, ViewTask *taskRow, const QRect &painted);

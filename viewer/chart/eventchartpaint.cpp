@@ -25,6 +25,10 @@ namespace {
 const QColor GroupGray(0xa0, 0xa0, 0xa4);
 const QColor LightGray(0xc0, 0xc0, 0xc0);
 const QColor OutlineGray(0x80, 0x80, 0x80);
+// Where events were lost: a red that no task colour (all light) comes near,
+// faint enough that the bars below stay readable.
+const QColor LossRed(0xD0, 0x20, 0x20);
+constexpr double LossOpacity = 0.25;
 
 int clampedWidth(double value)
 {
@@ -268,6 +272,7 @@ void EventChart::paintNodeShading(QPainter &painter, ViewNode *nodeRow)
         return;
     const bool selected = state->selFirst >= 0 && state->selLast >= 0 && state->selFirst < count
         && state->selLast < count;
+    paintLosses(painter, nodeRow);
     painter.setBrush(Qt::NoBrush);
     if (nodeRow->node == m_root->currentNode()) {
         const QBrush hatching(OutlineGray, Qt::BDiagPattern);
@@ -285,6 +290,27 @@ void EventChart::paintNodeShading(QPainter &painter, ViewNode *nodeRow)
         paintSpan(painter, spanRect(state->selFirst, state->selLast, nodeRow), QBrush(QColor(0x90, 0x90, 0xc0)),
                   Qt::NoPen);
         painter.setOpacity(1.0);
+    }
+}
+
+// Each loss marks the node's rows over the lost interval: events are
+// missing there, so what the bars show of it is not the whole story.
+void EventChart::paintLosses(QPainter &painter, ViewNode *nodeRow)
+{
+    const std::vector<int> &losses = nodeRow->eventIndex().losses().events;
+    if (losses.empty())
+        return;
+    const std::vector<NodeEvent> &events = nodeRow->node->events();
+    const QBrush hatching(LossRed, Qt::DiagCrossPattern);
+    for (const int index : losses) {
+        const QRect mark = ChartAxis::lossRect(events, index, nodeRow->offset, scale(), horizontalScrollBar()->value(),
+                                               m_logMode, nodeRow->rect);
+        if (!mark.intersects(m_paintArea))
+            continue;
+        painter.setOpacity(LossOpacity);
+        painter.fillRect(mark, LossRed);
+        painter.setOpacity(1.0);
+        paintSpan(painter, mark, hatching, LossRed);
     }
 }
 

@@ -19,9 +19,18 @@ std::size_t TaskEventIndex::List::lowerBound(int index) const
 
 TaskEventIndex::TaskEventIndex(const Node &node)
 {
+    extend(node);
+}
+
+void TaskEventIndex::extend(const Node &node)
+{
     const std::vector<NodeEvent> &events = node.events();
-    for (std::size_t i = 0; i < events.size(); ++i) {
+    for (std::size_t i = m_indexed; i < events.size(); ++i) {
         const NodeEvent &event = events[i];
+        if (EventType::isLoss(event.type)) {
+            m_losses.append(int(i), event);
+            continue;
+        }
         Lane &lane = m_lanes[event.argument4];
         if (EventType::isMarker(event.type) || EventType::isPacket(event.type)) {
             lane.markers.append(int(i), event);
@@ -31,6 +40,7 @@ TaskEventIndex::TaskEventIndex(const Node &node)
             m_bars.append(int(i), event);
         }
     }
+    m_indexed = events.size();
 }
 
 const TaskEventIndex::Lane &TaskEventIndex::lane(qint32 taskId) const

@@ -4,6 +4,8 @@
 #include "nodeitem.h"
 #include "taskeventindex.h"
 
+#include <algorithm>
+
 int ViewItem::numberRows(ViewItem *item, int first)
 {
     item->row = first;
@@ -74,6 +76,32 @@ ViewItem *ViewNode::child(int index)
 QString ViewNode::label() const
 {
     return node ? node->title() : QString::number(id);
+}
+
+namespace {
+
+// Whether the train has a row, shown or hidden, for the id.
+template<class Train>
+bool hasRow(const Train &train, qint32 id)
+{
+    return train.positions.contains(id)
+        || std::any_of(train.hiddenRows.begin(), train.hiddenRows.end(), [id](const auto &row) { return row.id == id; });
+}
+
+}
+
+void ViewNode::nodeGrew()
+{
+    if (m_eventIndex)
+        m_eventIndex->extend(*node);
+    for (const QSharedPointer<Task> &task : node->tasks()) {
+        if (!hasRow(*taskTrain, task->id()))
+            taskTrain->addChild(ViewTask(taskTrain.data(), task.data()));
+    }
+    for (const QSharedPointer<Hub> &hub : node->hubs()) {
+        if (!hasRow(*hubTrain, hub->id()))
+            hubTrain->addChild(ViewHub(hubTrain.data(), hub.data()));
+    }
 }
 
 const TaskEventIndex &ViewNode::eventIndex() const

@@ -152,6 +152,9 @@ public:
 
     // Per-task lists of the node's events, built at the first paint.
     const TaskEventIndex &eventIndex() const;
+    // After the node gained events: rows for the tasks and hubs met first in
+    // them, and the new events in the event lists.
+    void nodeGrew();
 
     Node *node;
     qint32 offset = 0;

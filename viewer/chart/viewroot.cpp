@@ -73,6 +73,19 @@ void ViewRoot::addNode(Node *node)
     m_nodesById.insert(node->id(), row.data());
     computeNodeOffsets();
     numberRows(this, 0);
+    connect(node, &Node::eventsAppended, this, [this, node] { on_eventsAppended(node); });
+}
+
+// The offsets stay as they were: a followed node's rows must not jump.
+void ViewRoot::on_eventsAppended(Node *node)
+{
+    auto *row = static_cast<ViewNode *>(childById(node->id()));
+    if (!row || row->node != node)
+        return;
+    row->nodeGrew();
+    computeEnds();
+    numberRows(this, 0);
+    emit nodeGrew(node);
 }
 
 void ViewRoot::removeNode(Node *node)
@@ -84,6 +97,7 @@ void ViewRoot::removeNode(Node *node)
     });
     if (it != m_nodes.end()) {
         const std::size_t position = std::size_t(it - m_nodes.begin());
+        disconnect(node, nullptr, this, nullptr);
         m_nodesById.remove((*it)->id);
         m_nodeOrder.erase(m_nodeOrder.begin() + std::ptrdiff_t(position));
         m_nodes.erase(it);

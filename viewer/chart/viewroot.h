@@ -43,9 +43,13 @@ public:
 
 signals:
     void currentNodeWasChanged(Node *node);
+    // A viewed node gained events (it is followed): its rows and the ends
+    // of both axes are up to date.
+    void nodeGrew(Node *node);
 
 private:
     void computeEnds();
+    void on_eventsAppended(Node *node);
 
     std::vector<QSharedPointer<ViewNode>> m_nodes;
     std::vector<ViewNode *> m_nodeOrder;

@@ -51,6 +51,7 @@ constexpr SysEventEntry sysEventEntries[] = {
     {EventType::PacketRoutingNotification, "SYNC_PACKET_ROUTING_NOTIFICATION", "sync_pass_packet_notify"},
     {EventType::PacketReceiving, "SYNC_PACKET_RECEIVING", "sync_receive_packet"},
     {EventType::PacketReceivingNotification, "SYNC_PACKET_RECEIVING_NOTIFICATION", "sync_receive_packet_notify"},
+    {EventType::TraceEventsLost, "L1_TRACE_EVENTS_LOST", "sys_trace_events_lost"},
     {EventType::UserMarker, "USER_MARKER", "user_marker"},
     {255, "L1_ISR", "sys_isr"},
 };

@@ -62,6 +62,9 @@ constexpr qint32 PacketRouting = 5;
 constexpr qint32 PacketRoutingNotification = -5;
 constexpr qint32 PacketReceiving = 6;
 constexpr qint32 PacketReceivingNotification = -6;
+// The recorder's count of events it had to drop: param1 the number lost,
+// param2 the high counter of the first one lost.
+constexpr qint32 TraceEventsLost = 7;
 constexpr qint32 UserMarker = 16;
 
 constexpr bool isPacket(qint32 type)
@@ -75,10 +78,15 @@ constexpr bool isMarker(qint32 type)
     return type == SyncMarker || type == UserMarker;
 }
 
-// Marker and packet events never end a task's interval.
+constexpr bool isLoss(qint32 type)
+{
+    return type == TraceEventsLost;
+}
+
+// Marker, packet and loss events never end a task's interval.
 constexpr bool closesInterval(qint32 type)
 {
-    return !isPacket(type) && !isMarker(type);
+    return !isPacket(type) && !isMarker(type) && !isLoss(type);
 }
 }
 

@@ -162,7 +162,7 @@ EventMatcher::EventMatcher(const Node &node, const EventQuery &query) : m_nodeId
 bool EventMatcher::carriesService(const NodeEvent &event) const
 {
     return isDecoded(event) && event.type != EventType::TaskSwitch && !EventType::isPacket(event.type)
-        && !EventType::isMarker(event.type);
+        && !EventType::isMarker(event.type) && !EventType::isLoss(event.type);
 }
 
 bool EventMatcher::addressesHub(const NodeEvent &event) const

@@ -10,16 +10,24 @@ bool EventFilter::accepts(const NodeEvent &event) const
     return !hiddenTasks.contains(event.argument4) && !hiddenTypes.contains(event.type);
 }
 
-EventRows::EventRows(const Node &node, const EventFilter &filter)
-    : m_all(filter.isEmpty()), m_eventCount(int(node.events().size()))
+EventRows::EventRows(const Node &node, const EventFilter &filter) : m_all(filter.isEmpty())
 {
-    if (m_all)
-        return;
-    const std::vector<NodeEvent> &events = node.events();
-    for (int i = 0; i < m_eventCount; ++i) {
-        if (filter.accepts(events[std::size_t(i)]))
-            m_events.push_back(i);
+    extend(node, filter);
+}
+
+int EventRows::extend(const Node &node, const EventFilter &filter)
+{
+    const int before = count();
+    const int first = m_eventCount;
+    m_eventCount = int(node.events().size());
+    if (!m_all) {
+        const std::vector<NodeEvent> &events = node.events();
+        for (int i = first; i < m_eventCount; ++i) {
+            if (filter.accepts(events[std::size_t(i)]))
+                m_events.push_back(i);
+        }
     }
+    return count() - before;
 }
 
 int EventRows::rowAtOrAfter(int event) const

@@ -39,6 +39,9 @@ public:
     // when there is none): where the list stands for an event it hides.
     int rowAtOrAfter(int event) const;
     bool showsEveryEvent() const { return m_all; }
+    // Takes in the events the node gained since the rows were made, as the
+    // filter lets them through; returns the rows added.
+    int extend(const Node &node, const EventFilter &filter);
 
 private:
     bool m_all = true;

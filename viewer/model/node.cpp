@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -17,21 +19,30 @@ constexpr qint64 FileBytesPerEvent = 80;
 
 }
 
-Node::Node(const QString &path, Project *project, int source, const LoadContext &context)
+// The open file and the reader of a followed node.
+struct Node::Following
+{
+    QFile file;
+    std::unique_ptr<TraceReader> reader;
+};
+
+Node::Node(const QString &path, Project *project, int source, const LoadContext &context, Reading reading)
     : TracerItem(NODE), m_context(context), m_project(project), m_source(source)
 {
-    load(path);
+    load(path, reading);
 }
 
 Node::~Node() = default;
 
-void Node::load(const QString &path)
+void Node::load(const QString &path, Reading reading)
 {
     const QFileInfo info(path);
     m_fileName = info.fileName();
     m_directory = info.absoluteDir().absolutePath();
 
-    QFile file(path);
+    auto following = std::make_unique<Following>();
+    QFile &file = following->file;
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly))
         throw QStringLiteral("Can't open tracefile '%1'.").arg(m_fileName);
 
@@ -39,13 +50,23 @@ void Node::load(const QString &path)
     // it takes no memory; giving it back would copy every event once more.
     m_events.reserve(std::size_t(file.size() / FileBytesPerEvent));
     adviseLargePages(m_events.data(), m_events.capacity() * sizeof(NodeEvent));
-    read(file);
+    TraceContent &content = *this;
+    following->reader = std::make_unique<TraceReader>(m_fileName, content);
+    read(file, *following->reader);
+    if (reading == Reading::Following) {
+        m_following = std::move(following);
+    } else {
+        m_endedEarly = !following->reader->finish();
+        m_packetIndex.shrink();
+    }
     completeIndexes();
+    // A whole file's statistics are ready with it, as the views expect.
+    if (reading == Reading::WholeFile)
+        timingStats();
 }
 
-void Node::read(QFile &file)
+void Node::read(QFile &file, TraceReader &reader)
 {
-    TraceReader reader(m_fileName, *this);
     std::vector<char> block(static_cast<std::size_t>(TraceReader::BlockSize));
     for (;;) {
         const qint64 read = file.read(block.data(), qint64(block.size()));
@@ -53,9 +74,56 @@ void Node::read(QFile &file)
             throw TraceReader::unreadable(m_fileName, file.errorString());
         if (read == 0)
             break;
+        m_bytesRead += read;
         reader.feed(block.data(), std::size_t(read));
     }
-    reader.finish();
+    m_eventsInFile = reader.eventsRead();
+}
+
+qint64 Node::readAppended(qint64 maxBytes)
+{
+    Q_ASSERT(m_following);
+    const int first = int(m_events.size());
+    std::vector<char> block(std::size_t(std::min<qint64>(maxBytes, TraceReader::BlockSize)));
+    qint64 total = 0;
+    try {
+        while (total < maxBytes) {
+            const qint64 read = m_following->file.read(block.data(), std::min(qint64(block.size()), maxBytes - total));
+            if (read < 0)
+                throw TraceReader::unreadable(m_fileName, m_following->file.errorString());
+            if (read == 0)
+                break;
+            total += read;
+            m_bytesRead += read;
+            m_following->reader->feed(block.data(), std::size_t(read));
+        }
+    } catch (const QString &) {
+        // The events read before the failure stay, complete.
+        completeAppended(first);
+        throw;
+    }
+    completeAppended(first);
+    return total;
+}
+
+void Node::completeAppended(int first)
+{
+    m_eventsInFile = m_following->reader->eventsRead();
+    const int count = int(m_events.size()) - first;
+    if (count > 0) {
+        completeIndexes();
+        emit eventsAppended(first, count);
+    }
+}
+
+bool Node::recordingComplete() const
+{
+    return m_following && m_following->reader->documentClosed();
+}
+
+void Node::stopFollowing()
+{
+    m_following.reset();
 }
 
 void Node::completeIndexes()
@@ -63,7 +131,19 @@ void Node::completeIndexes()
     m_packetKeys = m_packetIndex.sort();
     m_totalLogTimeWhole = qint32(m_totalLogTime);
     computeTaskShares();
-    m_timingStats = std::make_unique<const TimingStats>(*this);
+    m_timingStatsStale = true;
+}
+
+const TimingStats &Node::timingStats() const
+{
+    if (m_timingStatsStale) {
+        if (m_timingStats)
+            *m_timingStats = TimingStats(*this);
+        else
+            m_timingStats = std::make_unique<TimingStats>(*this);
+        m_timingStatsStale = false;
+    }
+    return *m_timingStats;
 }
 
 void Node::nodeDeclared(qint32 id, const QString &name)
@@ -174,6 +254,16 @@ quint64 tenthsOf(quint64 ticks, quint32 hz)
 
 }
 
+quint32 Node::lostMicroseconds(quint32 highCounter, quint32 firstLostHighCounter) const
+{
+    // The first loss lies before the event: a wrap in between is undone by
+    // unsigned subtraction.
+    // argument2 holds it: longer spans (over half an hour) are cut there.
+    const quint64 microseconds =
+        tenthsOf(quint32(highCounter - firstLostHighCounter), m_highCounterHz) / NodeEvent::TenthsPerMicrosecond;
+    return quint32(std::min<quint64>(microseconds, quint64(std::numeric_limits<qint32>::max())));
+}
+
 quint64 Node::timestampOf(quint32 lowCounter, quint32 highCounter)
 {
     // The high counter is 32 bits wide: a large step backwards is a wrap, and
@@ -194,6 +284,13 @@ void Node::decode(NodeEvent &event, qint32 param1, qint32 param2)
         event.decoded = 1;
         event.isMarker = 1;
         indexPacket(event, param2);
+    } else if (EventType::isLoss(type)) {
+        // argument2 (the length of the lost interval) needs the event's time.
+        event.argument1 = param1;
+        event.argument3 = m_id;
+        event.decoded = 1;
+        event.isMarker = 1;
+        m_eventsLost += quint32(param1);
     } else if (type == EventType::UserMarker) {
         event.argument1 = param1 & 0xFFFF;
         event.argument2 = param2;
@@ -268,6 +365,8 @@ void Node::appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qin
     const quint64 tenths = timestampOf(lowCounter, highCounter);
     event.timestamp = quint32(tenths / NodeEvent::TenthsPerMicrosecond);
     event.tenths = quint8(tenths % NodeEvent::TenthsPerMicrosecond);
+    if (EventType::isLoss(type))
+        event.argument2 = qint32(lostMicroseconds(highCounter, quint32(param2)));
     if (m_lastClosingEvent >= 0) {
         NodeEvent &closing = m_events[std::size_t(m_lastClosingEvent)];
         if (event.timestamp < closing.timestamp)

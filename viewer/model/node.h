@@ -32,9 +32,14 @@ struct LoadContext
 };
 
 // One loaded trace file: what it declares, its events and the indexes over
-// them. Construction reads the whole file through a TraceReader, taking each
-// event as the reader hands it over and extending the indexes with it; a
-// failure throws the message text (QString) and leaves nothing behind.
+// them. Construction reads the file through a TraceReader, taking each event
+// as the reader hands it over and extending the indexes with it; a failure
+// throws the message text (QString) and leaves nothing behind.
+//
+// A file still being written is followed: construction reads what is there,
+// and readAppended() reads what its writer appends later, feeding only the
+// new bytes to the same reader. Events, indexes, totals and statistics after
+// each call are those a fresh load of the bytes read so far would give.
 class Node : public TracerItem, private TraceContent
 {
     Q_OBJECT
@@ -44,8 +49,37 @@ public:
     using HubMap = QMap<qint32, QSharedPointer<Hub>>;
     using PacketIndex = ::PacketIndex;
 
-    Node(const QString &path, Project *project, int source, const LoadContext &context);
+    // WholeFile reads to the end and accepts a recording that ended early;
+    // Following keeps the file open for readAppended().
+    enum class Reading { WholeFile, Following };
+
+    Node(const QString &path, Project *project, int source, const LoadContext &context,
+         Reading reading = Reading::WholeFile);
     ~Node() override;
+
+    // The file stopped before its closing lines (or inside an event line),
+    // and holds eventsInFile() events.
+    bool endedEarly() const { return m_endedEarly; }
+    // The <event> elements read from the file so far (the node's events
+    // also hold the task switches the kernel left implied).
+    qint64 eventsInFile() const { return m_eventsInFile; }
+    // Events lost by the recorder, as its loss events report them.
+    qint64 eventsLost() const { return m_eventsLost; }
+
+    // Following: whether the file is still open for reading.
+    bool isFollowing() const { return m_following != nullptr; }
+    // Bytes of the file read so far.
+    qint64 bytesRead() const { return m_bytesRead; }
+    // Precondition: isFollowing(). Reads at most maxBytes of what was
+    // appended since the last call and extends the node with the events
+    // completed; emits eventsAppended when there are any. Returns the bytes
+    // read. Throws the message (QString) when the file cannot be read or the
+    // new bytes are malformed; the node keeps what it had.
+    qint64 readAppended(qint64 maxBytes);
+    // Whether the document has been closed: its writer is done.
+    bool recordingComplete() const;
+    // Closes the file; the node keeps what it read.
+    void stopFollowing();
 
     const Catalog &catalog() const { return *m_context.catalog; }
 
@@ -82,16 +116,29 @@ public:
     quint32 highCounterHz() const { return m_highCounterHz; }
 
     void computeTaskShares();
-    // Computed once the file is read.
-    const TimingStats &timingStats() const { return *m_timingStats; }
+    // Over the events read so far. Worked out when first asked for after
+    // events came, in place: references to it stay valid.
+    const TimingStats &timingStats() const;
 
     std::optional<PropertyList> properties(int category, int data1, int data2) override;
 
+signals:
+    // Events first to first + count - 1 were appended by readAppended(); the
+    // event before them may have a longer duration now. Tasks and hubs met
+    // first in them are in the node's maps.
+    void eventsAppended(int first, int count);
+
 private:
-    void load(const QString &path);
-    void read(QFile &file);
+    struct Following;
+
+    void load(const QString &path, Reading reading);
+    void read(QFile &file, TraceReader &reader);
+    // Completes the indexes after readAppended() and tells of events from
+    // index first on.
+    void completeAppended(int first);
     // Completes what is worked out over all events read so far: the packet
-    // index's order, the totals, the tasks' shares and the statistics.
+    // index's order, the totals and the tasks' shares; the statistics are
+    // worked out when next asked for.
     void completeIndexes();
 
     // The reader's content, in file order. A task or hub declared twice keeps
@@ -113,6 +160,8 @@ private:
     void appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qint32 param1, qint32 param2);
     // The event time in tenths of a µs since the counters started.
     quint64 timestampOf(quint32 lowCounter, quint32 highCounter);
+    // The time from the first lost event to a loss event, in µs.
+    quint32 lostMicroseconds(quint32 highCounter, quint32 firstLostHighCounter) const;
     void decode(NodeEvent &event, qint32 param1, qint32 param2);
     void indexPacket(const NodeEvent &event, qint32 param2);
     void countHubRequest(const NodeEvent &event);
@@ -151,7 +200,13 @@ private:
     float m_totalLogTime = 0;
     quint32 m_lowCounterHz = 0;
     quint32 m_highCounterHz = 0;
-    std::unique_ptr<const TimingStats> m_timingStats;
+    mutable std::unique_ptr<TimingStats> m_timingStats;
+    mutable bool m_timingStatsStale = true;
+    bool m_endedEarly = false;
+    qint64 m_eventsInFile = 0;
+    qint64 m_eventsLost = 0;
+    qint64 m_bytesRead = 0;
+    std::unique_ptr<Following> m_following;
 
     // Loading state, fresh for every file: the running task after the latest
     // event, the latest interval-closing event and the high counter's wraps.

@@ -20,18 +20,19 @@ std::size_t PacketIndex::count(quint32 key) const
     return std::size_t(last - first);
 }
 
-std::set<quint32> PacketIndex::sort()
+const std::set<quint32> &PacketIndex::sort()
 {
     // Entries arrive in event order, so event index breaks ties as a stable
-    // sort would.
-    std::sort(m_entries.begin(), m_entries.end(), [](const value_type &a, const value_type &b) {
+    // sort would. Only the new ones are sorted; merging them in keeps a
+    // followed file's index as cheap to extend as its growth.
+    const auto before = [](const value_type &a, const value_type &b) {
         return a.first != b.first ? a.first < b.first : a.second.eventIndex < b.second.eventIndex;
-    });
-    m_entries.shrink_to_fit();
-    std::set<quint32> keys;
-    for (const value_type &entry : m_entries) {
-        if (keys.empty() || *keys.rbegin() != entry.first)
-            keys.insert(keys.end(), entry.first);
-    }
-    return keys;
+    };
+    const auto appended = m_entries.begin() + std::ptrdiff_t(m_sorted);
+    std::sort(appended, m_entries.end(), before);
+    for (auto entry = appended; entry != m_entries.end(); ++entry)
+        m_keys.insert(entry->first);
+    std::inplace_merge(m_entries.begin(), appended, m_entries.end(), before);
+    m_sorted = m_entries.size();
+    return m_keys;
 }

@@ -36,9 +36,14 @@ public:
     std::size_t count(quint32 key) const;
 
     void append(quint32 key, const PacketRef &ref) { m_entries.emplace_back(key, ref); }
-    // Orders entries appended in event order; returns the distinct keys.
-    std::set<quint32> sort();
+    // Orders the entries appended (in event order) since the last call among
+    // the others; returns the distinct keys.
+    const std::set<quint32> &sort();
+    // Gives back unused room once no more entries come.
+    void shrink() { m_entries.shrink_to_fit(); }
 
 private:
     std::vector<value_type> m_entries;
+    std::size_t m_sorted = 0;   // entries in order, at the front
+    std::set<quint32> m_keys;
 };

@@ -80,7 +80,7 @@ std::optional<PropertyList> Node::properties(int category, int data1, int data2)
 {
     switch (category) {
     case NODE: {
-        RowFiller rows(9);
+        RowFiller rows(10);
         rows.add(QStringLiteral("Category"), QStringLiteral("NODE"), ":/interface/resources/node_16.png");
         rows.add(QStringLiteral("Trace File"), m_fileName);
         rows.add(QStringLiteral("Source"), sourceName(m_source));
@@ -93,6 +93,10 @@ std::optional<PropertyList> Node::properties(int category, int data1, int data2)
                                                    .arg(m_packetIndex.size())
                                                    .arg(m_firstSequenceNumber)
                                                    .arg(m_lastSequenceNumber));
+        // A recording that lost events says so in red.
+        PropertyRow &lost = rows.add(QStringLiteral("Events Lost"), m_eventsLost);
+        if (m_eventsLost > 0)
+            lost.background = warningBackground;
         return rows.rows();
     }
     case TASKS: {
@@ -166,6 +170,9 @@ PropertyList Node::eventProperties(const Task &task, int index)
         rows.add(QStringLiteral("Category"), QStringLiteral("TASK_EVENT"), ":/interface/resources/event_16.png");
     else if (event.type == EventType::UserMarker)
         rows.add(QStringLiteral("Category"), QStringLiteral("USER_MARKER"), ":/sysevents/resources/user_marker.png");
+    else if (EventType::isLoss(event.type))
+        rows.add(QStringLiteral("Category"), QStringLiteral("EVENTS_LOST"),
+                 ":/sysevents/resources/sys_trace_events_lost.png");
     else
         rows.add(QStringLiteral("Category"), QStringLiteral("SYNC_MARKER"), ":/interface/resources/sync_marker_icon.png");
     rows.add(QStringLiteral("Timestamp"), QString::number(event.timestamp) + unitSuffix);
@@ -182,6 +189,11 @@ PropertyList Node::eventProperties(const Task &task, int index)
     } else if (event.type == EventType::UserMarker) {
         rows.add(QStringLiteral("User Defined Value 1"), event.argument1);
         rows.add(QStringLiteral("User Defined Value 2"), event.argument2);
+        rows.add(QStringLiteral("Current Task"), currentTask);
+    } else if (EventType::isLoss(event.type)) {
+        rows.add(QStringLiteral("Type"), info.name, typeIcon);
+        rows.add(QStringLiteral("Events Lost"), quint32(event.argument1)).background = warningBackground;
+        rows.add(QStringLiteral("Lost Since"), QString::number(event.argument2) + unitSuffix + QStringLiteral(" before"));
         rows.add(QStringLiteral("Current Task"), currentTask);
     } else if (event.isMarker) {
         const quint32 sequence = quint32(event.argument2);

@@ -31,6 +31,7 @@ QByteArray microseconds(Tenths time)
 const QLatin1StringView RunCategory("run");
 const QLatin1StringView RequestCategory("request");
 const QLatin1StringView MarkerCategory("marker");
+const QLatin1StringView LossCategory("loss");
 const QLatin1StringView MetadataCategory("__metadata");
 
 QString taskLabel(const Task &task)
@@ -103,6 +104,9 @@ private:
     void writeSlices(const Process &process);
     void writeEventPass(const Process &process, qint32 nodeIndex, std::vector<Endpoint> &endpoints);
     void writeMarker(const Process &process, qint32 index, const NodeEvent &event, qint32 runningTask);
+    // A recorder's loss: an instant across the whole process, with the count
+    // and the length of the lost interval before it.
+    void writeLoss(const Process &process, qint32 index, const NodeEvent &event, qint32 runningTask);
     void writeHubRequests(const std::vector<Process> &processes, const Process &process);
     void writeFlows(const std::vector<Process> &processes, const std::vector<Endpoint> &endpoints, qint32 firstFlow);
     static FlowAnchor anchorOf(const Process &process, const Endpoint &endpoint);
@@ -324,6 +328,8 @@ void TraceEventWriter::writeEventPass(const Process &process, qint32 nodeIndex, 
             runningTask = event.argument2;
         else if (EventType::isMarker(event.type))
             writeMarker(process, qint32(i), event, runningTask);
+        else if (EventType::isLoss(event.type))
+            writeLoss(process, qint32(i), event, runningTask);
         else if (EventType::isPacket(event.type) && nodeIndex < MaxFlowNodes)
             addEndpoints(endpoints, nodeIndex, qint32(i), event, process.times[i]);
     }
@@ -347,6 +353,22 @@ void TraceEventWriter::writeMarker(const Process &process, qint32 index, const N
         const auto task = process.node->tasks().constFind(event.argument4);
         m_json.string(task != process.node->tasks().cend() ? taskLabel(**task) : QString::number(event.argument4));
     }
+    m_json.endObject();
+    m_json.endObject();
+}
+
+void TraceEventWriter::writeLoss(const Process &process, qint32 index, const NodeEvent &event, qint32 runningTask)
+{
+    const auto thread = process.taskThreads.find(runningTask);
+    if (thread == process.taskThreads.end())
+        return;
+    beginEvent("i", LossCategory, "\"events lost\"", process.pid, thread->second, process.times[std::size_t(index)]);
+    m_json.string("s"_L1, "p"_L1);
+    m_json.key("args"_L1);
+    m_json.beginObject();
+    m_json.integer("event"_L1, index + 1);
+    m_json.integer("lost"_L1, qint64(quint32(event.argument1)));
+    m_json.integer("lostIntervalUs"_L1, qint64(quint32(event.argument2)));
     m_json.endObject();
     m_json.endObject();
 }

@@ -78,6 +78,10 @@ public:
     // Whether the document had a <node> or a <trace> element: any other
     // well-formed XML is not a trace.
     bool sawTraceContent() const { return m_nodeSeen || m_traceSeen; }
+    // Whether the <trace> element was read: events may follow, and a
+    // document cut after it is a recording that ended early.
+    bool recordingStarted() const { return m_lowCounterHzSeen && m_highCounterHzSeen; }
+    qint64 eventsRead() const { return m_eventsRead; }
 
 private:
     // The id and name of a <task>, <hub> or <service>.
@@ -107,6 +111,7 @@ private:
     bool m_traceSeen = false;
     bool m_lowCounterHzSeen = false;
     bool m_highCounterHzSeen = false;
+    qint64 m_eventsRead = 0;
 };
 
 bool TraceReader::XmlNodeHandler::refuse(const QString &message)
@@ -231,6 +236,7 @@ bool TraceReader::XmlNodeHandler::eventElement(const XmlAttributes &atts)
     const auto [type, lowCounter, highCounter, param1, param2] = values;
 
     using NumberText::Terminated;
+    ++m_eventsRead;
     m_content.eventRead({NumberText::toInt32(Terminated{type}), NumberText::toUInt32(Terminated{lowCounter}),
                          NumberText::toUInt32(Terminated{highCounter}), NumberText::toWord32(Terminated{param1}),
                          NumberText::toWord32(Terminated{param2})});
@@ -246,6 +252,8 @@ struct TraceReader::Parse
     qint64 markupEnd = 0;       // byte index just past the last tag, comment or instruction
     bool refused = false;
     bool tooLong = false;       // refused for a piece longer than MaxPieceBytes
+    qint64 depth = 0;           // elements open
+    bool rootClosed = false;
     qint64 line = 0;
     qint64 column = 0;
 
@@ -290,13 +298,16 @@ using Parse = TraceReader::Parse;
 void XMLCALL onStartElement(void *userData, const XML_Char *name, const XML_Char **atts)
 {
     auto *parse = static_cast<Parse *>(userData);
+    ++parse->depth;
     if (parse->measureMarkup() && !parse->handler->startElement(QByteArrayView(name), XmlAttributes(atts)))
         parse->stop();
 }
 
 void XMLCALL onEndElement(void *userData, const XML_Char *)
 {
-    static_cast<Parse *>(userData)->measureMarkup();
+    auto *parse = static_cast<Parse *>(userData);
+    parse->rootClosed = --parse->depth == 0;
+    parse->measureMarkup();
 }
 
 void XMLCALL onComment(void *userData, const XML_Char *)
@@ -343,15 +354,34 @@ void TraceReader::feed(const char *bytes, std::size_t size)
     } while (size > 0);
 }
 
-void TraceReader::finish()
+QString TraceReader::endedEarly(const QString &fileName, qint64 events)
 {
-    parse(nullptr, 0, true);
+    return QStringLiteral("Tracefile '%1': the recording ended early, after %2 events; the file has no closing lines.")
+        .arg(fileName)
+        .arg(events);
+}
+
+qint64 TraceReader::eventsRead() const
+{
+    return m_handler->eventsRead();
+}
+
+bool TraceReader::documentClosed() const
+{
+    return m_parse->rootClosed;
+}
+
+bool TraceReader::finish()
+{
+    if (!parse(nullptr, 0, true))
+        return false;
     if (!m_handler->sawTraceContent())
         throw QStringLiteral("Tracefile '%1' is not a trace: it has neither a <node> nor a <trace> element.")
             .arg(m_fileName);
+    return true;
 }
 
-void TraceReader::parse(const char *bytes, std::size_t size, bool last)
+bool TraceReader::parse(const char *bytes, std::size_t size, bool last)
 {
     Parse &parse = *m_parse;
     const auto tooLong = [this](qint64 line, qint64 column) {
@@ -361,6 +391,10 @@ void TraceReader::parse(const char *bytes, std::size_t size, bool last)
     };
     parse.bytesFed += qint64(size);
     if (XML_Parse(parse.parser.get(), bytes, int(size), last) != XML_STATUS_OK) {
+        // Every byte before the end was accepted: what fails only at the end
+        // is the end itself, a cut inside the root element.
+        if (last && !parse.refused && !parse.tooLong && parse.depth > 0 && m_handler->recordingStarted())
+            return false;
         if (parse.tooLong)
             fatalError(tooLong(parse.line, parse.column));
         if (parse.refused)
@@ -372,4 +406,5 @@ void TraceReader::parse(const char *bytes, std::size_t size, bool last)
     // markup: refused now, not when (or if) it ends.
     if (parse.bytesFed - parse.markupEnd > MaxPieceBytes)
         fatalError(tooLong(parse.currentLine(), parse.currentColumn()));
+    return true;
 }

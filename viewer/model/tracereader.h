@@ -49,6 +49,11 @@ public:
 // receiver extends its data from the events of each call, so it can show
 // what is there between calls. Pieces of BlockSize bytes keep the cost of
 // scanning an element cut by a piece's end at most twice its length.
+//
+// A recording that ended early (its writer stopped before the closing lines,
+// or the file was cut inside an event line) is read up to its last complete
+// event: finish() says so instead of refusing the file, once the <trace>
+// element has been read.
 class TraceReader
 {
 public:
@@ -72,9 +77,20 @@ public:
 
     // Parses the next size bytes of the file.
     void feed(const char *bytes, std::size_t size);
-    // Ends the document: refuses an incomplete one, and well-formed XML that
-    // has neither a <node> nor a <trace> element.
-    void finish();
+    // Ends the document. Returns true for a whole file, false for a
+    // recording that ended early: the document stops inside its root element
+    // after the <trace> element was read. Throws for any other incomplete
+    // document, and for well-formed XML that has neither a <node> nor a
+    // <trace> element.
+    bool finish();
+    // The <event> elements handed over so far.
+    qint64 eventsRead() const;
+    // Whether the root element has been closed: nothing more belongs to the
+    // document.
+    bool documentClosed() const;
+
+    // The message for a recording that ended early after `events` events.
+    static QString endedEarly(const QString &fileName, qint64 events);
 
     // The message for a file that cannot be read: the file and the reason.
     static QString unreadable(const QString &fileName, const QString &reason);
@@ -85,7 +101,8 @@ public:
     struct Parse;
 
 private:
-    void parse(const char *bytes, std::size_t size, bool last);
+    // False only for the end of a recording that ended early (see finish).
+    bool parse(const char *bytes, std::size_t size, bool last);
 
     QString m_fileName;
     std::unique_ptr<XmlNodeHandler> m_handler;

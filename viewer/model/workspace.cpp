@@ -24,25 +24,27 @@ void Workspace::setMessageSink(MessageSink sink)
     m_messageSink = std::move(sink);
 }
 
-Node *Workspace::openNode(const QString &path, int source)
+Node *Workspace::openNode(const QString &path, int source, Node::Reading reading)
 {
     Node *node = nullptr;
     try {
-        node = loadNode(path, source);
+        node = loadNode(path, source, reading);
     } catch (const QString &message) {
-        reportFailure(message, source);
+        report(message, source);
         return nullptr;
     } catch (const std::bad_alloc &) {
-        reportFailure(QStringLiteral("Tracefile '%1' is too large to load.").arg(QFileInfo(path).fileName()), source);
+        report(QStringLiteral("Tracefile '%1' is too large to load.").arg(QFileInfo(path).fileName()), source);
         return nullptr;
     }
+    if (node->endedEarly())
+        report(TraceReader::endedEarly(node->fileName(), node->eventsInFile()), source);
     nodeOpened(node);
     return node;
 }
 
 // The file name is checked before the file is read, the node identifier
 // after: only the whole file names it.
-Node *Workspace::loadNode(const QString &path, int source)
+Node *Workspace::loadNode(const QString &path, int source, Node::Reading reading)
 {
     const QFileInfo info(path);
     const QString fileName = info.fileName();
@@ -55,7 +57,7 @@ Node *Workspace::loadNode(const QString &path, int source)
     if (existing) {
         if (existing->hasNode(fileName))
             throw QStringLiteral("Tracefile '%1' already is opened as Node.").arg(fileName);
-        auto node = QSharedPointer<Node>::create(path, existing.data(), source, loadContext());
+        auto node = QSharedPointer<Node>::create(path, existing.data(), source, loadContext(), reading);
         if (existing->hasNodeId(node->id()))
             throw QStringLiteral("Tracefile '%1' has ID:%2 that already is in use in current project.")
                 .arg(fileName)
@@ -65,13 +67,13 @@ Node *Workspace::loadNode(const QString &path, int source)
     }
 
     auto project = QSharedPointer<Project>::create(directory);
-    auto node = QSharedPointer<Node>::create(path, project.data(), source, loadContext());
+    auto node = QSharedPointer<Node>::create(path, project.data(), source, loadContext(), reading);
     project->addNode(node);
     m_projects.insert(directory, project);
     return node.data();
 }
 
-void Workspace::reportFailure(const QString &message, int source) const
+void Workspace::report(const QString &message, int source) const
 {
     if (source == FROM_TRACER || source == FROM_CMDLINE || source == FROM_RECEIVER)
         m_messageSink(message);

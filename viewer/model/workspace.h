@@ -38,8 +38,10 @@ public:
     // Opens a trace file into the project of its directory, made when it is
     // the first file of that directory, and tells nodeOpened. Returns null
     // after reporting the reason when the file cannot be opened; then
-    // nothing has changed.
-    Node *openNode(const QString &path, int source);
+    // nothing has changed. A recording that ended early opens, and the
+    // message sink is told so. Following, the node keeps the file open for
+    // what its writer appends (Node::readAppended).
+    Node *openNode(const QString &path, int source, Node::Reading reading = Node::Reading::WholeFile);
     void removeProject(Project *project);
     const QMap<QString, QSharedPointer<Project>> &projects() const { return m_projects; }
 
@@ -53,8 +55,8 @@ protected:
     virtual void nodeOpened(Node *node);
 
 private:
-    Node *loadNode(const QString &path, int source);
-    void reportFailure(const QString &message, int source) const;
+    Node *loadNode(const QString &path, int source, Node::Reading reading);
+    void report(const QString &message, int source) const;
 
     Catalog m_catalog;
     // Declared after what the nodes are read with: goes before it.

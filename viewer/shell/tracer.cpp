@@ -59,7 +59,7 @@ void Tracer::nodeOpened(Node *node)
     emit nodeAdded(node);
 }
 
-bool Tracer::start(QApplication *application, const QStringList &traceFiles)
+bool Tracer::start(QApplication *application, const QStringList &traceFiles, const QStringList &followFiles)
 {
     if (!application)
         return false;
@@ -72,6 +72,8 @@ bool Tracer::start(QApplication *application, const QStringList &traceFiles)
 
     for (const QString &traceFile : traceFiles)
         m_window->openAndView(QFileInfo(traceFile).absoluteFilePath(), FROM_CMDLINE);
+    for (const QString &followFile : followFiles)
+        m_window->followAndView(QFileInfo(followFile).absoluteFilePath(), FROM_CMDLINE);
     return true;
 }
 

@@ -33,9 +33,9 @@ public:
     int currentCategory() const { return m_currentCategory; }
     void setCurrentItem(TracerItem *tracerItem, int category, int data1, int data2);
 
-    // Creates the receiver and the main window and opens the trace files
-    // named on the command line.
-    bool start(QApplication *application, const QStringList &traceFiles = {});
+    // Creates the receiver and the main window, opens the trace files named
+    // on the command line and follows those named to follow.
+    bool start(QApplication *application, const QStringList &traceFiles = {}, const QStringList &followFiles = {});
     TraceFileReceiver *receiver() const { return m_receiver.data(); }
     TracerWindow *window() const { return m_window.data(); }
     int recentNodesMaxCount() const { return m_recentNodesMaxCount; }

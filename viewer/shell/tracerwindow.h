@@ -4,6 +4,7 @@
 #include "recentlist.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 
@@ -15,6 +16,7 @@ class QAction;
 class QActionGroup;
 class QContextMenuEvent;
 class QKeyEvent;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -30,6 +32,7 @@ class TaskStatChart;
 class TimingStatsWindow;
 class Tracer;
 class TracerItem;
+class TraceFollower;
 class ViewManager;
 
 // The viewer's one top-level window: every command as an action laid out by
@@ -53,6 +56,11 @@ public:
     ~TracerWindow() override;
 
     void openAndView(const QString &path, int source);
+    // Opens a trace its node is still recording, views it and follows what
+    // is appended; the status line tells how far the reading is behind.
+    void followAndView(const QString &path, int source);
+    // The status line's text about the followed files; empty when none is.
+    QString followStatus() const;
     void viewNode(Node *node, bool apart);
     void openTraceFiles(const QString &startDirectory);
 
@@ -91,6 +99,7 @@ signals:
 public slots:
     void on_action_Settings_triggered();
     void on_action_OpenNode_triggered();
+    void on_action_Follow_triggered();
     void on_action_ToggleItemTree_toggled(bool checked);
     void on_action_TogglePropBrowser_toggled(bool checked);
     void on_action_ToggleTaskStats_toggled(bool checked);
@@ -164,7 +173,7 @@ private:
         // Beyond the original table: exports, timing statistics, find, go to
         // and the legend (zoom to fit or selection and the cursors above).
         Export, ExportTraceEvent, ExportCsv, ExportImage, TimingStats, Find, FindNext, FindPrevious, GoToTime,
-        GoToEvent, Legend,
+        GoToEvent, Legend, Follow,
         Count
     };
     // The submenus that actions carry.
@@ -191,6 +200,9 @@ private:
     void limitMenuWidth();
 
     void addToRecentLists(const QString &path);
+    // Shows the followers' state in the status line.
+    void updateFollowStatus();
+    void followStopped(TraceFollower *follower, const QString &message);
     Node *openWithProgress(const QString &path, int source);
     void showNodeInTree(Node *node);
     // Lists a new view and connects it to the window's slots.
@@ -233,4 +245,8 @@ private:
     // Owned by the item tree; the projects' items hang below it.
     QTreeWidgetItem *m_treeRoot = nullptr;
     ItemTreeMirror *m_treeMirror = nullptr;
+    // The followed files, in the order they were opened; each goes with its
+    // node. The status line is made with the first.
+    QList<QPointer<TraceFollower>> m_followers;
+    QLabel *m_followStatus = nullptr;
 };

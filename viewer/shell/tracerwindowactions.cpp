@@ -82,6 +82,9 @@ const TracerWindow::ActionRow TracerWindow::ActionRows[] = {
     // Ctrl+O, the platform's Open key, as well.
     {ActionId::OpenNode, "action_OpenNode", "Open Node Tracefile", "folder_24.png", "Open Node Tracefile (Ctrl+N)",
      "Ctrl+N; Ctrl+O", {FileGroup}, &TracerWindow::on_action_OpenNode_triggered},
+    {ActionId::Follow, "action_Follow", "Follow Tracefile...", "follow_24.png",
+     "Follow a tracefile that its node is still recording", nullptr, {FileGroup},
+     &TracerWindow::on_action_Follow_triggered},
     {ActionId::RecentNodes, "action_RecentNodes", "Recent Node Tracefiles", "node_recent_24.png", nullptr, nullptr,
      {FileGroup, ActionRow::AfterSeparator}, &TracerWindow::on_action_ResentNodes_triggered, ActionRow::NotCheckable,
      MenuId::RecentNodes},

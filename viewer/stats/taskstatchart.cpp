@@ -48,6 +48,7 @@ void TaskStatChart::showNode(Node *node)
                 forgetNode();
         });
         m_projectRemoving = connect(node->project(), &Project::projectUnderRemoving, this, &TaskStatChart::forgetNode);
+        m_nodeGrew = connect(node, &Node::eventsAppended, this, qOverload<>(&TaskStatChart::update));
     }
     update();
 }
@@ -56,6 +57,7 @@ void TaskStatChart::forgetNode()
 {
     disconnect(m_nodeRemoving);
     disconnect(m_projectRemoving);
+    disconnect(m_nodeGrew);
     if (m_node) {
         m_node = nullptr;
         update();

@@ -35,4 +35,6 @@ private:
     // so that it never paints a removed node.
     QMetaObject::Connection m_nodeRemoving;
     QMetaObject::Connection m_projectRemoving;
+    // A followed node's shares change as it grows.
+    QMetaObject::Connection m_nodeGrew;
 };

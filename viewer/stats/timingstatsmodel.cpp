@@ -35,7 +35,14 @@ QString microseconds(qint64 value)
 
 }
 
-TimingStatsModel::TimingStatsModel(const Node *node, QObject *parent) : QAbstractTableModel(parent), m_node(node) {}
+TimingStatsModel::TimingStatsModel(const Node *node, QObject *parent) : QAbstractTableModel(parent), m_node(node)
+{
+    // A followed node's statistics are worked out anew: every row may change.
+    connect(node, &Node::eventsAppended, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+}
 
 int TimingStatsModel::rowCount(const QModelIndex &parent) const
 {

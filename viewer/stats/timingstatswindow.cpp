@@ -144,6 +144,8 @@ QSize TimingStatsWindow::startSize() const
 
 void TimingStatsWindow::connectSignals()
 {
+    connect(m_node, &Node::eventsAppended, this,
+            [this] { m_loadGraph->setTimeline(&m_node->timingStats().timeline()); });
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { showRow(current.isValid() ? m_sorted->mapToSource(current).row() : -1); });
     connect(m_histogram, &HistogramView::itemChosen, this, &TimingStatsWindow::chooseItem);

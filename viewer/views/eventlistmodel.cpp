@@ -30,6 +30,22 @@ QVariant pixmapOrNothing(const QPixmap &pixmap)
 EventListModel::EventListModel(Node *node, QObject *parent)
     : QAbstractItemModel(parent), m_node(node), m_rows(node ? EventRows(*node, {}) : EventRows())
 {
+    if (node)
+        connect(node, &Node::eventsAppended, this, &EventListModel::on_eventsAppended);
+}
+
+void EventListModel::on_eventsAppended()
+{
+    EventRows rows = m_rows;
+    const int first = rows.count();
+    const int added = rows.extend(*m_node, m_filter);
+    if (added == 0) {
+        m_rows = std::move(rows);
+        return;
+    }
+    beginInsertRows(QModelIndex(), first, first + added - 1);
+    m_rows = std::move(rows);
+    endInsertRows();
 }
 
 void EventListModel::setFilter(const EventFilter &filter)
@@ -115,12 +131,16 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
                     + QLatin1Char(']');
             if (event.type == EventType::UserMarker)
                 return QString::number(event.argument1);
+            if (EventType::isLoss(event.type))
+                return QString::number(quint32(event.argument1));
             return QVariant();
         case 4:
             if (!decoded)
                 return QString::number(event.argument2);
             if (packet)
                 return packetNumbers(event.argument2);
+            if (EventType::isLoss(event.type))
+                return QString::number(event.argument2);
             if (event.argument3 == m_node->id())
                 return QString::number(event.argument2);
             return QString::number(event.argument2) + QStringLiteral(" [") + QString::number(event.argument3)
@@ -133,7 +153,8 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
             const SysEventInfo &info = catalog.sysEventInfo(event.type);
             return info.known ? pixmapOrNothing(info.icon) : QVariant();
         }
-        if (index.column() == 3 && decoded && event.type != EventType::TaskSwitch && !packet)
+        if (index.column() == 3 && decoded && event.type != EventType::TaskSwitch && !packet
+            && !EventType::isLoss(event.type))
             return pixmapOrNothing(m_node->serviceInfo(event.argument1).icon);
         return QVariant();
     case Qt::ToolTipRole:
@@ -142,12 +163,16 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
         case 3:
             if (packet)
                 return QStringLiteral("TaskID[NodeID]");
+            if (EventType::isLoss(event.type))
+                return QStringLiteral("Events lost");
             if (event.type == EventType::TaskSwitch)
                 return QVariant();
             return m_node->serviceInfo(event.argument1).name;
         case 4:
             if (packet)
                 return QStringLiteral("Packet Sequence Number");
+            if (EventType::isLoss(event.type))
+                return QStringLiteral("Lost interval before this event (usec)");
             if (event.type == EventType::TaskSwitch)
                 return QStringLiteral("TaskID to switch");
             return QVariant();

@@ -9,8 +9,8 @@ class Node;
 // One node's events as a read-only table of six columns, one row per event
 // the list shows (EventRows: every event, or those its filter lets through;
 // "#" is always the event's own number). Every cell is computed on request
-// from the node; nothing is cached. A loaded node never changes: the model
-// signals a reset only when its filter changes.
+// from the node; nothing is cached. The model signals a reset when its
+// filter changes, and inserted rows when a followed node gains events.
 class EventListModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -33,6 +33,8 @@ public:
     const EventRows &rows() const { return m_rows; }
 
 private:
+    void on_eventsAppended();
+
     Node *m_node;
     EventFilter m_filter;
     EventRows m_rows;

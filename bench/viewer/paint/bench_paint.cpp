@@ -11,14 +11,13 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise; the
 // chart's settings come from a temporary store.
 
+#include "benchchart.h"
 #include "chartpanel.h"
 #include "eventchart.h"
 #include "node.h"
-#include "nodeviewstate.h"
 #include "overviewstrip.h"
 #include "timeruler.h"
 #include "workspace.h"
-#include "viewroot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,12 +47,6 @@ protected:
         painter.fillRect(event->rect(), QColor(0xa0, 0xa0, 0xa4));
     }
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double threadMilliseconds()
 {
@@ -123,22 +116,10 @@ int main(int argc, char **argv)
     if (!node)
         return 1;
 
-    ViewRoot root;
-    NodeViewStates states;
-    NodeViewState &state = states[node->fileName()];
-    state.node = node;
-    state.listLast = 40;
-    root.addNode(node);
-    root.setCurrentNode(node);
-    // The chart's own panel, with the overview and the ruler above it; the
-    // chart keeps its 1280 x 800 pixels.
-    auto *chartWidget = new EventChart(&root, &states, QStringLiteral("bench"));
-    ChartPanel panel(chartWidget);
-    EventChart &chart = *chartWidget;
-    panel.resize(1280, 800 + panel.overview()->sizeHint().height() + panel.ruler()->sizeHint().height());
-    panel.show();
-    QApplication::processEvents();
-    chart.relayout();
+    BenchChart view(node);
+    EventChart &chart = view.chart();
+    ChartPanel &panel = view.panel();
+    const NodeViewState &state = view.state();
 
     FillWidget fill;
     fill.resize(chart.viewport()->size());

@@ -55,6 +55,8 @@ class TestCommandLine : public QObject
 private slots:
     void parse_data();
     void parse();
+    void follow_data();
+    void follow();
     void helpNamesEveryCommandAndOption();
 
     void programAnswersWithoutADisplay_data();
@@ -180,10 +182,48 @@ void TestCommandLine::parse()
     QCOMPARE(invocation.qtArguments, qtArguments);
 }
 
+void TestCommandLine::follow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("follow");
+    QTest::addColumn<QStringList>("traces");
+    QTest::addColumn<QString>("error");
+    using L = QStringList;
+
+    QTest::newRow("one file") << L{"--follow", "a.trace"} << L{"a.trace"} << L{} << "";
+    QTest::newRow("several, beside traces") << L{"--follow", "a.trace", "c.trace", "--follow=b.trace"}
+                                            << L{"a.trace", "b.trace"} << L{"c.trace"} << "";
+    QTest::newRow("after --, a trace") << L{"--", "--follow", "a.trace"} << L{} << L{"--follow", "a.trace"} << "";
+    QTest::newRow("without its file") << L{"--follow"} << L{} << L{} << "Missing value after '--follow'.";
+    QTest::newRow("empty file") << L{"--follow", ""} << L{} << L{}
+                                << "--follow needs a FILE to follow, not an empty name.";
+    QTest::newRow("with a command") << L{"--export", "o", "--follow", "a.trace", "b.trace"} << L{} << L{}
+                                    << "--follow starts the viewer: it cannot be given with --export.";
+}
+
+// --follow opens files for the viewer to follow; the commands end at once
+// and cannot follow anything.
+void TestCommandLine::follow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, follow);
+    QFETCH(QStringList, traces);
+    QFETCH(QString, error);
+
+    arguments.prepend(QStringLiteral("/opt/bin/Tessary"));
+    const CommandLine::Result result = sampleCommandLine().parse(arguments);
+    QCOMPARE(result.error, error);
+    QCOMPARE(int(result.outcome), int(error.isEmpty() ? CommandLine::Outcome::Run : CommandLine::Outcome::Error));
+    if (error.isEmpty()) {
+        QCOMPARE(result.invocation.follow, follow);
+        QCOMPARE(result.invocation.traces, traces);
+    }
+}
+
 void TestCommandLine::helpNamesEveryCommandAndOption()
 {
     const QString help = tessaryCommandLine().helpText();
-    for (const char *expected : {"Usage: Tessary [--] [TRACE...]\n",
+    for (const char *expected : {"Usage: Tessary [--follow FILE]... [--] [TRACE...]\n", "\n  --follow FILE ",
                                  "       Tessary --export OUT [--] TRACE...\n",
                                  "       Tessary --snapshot OUT.png [--log] [--internal-header] [--size WxH] [--] "
                                  "TRACE...\n",

@@ -41,6 +41,9 @@ private slots:
     void spanRect();
     void arrowHead();
     void contentWidth();
+    void lossRect_data();
+    void lossRect();
+    void showsEnd();
 };
 
 void TestChartAxis::eventIndexAt_data()
@@ -158,6 +161,53 @@ void TestChartAxis::contentWidth()
     QCOMPARE(ChartAxis::contentWidth(1000, 0.5f, 200), 703);
     QCOMPARE(ChartAxis::contentWidth(1000, 0.5f, 0), 503);
     QCOMPARE(ChartAxis::contentWidth(2000000000, 100.0f, 200), INT_MAX);
+}
+
+void TestChartAxis::lossRect_data()
+{
+    QTest::addColumn<quint32>("lostFor");
+    QTest::addColumn<qint32>("offset");
+    QTest::addColumn<int>("scroll");
+    QTest::addColumn<bool>("logMode");
+    QTest::addColumn<QRect>("expected");
+
+    // Events at 0, 10, 10, 10, 30 and the loss at 50 (log 5.0); scale 2;
+    // rows 100 to 190: the mark leaves the node's own row (18 pixels) free.
+    QTest::newRow("linear") << 15u << 0 << 0 << false << QRect(70, 118, 30, 72);
+    QTest::newRow("offset and scroll move it whole") << 15u << 5 << 20 << false << QRect(60, 118, 30, 72);
+    QTest::newRow("never before the first event") << 500u << 0 << 0 << false << QRect(0, 118, 100, 72);
+    QTest::newRow("a loss of no time still shows") << 0u << 0 << 0 << false
+                                                   << QRect(100 - ChartAxis::MinLossWidth, 118, ChartAxis::MinLossWidth, 72);
+    // Log axis: from the first event at or after the first lost one (the
+    // one at 30, log 3.5).
+    QTest::newRow("log, from the next event") << 25u << 0 << 0 << true << QRect(7, 118, 3, 72);
+    QTest::newRow("log, lost since the shared start") << 40u << 0 << 0 << true << QRect(2, 118, 8, 72);
+}
+
+// The loss mark spans the node's rows from the first lost event's time to
+// the loss event.
+void TestChartAxis::lossRect()
+{
+    QFETCH(quint32, lostFor);
+    QFETCH(qint32, offset);
+    QFETCH(int, scroll);
+    QFETCH(bool, logMode);
+    QFETCH(QRect, expected);
+
+    std::vector<NodeEvent> events = sharedStarts();
+    NodeEvent loss = makeEvent(50, 0, 5.0f);
+    loss.type = 7;
+    loss.argument2 = qint32(lostFor);
+    events.push_back(loss);
+    QCOMPARE(ChartAxis::lossRect(events, 5, offset, 2.0, scroll, logMode, QRect(0, 100, 400, 90)), expected);
+}
+
+void TestChartAxis::showsEnd()
+{
+    QVERIFY(ChartAxis::showsEnd(1000, 1000));
+    QVERIFY(ChartAxis::showsEnd(1000 - ChartAxis::EndSlack, 1000));
+    QVERIFY(!ChartAxis::showsEnd(1000 - ChartAxis::EndSlack - 1, 1000));
+    QVERIFY(ChartAxis::showsEnd(0, 0));
 }
 
 QTEST_MAIN(TestChartAxis)

@@ -42,7 +42,8 @@ QByteArray readAll(const QString &path)
 }
 
 // Every 97th position from the start, then the last bytes, where the end of
-// the root element decides between a refused and a complete file.
+// the root element decides between a recording that ended early and a
+// complete file.
 QList<qsizetype> cutPositions(qsizetype size)
 {
     QList<qsizetype> cuts;
@@ -60,6 +61,19 @@ QByteArray eventTypeAt(const QByteArray &content, qsizetype position)
     static const QRegularExpression event(QStringLiteral("^\\s*<event type=\"(-?\\d+)\""));
     const qsizetype start = content.lastIndexOf('\n', position - 1) + 1;
     return event.match(QString::fromLatin1(content.mid(start, 40))).captured(1).toLatin1();
+}
+
+// The <event> elements complete in a file cut short, or -1 when the cut
+// falls before the end of the <trace> tag: then nothing was recorded yet.
+qint64 completeEvents(const QByteArray &truncated)
+{
+    const qsizetype trace = truncated.indexOf("<trace ");
+    if (trace < 0 || truncated.indexOf('>', trace) < 0)
+        return -1;
+    qint64 events = 0;
+    for (qsizetype at = truncated.indexOf("<event"); at >= 0; at = truncated.indexOf("<event", at + 1))
+        events += truncated.indexOf("/>", at) >= 0 ? 1 : 0;
+    return events;
 }
 
 struct NodeSummary
@@ -210,6 +224,7 @@ void TestTruncatedTrace::openCut(const QString &fileName, const QByteArray &cont
 
     const QString path = TraceFiles::write(dir, fileName, truncated);
     Node *node = m_workspace->openNode(path, Workspace::FROM_TRACER);
+    const qint64 recorded = completeEvents(truncated);
 
     if (complete) {
         QVERIFY2(node, qPrintable(m_messages.join(QLatin1Char('\n'))));
@@ -218,6 +233,15 @@ void TestTruncatedTrace::openCut(const QString &fileName, const QByteArray &cont
         project = m_workspace->projects().value(directory).data();
         QVERIFY(project);
         QCOMPARE(project->nodes().value(fileName).data(), node);
+        QCOMPARE(m_workspace->told.constLast(), node);
+    } else if (recorded >= 0) {
+        // Cut after the recording began: what was recorded opens, and the
+        // message list says the recording ended early.
+        QVERIFY2(node, qPrintable(m_messages.join(QLatin1Char('\n'))));
+        QCOMPARE(m_messages, QStringList{TraceReader::endedEarly(fileName, recorded)});
+        QVERIFY(node->endedEarly());
+        QCOMPARE(node->eventsInFile(), recorded);
+        QVERIFY(node->events().size() >= std::size_t(recorded));
         QCOMPARE(m_workspace->told.constLast(), node);
     } else {
         QVERIFY(!node);

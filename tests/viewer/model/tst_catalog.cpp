@@ -72,25 +72,29 @@ void TestCatalog::serviceIdIsTruncatedTo16Bits()
 void TestCatalog::sysEventCatalog()
 {
     Catalog catalog;
-    QCOMPARE(catalog.sysEventCount(), 14);
+    QCOMPARE(catalog.sysEventCount(), 15);
     const SysEventInfo &info = catalog.sysEventInfo(-6);
     QVERIFY(info.known);
     QCOMPARE(info.name, QStringLiteral("SYNC_PACKET_RECEIVING_NOTIFICATION"));
     QCOMPARE(info.iconPath, QStringLiteral(":/sysevents/resources/sync_receive_packet_notify.png"));
-    for (qint32 type : {0, 1, -1, 2, -2, 3, 4, -4, 5, -5, 6, -6, 16, 255})
+    const SysEventInfo &loss = catalog.sysEventInfo(7);
+    QVERIFY(loss.known);
+    QCOMPARE(loss.name, QStringLiteral("L1_TRACE_EVENTS_LOST"));
+    QCOMPARE(loss.iconPath, QStringLiteral(":/sysevents/resources/sys_trace_events_lost.png"));
+    for (qint32 type : {0, 1, -1, 2, -2, 3, 4, -4, 5, -5, 6, -6, 7, 16, 255})
         QVERIFY2(!catalog.sysEventInfo(type).icon.isNull(), qPrintable(catalog.sysEventInfo(type).iconPath));
 }
 
 void TestCatalog::unknownSysEventInsertsDefault()
 {
     Catalog catalog;
-    const SysEventInfo &info = catalog.sysEventInfo(7);
+    const SysEventInfo &info = catalog.sysEventInfo(8);
     QVERIFY(!info.known);
     QVERIFY(info.name.isEmpty());
     QVERIFY(info.icon.isNull());
-    QCOMPARE(catalog.sysEventCount(), 15);
-    catalog.sysEventInfo(7);
-    QCOMPARE(catalog.sysEventCount(), 15);
+    QCOMPARE(catalog.sysEventCount(), 16);
+    catalog.sysEventInfo(8);
+    QCOMPARE(catalog.sysEventCount(), 16);
 }
 
 QTEST_MAIN(TestCatalog)

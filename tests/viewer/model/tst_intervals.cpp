@@ -186,7 +186,7 @@ void TestIntervals::timestamps()
 void TestIntervals::decoding()
 {
     const auto t = load(eventLine(0, 1, 1, 0x102) + eventLine(-1, 2, 0x208, 0x203) + eventLine(16, 3, 0x2002a, 0xdeadbeef)
-                        + eventLine(7, 4, 0x1ff, 0x12345) + eventLine(-6, 5, 0x205, 0x10009));
+                        + eventLine(8, 4, 0x1ff, 0x12345) + eventLine(-6, 5, 0x205, 0x10009));
     // The packet gets a switch to the kernel task before it: index 5.
     const NodeEvent &sw = t->at(0), &done = t->at(1), &marker = t->at(2), &unknown = t->at(3), &packet = t->at(5);
 

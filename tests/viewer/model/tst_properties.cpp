@@ -30,7 +30,7 @@ const QByteArray station2Events = eventLine(0, 100, 1, 0x102)          // 0 swit
                                   + eventLine(0, 130, 1, 0x100)        // 3 switch to the kernel task
                                   + eventLine(6, 140, 0x205, 0x10009)  // 4 packet from task 5 of node 2
                                   + eventLine(16, 150, 0x2002a, 7)     // 5 user marker 42 by task 2
-                                  + eventLine(7, 160, 0x1ff, 5)        // 6 type without catalog entry
+                                  + eventLine(8, 160, 0x1ff, 5)        // 6 type without catalog entry
                                   + eventLine(-1, 170, 0x208, 0x103);  // 7 completion
 
 // label=value per row; a blank row reads "=".
@@ -61,6 +61,7 @@ private slots:
     void eventRange_data();
     void eventRange();
     void categoriesWithoutList();
+    void losses();
 
 private:
     Node *open(const QString &name, const QByteArray &content);
@@ -100,9 +101,10 @@ void TestProperties::itemLists()
     m_rows = m_station2->properties(TracerItem::NODE, 0, 0);
     QCOMPARE(rows(m_rows), (QStringList{"Category=NODE", "Trace File=Fennic_Node1.trace", "Source=FROM_RECEIVER",
                                           "Name=Station2", "ID=1", "Tasks=3", "Hubs=1", "Events=8",
-                                          "SyncMarkes=1 [9 - 9]"}));
+                                          "SyncMarkes=1 [9 - 9]", "Events Lost=0"}));
+    QVERIFY(!m_rows->last().background.isValid());
     m_rows = station3->properties(TracerItem::NODE, 0, 0);
-    QCOMPARE(rows(m_rows).last(), QStringLiteral("SyncMarkes=0 [0 - 0]"));
+    QCOMPARE(rows(m_rows).mid(8), (QStringList{"SyncMarkes=0 [0 - 0]", "Events Lost=0"}));
 
     m_rows = m_station2->properties(TracerItem::TASKS, 0, 0);
     QCOMPARE(rows(m_rows), (QStringList{"Category=TASKS", "Tasks=3"}));
@@ -226,6 +228,39 @@ void TestProperties::categoriesWithoutList()
     // An event outside the node has a list, an empty one.
     const std::optional<PropertyList> outside = m_station2->tasks().value(2)->properties(TracerItem::TASK_EVENT, 99, 99);
     QVERIFY(outside && outside->isEmpty());
+}
+
+// Loss events: the node adds up what they report, each tells its count and
+// how long before it the losses began, and none ends a task's interval.
+void TestProperties::losses()
+{
+    const QByteArray events = eventLine(0, 100, 1, 0x102)      // 0 switch to Worker
+                              + eventLine(7, 150, 25, 120)     // 1 25 lost since 120 µs
+                              + eventLine(7, 180, 0xFFFFFFFF, 180) // 2 4294967295 lost, at once
+                              + eventLine(0, 200, 1, 0x100)    // 3 switch to the kernel task
+                              + eventLine(7, 210, 1, 211);     // 4 first loss after it: a wrap ago
+    const QByteArray entities = "<node id=\"3\" name=\"Station4\">\n<tasks><task id=\"2\" name=\"Worker\"/></tasks>\n";
+    Node *node = open(QStringLiteral("Fennic_Node3.trace"), TraceFiles::document(events, entities));
+    QVERIFY(node);
+
+    m_rows = node->properties(TracerItem::NODE, 0, 0);
+    QCOMPARE(rows(m_rows).last(), QStringLiteral("Events Lost=4294967321"));
+    QCOMPARE(m_rows->last().background, QColor(0xFF5555));
+
+    m_rows = node->tasks().value(2)->properties(TracerItem::TASK_EVENT, 1, 1);
+    QCOMPARE(rows(m_rows), (QStringList{"Category=EVENTS_LOST", "Timestamp=150 usec", "Duration=0 usec",
+                                         "Type=L1_TRACE_EVENTS_LOST", "Events Lost=25", "Lost Since=30 usec before",
+                                         "Current Task=[2] Worker"}));
+    QVERIFY(QFile::exists(m_rows->at(0).iconPath));
+    m_rows = node->tasks().value(2)->properties(TracerItem::TASK_EVENT, 2, 2);
+    QCOMPARE(rows(m_rows).mid(4, 2), (QStringList{"Events Lost=4294967295", "Lost Since=0 usec before"}));
+
+    // 2^32 - 1 µs back, cut where the argument ends.
+    m_rows = node->tasks().value(0)->properties(TracerItem::TASK_EVENT, 4, 4);
+    QCOMPARE(rows(m_rows).at(5), QStringLiteral("Lost Since=2147483647 usec before"));
+
+    QCOMPARE(node->events().at(0).duration, 100u);
+    QCOMPARE(node->tasks().value(2)->total(), 100u);
 }
 
 QTEST_MAIN(TestProperties)

@@ -70,6 +70,8 @@ private slots:
     void elementsArriveAsTheyComplete();
     void failuresAtFinish_data();
     void failuresAtFinish();
+    void endedEarly_data();
+    void endedEarly();
 };
 
 void TestTraceReader::piecesReadAsTheWhole_data()
@@ -155,6 +157,49 @@ void TestTraceReader::failuresAtFinish()
     } catch (const QString &thrown) {
         QCOMPARE(thrown, message);
     }
+}
+
+void TestTraceReader::endedEarly_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<qint64>("events");
+
+    const QByteArray whole = TraceFiles::document(events);
+    const qsizetype closing = whole.indexOf("    </trace>");
+    const qsizetype lastEvent = whole.lastIndexOf("<event");
+    QTest::newRow("no closing lines") << whole.left(closing) << qint64(3);
+    QTest::newRow("no line break after the last event") << whole.left(closing - 1) << qint64(3);
+    QTest::newRow("cut inside an event line") << whole.left(lastEvent + 20) << qint64(2);
+    QTest::newRow("cut just after an event's name") << whole.left(lastEvent + 6) << qint64(2);
+    QTest::newRow("trace closed, node not") << whole.left(whole.indexOf("</node>")) << qint64(3);
+    QTest::newRow("no event yet") << whole.left(whole.indexOf("<event")) << qint64(0);
+}
+
+// A recording whose writer stopped before the closing lines reads up to its
+// last complete event; finish() tells it apart from a whole file.
+void TestTraceReader::endedEarly()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(qint64, events);
+
+    Recorder recorder;
+    TraceReader reader(QStringLiteral("t.trace"), recorder);
+    reader.feed(document.constData(), std::size_t(document.size()));
+    QVERIFY(!reader.documentClosed());
+    QVERIFY(!reader.finish());
+    QCOMPARE(reader.eventsRead(), events);
+    QCOMPARE(recorder.lines.filter(QStringLiteral("event ")).size(), events);
+    QCOMPARE(TraceReader::endedEarly(QStringLiteral("t.trace"), events),
+             QStringLiteral("Tracefile 't.trace': the recording ended early, after %1 events; the file has no closing "
+                            "lines.")
+                 .arg(events));
+
+    Recorder complete;
+    TraceReader wholeReader(QStringLiteral("t.trace"), complete);
+    const QByteArray whole = TraceFiles::document(::events);
+    wholeReader.feed(whole.constData(), std::size_t(whole.size()));
+    QVERIFY(wholeReader.documentClosed());
+    QVERIFY(wholeReader.finish());
 }
 
 QTEST_MAIN(TestTraceReader)

@@ -6,18 +6,23 @@
 #include "project.h"
 #include "smartmenu.h"
 #include "tracefiles.h"
+#include "tracefollower.h"
 #include "tracer.h"
 #include "tracerwindow.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -42,6 +47,7 @@ private slots:
     void groupsAndPropertiesFollowCurrentItem();
     void panelsHideTheLeftColumn();
     void headerWithoutViews();
+    void followingShowsItsStateAndStops();
     void legendShowsItsTextsWhole();
     void windowStaysOnTheScreenWhenGroupsAppear();
 
@@ -162,6 +168,7 @@ void TestTracerWindow::actions_data()
                             << QString::fromLatin1(toolTip ? toolTip : text) << shortcut << checkState << hasMenu;
     };
     row("action_OpenNode", "Open Node Tracefile", "Open Node Tracefile (Ctrl+N)", QKeySequence(QStringLiteral("Ctrl+N")), -1, false);
+    row("action_Follow", "Follow Tracefile...", "Follow a tracefile that its node is still recording", none, -1, false);
     row("action_RecentNodes", "Recent Node Tracefiles", nullptr, none, -1, true);
     row("action_RecentProjects", "Recent Projects", nullptr, none, -1, true);
     row("action_ToggleItemTree", "Toggle Node Tree", "Toggle Node Tree (F5)", QKeySequence(Qt::Key_F5), 1, false);
@@ -244,7 +251,7 @@ void TestTracerWindow::menusListTheirActions_data()
     QTest::addColumn<QStringList>("listed");  // object names without "action_"
 
     QTest::newRow("File") << "group 0"
-                          << QStringList{"OpenNode", "-", "RecentNodes", "RecentProjects", "-", "Export"};
+                          << QStringList{"OpenNode", "Follow", "-", "RecentNodes", "RecentProjects", "-", "Export"};
     QTest::newRow("Tracer") << "group 1"
                             << QStringList{"ToggleItemTree", "TogglePropBrowser", "ToggleTaskStats", "-", "MenuMode",
                                            "-", "Settings"};
@@ -331,7 +338,7 @@ void TestTracerWindow::groupsAndPropertiesFollowCurrentItem_data()
     QTest::addColumn<int>("propertyRows");
 
     QTest::newRow("project") << "project" << true << false << 3;
-    QTest::newRow("node") << "node" << true << true << 9;
+    QTest::newRow("node") << "node" << true << true << 10;
     QTest::newRow("tasks entry") << "tasks" << true << true << 2;
     QTest::newRow("task") << "task" << true << true << 4;
     QTest::newRow("top item") << "root" << false << false << 0;
@@ -427,6 +434,50 @@ void TestTracerWindow::headerWithoutViews()
     QVERIFY(shell.tracer->externalHeader());
     QCOMPARE(header->text(), QStringLiteral("External Header"));
     QCOMPARE(header->toolTip(), QStringLiteral("External Header (F10)"));
+}
+
+// A followed file is viewed at once; the status line counts its events as
+// they come, and once the recording is complete following stops with the
+// message, which the status line keeps.
+void TestTracerWindow::followingShowsItsStateAndStops()
+{
+    ShellFixture shell;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray content = nodeDocument(1);
+    const qsizetype secondEvent = content.indexOf('\n', content.indexOf("<event")) + 1;
+    const qsizetype closing = content.indexOf("    </trace>");
+    const QString path = TraceFiles::write(dir, QStringLiteral("Fennic_Node1.trace"), content.left(secondEvent));
+    const auto append = [&path](const QByteArray &bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        QCOMPARE(file.write(bytes), bytes.size());
+    };
+
+    shell.window->followAndView(path, Tracer::FROM_TRACER);
+    QVERIFY(shell.messages.isEmpty());
+    QCOMPARE(shell.window->nodeViews().size(), 1);
+    NodeViewWindow *view = shell.window->nodeViews().constFirst();
+    Node *node = view->currentNode();
+    QVERIFY(node && node->isFollowing());
+    QCOMPARE(shell.window->followStatus(), QStringLiteral("Following Fennic_Node1.trace: 1 events, 0 bytes behind"));
+    const auto *status = shell.window->findChild<QLabel *>(QStringLiteral("followStatus"));
+    QVERIFY(status);
+    QCOMPARE(status->text(), shell.window->followStatus());
+
+    auto *follower = node->findChild<TraceFollower *>();
+    QVERIFY(follower);
+    append(content.mid(secondEvent, closing - secondEvent));
+    follower->poll();
+    QCOMPARE(status->text(), QStringLiteral("Following Fennic_Node1.trace: 3 events, 0 bytes behind"));
+    QCOMPARE(view->eventList()->model()->rowCount(), 3);
+
+    append(content.mid(closing));
+    follower->poll();
+    QVERIFY(!node->isFollowing());
+    QCOMPARE(shell.messages, QStringList{TraceFollower::completeMessage(QStringLiteral("Fennic_Node1.trace"))});
+    QVERIFY(shell.window->followStatus().isEmpty());
+    QCOMPARE(status->text(), shell.messages.constFirst());
 }
 
 QTEST_MAIN(TestTracerWindow)

@@ -6,8 +6,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QBrush>
+#include <QFile>
 #include <QFontMetrics>
 #include <QPixmap>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +49,9 @@ private slots:
     void icons();
     void backgrounds();
     void filteredRows();
+    void lossRow();
+    void followedNodeInsertsRows_data();
+    void followedNodeInsertsRows();
     void columnsFitTheirLargestNumbers_data();
     void columnsFitTheirLargestNumbers();
 
@@ -183,6 +188,76 @@ void TestEventListModel::filteredRows()
     model.setFilter({});
     QCOMPARE(model.rowCount(), 5);
     QCOMPARE(model.index(4, 0).data().toString(), QStringLiteral("5"));
+}
+
+// A loss shows its count and the length of the lost interval, with the
+// type's icon and no service.
+void TestEventListModel::lossRow()
+{
+    using TraceFiles::eventLine;
+    Node *node = m_workspace->openNode(
+        TraceFiles::write(m_dir, QStringLiteral("loss/n.trace"),
+                          TraceFiles::document(eventLine(0, 100, 1, 0x102) + eventLine(7, 250, 1500, 130))),
+        Workspace::FROM_TRACER);
+    QVERIFY(node);
+    EventListModel model(node);
+    const QStringList cells{"2", "250", "", "1500", "120", "150"};
+    for (int column = 0; column < 6; ++column)
+        QCOMPARE(model.index(1, column).data().toString(), cells.at(column));
+    QCOMPARE(model.index(1, 2).data(Qt::ToolTipRole).toString(), QStringLiteral("L1_TRACE_EVENTS_LOST"));
+    QVERIFY(model.index(1, 2).data(Qt::DecorationRole).isValid());
+    QVERIFY(!model.index(1, 3).data(Qt::DecorationRole).isValid());
+    QCOMPARE(model.index(1, 3).data(Qt::ToolTipRole).toString(), QStringLiteral("Events lost"));
+}
+
+void TestEventListModel::followedNodeInsertsRows_data()
+{
+    QTest::addColumn<QList<int>>("hiddenTasks");
+    QTest::addColumn<int>("rowsBefore");
+    QTest::addColumn<int>("rowsAfter");
+
+    QTest::newRow("every event") << QList<int>{} << 2 << 5;
+    // Task 3 set the marker and runs after the switch.
+    QTest::newRow("filtered") << QList<int>{3} << 2 << 3;
+}
+
+// Events a followed node gains come as inserted rows at the end, through
+// the list's filter; rows already there stay as they were.
+void TestEventListModel::followedNodeInsertsRows()
+{
+    QFETCH(QList<int>, hiddenTasks);
+    QFETCH(int, rowsBefore);
+    QFETCH(int, rowsAfter);
+
+    const QByteArray content = eventKinds();
+    const qsizetype third = content.indexOf("<event", content.indexOf("<event", content.indexOf("<event") + 1) + 1);
+    const QString path = TraceFiles::write(m_dir, QStringLiteral("followed/n.trace"), content.left(third));
+    Node *node = m_workspace->openNode(path, Workspace::FROM_TRACER, Node::Reading::Following);
+    QVERIFY(node);
+    EventListModel model(node);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    EventFilter filter;
+    for (int task : hiddenTasks)
+        filter.hiddenTasks.insert(task);
+    model.setFilter(filter);
+    QCOMPARE(model.rowCount(), rowsBefore);
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(content.mid(third));
+    file.close();
+    node->readAppended(content.size());
+
+    QCOMPARE(model.rowCount(), rowsAfter);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), rowsBefore);
+    QCOMPARE(inserted.at(0).at(2).toInt(), rowsAfter - 1);
+    QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("1"));
+    QCOMPARE(model.index(rowsAfter - 1, 0).data().toString(), hiddenTasks.isEmpty() ? QStringLiteral("5")
+                                                                                      : QStringLiteral("4"));
 }
 
 void TestEventListModel::columnsFitTheirLargestNumbers_data()

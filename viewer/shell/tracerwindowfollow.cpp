@@ -1,0 +1,79 @@
+// Following trace files that their nodes are still recording: opening them
+// for it, the status line that tells how far the reading is behind, and
+// the message when following stops.
+#include "tracerwindow.h"
+
+#include "node.h"
+#include "tracefollower.h"
+#include "tracer.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+
+void TracerWindow::on_action_Follow_triggered()
+{
+    const QStringList &recent = m_recentNodes.entries();
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Follow Tracefile"),
+        recent.isEmpty() ? QCoreApplication::applicationDirPath() : QFileInfo(recent.first()).absolutePath(),
+        QStringLiteral("Tracefiles (*.trace *.trace2)"));
+    if (!path.isEmpty())
+        followAndView(path, Tracer::FROM_TRACER);
+}
+
+void TracerWindow::followAndView(const QString &path, int source)
+{
+    Node *node = m_tracer.openNode(path, source, Node::Reading::Following);
+    if (!node)
+        return;
+    auto *follower = new TraceFollower(node);
+    m_followers.append(follower);
+    connect(follower, &TraceFollower::progressed, this, &TracerWindow::updateFollowStatus);
+    connect(follower, &TraceFollower::stopped, this,
+            [this, follower](const QString &message) { followStopped(follower, message); });
+    connect(follower, &QObject::destroyed, this, &TracerWindow::updateFollowStatus, Qt::QueuedConnection);
+    if (!m_followStatus) {
+        m_followStatus = new QLabel(this);
+        m_followStatus->setObjectName(QStringLiteral("followStatus"));
+        statusBar()->addWidget(m_followStatus, 1);
+    }
+    addToRecentLists(path);
+    showNodeInTree(node);
+    viewNode(node, false);
+    updateFollowStatus();
+    // What was written while the file was opened is read at once.
+    follower->poll();
+}
+
+QString TracerWindow::followStatus() const
+{
+    QStringList parts;
+    for (const QPointer<TraceFollower> &follower : m_followers) {
+        if (!follower || !follower->isFollowing())
+            continue;
+        const Node *node = follower->node();
+        parts.append(QStringLiteral("Following %1: %2 events, %3 bytes behind")
+                         .arg(node->fileName(), QString::number(node->events().size()),
+                              QString::number(follower->bytesBehind())));
+    }
+    return parts.join(QLatin1String("; "));
+}
+
+void TracerWindow::updateFollowStatus()
+{
+    m_followers.removeAll(nullptr);
+    if (m_followStatus)
+        m_followStatus->setText(followStatus());
+}
+
+void TracerWindow::followStopped(TraceFollower *follower, const QString &message)
+{
+    m_followers.removeAll(follower);
+    updateFollowStatus();
+    if (m_followStatus && m_followStatus->text().isEmpty())
+        m_followStatus->setText(message);
+    m_tracer.messageSink()(message);
+}
