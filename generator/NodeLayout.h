@@ -51,6 +51,10 @@ inline constexpr int NO_RX_POOL_INDEX = 0xFF;
 inline constexpr int64_t MAX_SEMAPHORE_COUNT = UINT16_MAX;
 inline constexpr int64_t MAX_POOL_SIZE = UINT16_MAX;
 inline constexpr int64_t MAX_TCP_PORT = UINT16_MAX;
+/* The trace stream listener's lowest default port, in the range link ports
+ * of the examples use, and its address in a system without links. */
+inline constexpr int DEFAULT_STREAM_PORT = 47100;
+inline constexpr const char *DEFAULT_STREAM_ADDRESS = "127.0.0.1";
 /* A trace ring of more elements than this is taken for a slip. */
 inline constexpr int64_t MAX_TRACE_ELEMENTS = int64_t{1} << 20;
 

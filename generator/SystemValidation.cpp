@@ -181,6 +181,10 @@ class Validator {
       const NodeSpec *first = knownNode(link.first, "link");
       const NodeSpec *second = knownNode(link.second, "link");
       checkRange(link.port, 1, MAX_TCP_PORT, "TCP port");
+      if (link.port.value == MAX_TCP_PORT) {
+        report(link.port.at, "port " + std::to_string(MAX_TCP_PORT) +
+                                 " leaves no port above the links' for the trace stream listener");
+      }
       if (link.address.value.empty()) {
         report(link.address.at, "a link's address must not be empty");
       }

@@ -29,12 +29,11 @@ enum Shs_Command : uint32_t {
   ThsOpenSession_Reply = 18,
   ThsCloseSession_Command = 19,
   ThsTraceData_Command = 20,
-  /* Streaming: the open travels as a host message like the others; the
-   * batches, the attach and the close (ThsCloseSession_Command) travel on the
-   * stream's TCP connection that the open's reply names. */
-  ThsOpenStream_Command = 21,
-  ThsOpenStream_Reply = 22,
-  ThsStreamAttach_Command = 23,
+  /* Streaming: no host message; the open, its reply, the batches and the
+   * close (ThsCloseSession_Command) travel on the stream's own TCP
+   * connection to the server's stream listener. */
+  ThsStreamOpen_Command = 21,
+  ThsStreamOpen_Reply = 22,
   ThsTraceBatch_Command = 24
 };
 
@@ -57,18 +56,14 @@ enum Shs_Command : uint32_t {
 /* The only float format code clients send. */
 #define SHS_FLOAT_FORMAT_CODE 1u
 
-/* Stream messages. Open (to P, 16 bytes): command, node, high and low
- * counter frequency in Hz. Reply (to P + 1, 17 bytes when accepted, 5 when
- * refused): command, status byte, session, TCP port, IPv4 address of the
- * stream's listener. On the connection: attach (8 bytes: command, session),
- * then batches (command, session, batch sequence number, running number of
+/* Stream messages, all on the stream's connection. Open (16 bytes):
+ * command, node, high and low counter frequency in Hz. Reply (8 bytes):
+ * command, session, or THS_STREAM_REFUSED. Then batches (command, session, batch sequence number, running number of
  * the first entry, entry count, then the entries' four words each) and at
  * the end a close (8 bytes: command 19, session). */
 #define THS_STREAM_OPEN_SIZE 16u
-#define THS_STREAM_REPLY_ACCEPTED_SIZE 17u
-#define THS_STREAM_REPLY_OFFSET_SESSION 5u
-#define THS_STREAM_REPLY_OFFSET_PORT 9u
-#define THS_STREAM_REPLY_OFFSET_ADDRESS 13u
+/* The session a refusal names: sessions count from 1. */
+#define THS_STREAM_REFUSED 0u
 #define THS_STREAM_SHORT_FRAME_SIZE 8u
 #define THS_BATCH_HEADER_SIZE 20u
 #define THS_BATCH_OFFSET_SEQUENCE 8u

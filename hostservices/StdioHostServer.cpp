@@ -451,7 +451,6 @@ void Shs_handleMessage(Shs_Server *server, L1_Packet *packet) {
       break;
     case ThsCloseSession_Command: Ths_CloseSession(&server->ClientSessions, packet); break;
     case ThsTraceData_Command: Ths_TraceData(&server->ClientSessions, packet, server->ConsoleOut); break;
-    case ThsOpenStream_Command: Ths_OpenStream(&server->Streams, server->ServerOutputPort, packet); break;
     default: break;
   }
 }

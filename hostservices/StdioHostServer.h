@@ -58,6 +58,12 @@ void Shs_serveForever(Shs_Server *server, L1_Packet *packet);
 void Shs_shutdownServer(Shs_Server *server);
 
 /* The server task's entry point; arguments carry P as an integer. Never returns. */
+/* The host node program's main, before L1_runFennic: the server task opens
+ * its stream listener at start when systemStreams (a node of the system
+ * streams) or FENNIC_TRACE_STREAM is "1", at Ths_streamServerEndpoint
+ * (defaultServer); otherwise it takes no streams and opens no port. */
+void Shs_configureStreamListener(L1_BOOL systemStreams, const char *defaultServer);
+
 void StdioHostServerEntryPoint(L1_TaskArguments arguments);
 
 #endif

@@ -25,57 +25,71 @@
 static const uint32_t OFFSET_NODE = 4;
 static const uint32_t OFFSET_HIGH_HZ = 8;
 static const uint32_t OFFSET_LOW_HZ = 12;
-static const uint32_t OFFSET_STATUS = 4;
-/* Offset of the session in the attach and close messages. */
+/* Offset of the session in the reply and the close. */
 static const uint32_t OFFSET_FRAME_SESSION = 4;
 /* Winsock version asked for: 2.2. */
 static const WORD STREAM_WINSOCK_VERSION = 0x0202;
+/* How often the sender looks whether the node runs yet before it reads the
+ * ring, in milliseconds. */
+static const DWORD NODE_START_POLL_MS = 1;
 
-/* The one stream of this node: set up by a task, then owned by the sender
+/* The one stream of this node: set up by main, then owned by the sender
  * thread until it ends. */
-static L1_HubID configuredServer;
-static L1_BOOL configured;
 static SOCKET connection = INVALID_SOCKET;
 static uint32_t sessionID;
 static uint32_t nextSequence;
 static uint32_t nextEntry;
 static std::atomic<bool> running{false};
+static std::atomic<bool> opened{false};
 static std::atomic<bool> endRequested{false};
 static std::atomic<bool> failed{false};
 static HANDLE ended;
+static ThsStreamEndpoint serverEndpoint;
 
 L1_BOOL Ths_streamWanted(L1_BOOL streamByDescription) {
   const char *text = getenv(THS_TRACE_STREAM_VARIABLE);
   return (streamByDescription || (text != nullptr && strcmp(text, "1") == 0)) ? L1_TRUE : L1_FALSE;
 }
 
-void Ths_configureTraceStream(L1_HubID serverPort, L1_BOOL streamByDescription) {
-  configured = Ths_streamWanted(streamByDescription);
-  configuredServer = serverPort;
-  L1_Trace_streamFromStart(configured);
+L1_BOOL Ths_parseStreamEndpoint(const char *text, ThsStreamEndpoint *endpoint) {
+  char host[THS_MAX_ENDPOINT_LENGTH];
+  const char *colon = text != nullptr ? strrchr(text, ':') : nullptr;
+  if (colon == nullptr || colon == text || static_cast<size_t>(colon - text) >= sizeof host) {
+    return L1_FALSE;
+  }
+  memcpy(host, text, static_cast<size_t>(colon - text));
+  host[colon - text] = '\0';
+  char *end = nullptr;
+  const unsigned long port = strtoul(colon + 1, &end, 10);
+  const uint32_t address = inet_addr(host);
+  if (colon[1] == '\0' || *end != '\0' || port == 0 || port > THS_MAX_TCP_PORT || address == INADDR_NONE) {
+    return L1_FALSE;
+  }
+  endpoint->Address = ntohl(address);
+  endpoint->Port = static_cast<uint16_t>(port);
+  return L1_TRUE;
 }
 
-L1_Status Ths_OpenStream_W(L1_HubID ThsPort, ThsStreamEndpoint *endpoint) {
-  L1_Packet *packet = Shs_requestPacket();
-  packet->DataSize = 0;
-  if (endpoint == nullptr || Shs_lockServer(ThsPort, packet) != RC_OK) {
-    return RC_FAIL;
+L1_BOOL Ths_streamServerEndpoint(const char *defaultServer, ThsStreamEndpoint *endpoint) {
+  const char *text = getenv(THS_TRACE_STREAM_SERVER_VARIABLE);
+  const char *chosen = (text != nullptr && *text != '\0') ? text : defaultServer;
+  if (Ths_parseStreamEndpoint(chosen, endpoint)) {
+    return L1_TRUE;
   }
-  Shs_startMessage(packet, ThsOpenStream_Command, THS_STREAM_OPEN_SIZE);
-  L1_Packet_setUINT32(packet, OFFSET_NODE, L1_NODE_OF(L1_kernelTask()->TaskID));
-  L1_Packet_setUINT32(packet, OFFSET_HIGH_HZ, L1_Trace_getHighCounterFrequency());
-  L1_Packet_setUINT32(packet, OFFSET_LOW_HZ, L1_Trace_getLowCounterFrequency());
-  const bool answered = Shs_sendToServer(ThsPort, packet) == RC_OK && Shs_receiveAnswer(ThsPort, packet) == RC_OK;
-  const bool accepted = answered && Shs_readWord(packet, 0) == ThsOpenStream_Reply &&
-                        packet->Data[OFFSET_STATUS] == THS_STATUS_ACCEPTED &&
-                        packet->DataSize >= THS_STREAM_REPLY_ACCEPTED_SIZE;
-  if (accepted) {
-    endpoint->SessionID = Shs_readWord(packet, THS_STREAM_REPLY_OFFSET_SESSION);
-    endpoint->Port = static_cast<uint16_t>(Shs_readWord(packet, THS_STREAM_REPLY_OFFSET_PORT));
-    endpoint->Address = Shs_readWord(packet, THS_STREAM_REPLY_OFFSET_ADDRESS);
+  fprintf(stderr, "%s: '%s' is no IPV4-ADDRESS:PORT\n", THS_TRACE_STREAM_SERVER_VARIABLE, chosen);
+  return L1_FALSE;
+}
+
+void Ths_configureTraceStream(L1_BOOL streamByDescription, const char *defaultServer) {
+  if (!Ths_streamWanted(streamByDescription)) {
+    return;
   }
-  Shs_unlockServer(ThsPort, packet);
-  return accepted ? RC_OK : RC_FAIL;
+  ThsStreamEndpoint endpoint;
+  L1_Trace_streamFromStart(L1_TRUE);
+  if (!Ths_streamServerEndpoint(defaultServer, &endpoint) || Ths_startSender(&endpoint) != RC_OK) {
+    fputs("The trace stream did not start: the node keeps its trace in its ring\n", stderr);
+    L1_Trace_streamFromStart(L1_FALSE);
+  }
 }
 
 /* Sends all length bytes; false when the connection failed. */
@@ -122,18 +136,92 @@ static bool sendBatch(const L1_TraceEvent *entries, uint32_t count, uint8_t *fra
  * closed, and whoever waits for the end told. */
 static void stopSending(void) {
   L1_Trace_setStreaming(L1_FALSE);
-  closesocket(connection);
+  if (connection != INVALID_SOCKET) {
+    closesocket(connection);
+  }
   connection = INVALID_SOCKET;
+  opened = false;
   running = false;
   SetEvent(ended);
 }
 
-/* The sender thread: takes batches out of the ring and ships them; looks
+/* Receives exactly length bytes; false when the connection ended first. */
+static bool receiveAll(uint8_t *bytes, uint32_t length) {
+  while (length > 0) {
+    const int got = recv(connection, reinterpret_cast<char *>(bytes), static_cast<int>(length), 0);
+    if (got <= 0) {
+      return false;
+    }
+    bytes += got;
+    length -= static_cast<uint32_t>(got);
+  }
+  return true;
+}
+
+/* One attempt to connect to the server's stream listener. */
+static bool connectOnce(void) {
+  connection = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (connection == INVALID_SOCKET) {
+    return false;
+  }
+  struct sockaddr_in address;
+  memset(&address, 0, sizeof address);
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(serverEndpoint.Address);
+  address.sin_port = htons(serverEndpoint.Port);
+  if (connect(connection, reinterpret_cast<struct sockaddr *>(&address), sizeof address) != 0) {
+    closesocket(connection);
+    connection = INVALID_SOCKET;
+    return false;
+  }
+  return true;
+}
+
+/* Connects, trying again while the host node is still starting, and opens
+ * the stream: names the node and its counters, takes the session. */
+static bool openStream(void) {
+  bool connected = false;
+  for (uint32_t attempt = 0; attempt < THS_CONNECT_ATTEMPTS && !connected; ++attempt) {
+    connected = connectOnce();
+    if (!connected) {
+      Sleep(THS_CONNECT_RETRY_MS);
+    }
+  }
+  if (!connected) {
+    return false;
+  }
+  uint8_t open[THS_STREAM_OPEN_SIZE];
+  Shs_putWordAt(open, ThsStreamOpen_Command);
+  Shs_putWordAt(open + OFFSET_NODE, L1_NODE_OF(L1_kernelTask()->TaskID));
+  Shs_putWordAt(open + OFFSET_HIGH_HZ, L1_Trace_getHighCounterFrequency());
+  Shs_putWordAt(open + OFFSET_LOW_HZ, L1_Trace_getLowCounterFrequency());
+  uint8_t reply[THS_STREAM_SHORT_FRAME_SIZE];
+  if (!sendAll(open, sizeof open) || !receiveAll(reply, sizeof reply) || Shs_wordAt(reply) != ThsStreamOpen_Reply ||
+      Shs_wordAt(reply + OFFSET_FRAME_SESSION) == THS_STREAM_REFUSED) {
+    return false;
+  }
+  sessionID = Shs_wordAt(reply + OFFSET_FRAME_SESSION);
+  opened = true;
+  return true;
+}
+
+/* The sender thread: opens the stream once the node runs, then takes
+ * batches out of the ring and ships them; looks
  * again after THS_SENDER_POLL_MS when the ring is empty. */
 static DWORD WINAPI senderThread(LPVOID unused) {
   (void)unused;
   static L1_TraceEvent entries[THS_MAX_BATCH_ENTRIES];
   static uint8_t frame[THS_MAX_BATCH_SIZE];
+  /* The ring and its lock are the running node's. */
+  while (L1_CurrentTaskCR == nullptr) {
+    Sleep(NODE_START_POLL_MS);
+  }
+  if (!openStream()) {
+    fputs("The trace host server took no stream: the node keeps its trace in its ring\n", stderr);
+    failed = true;
+    stopSending();
+    return 0;
+  }
   for (;;) {
     /* Read before taking, so that every entry recorded before the end was
      * asked for is shipped before the close. */
@@ -158,29 +246,6 @@ static DWORD WINAPI senderThread(LPVOID unused) {
   }
 }
 
-/* Connects to the endpoint and names the session. */
-static bool connectToServer(const ThsStreamEndpoint *endpoint) {
-  WSADATA data;
-  WSAStartup(STREAM_WINSOCK_VERSION, &data);
-  connection = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (connection == INVALID_SOCKET) {
-    return false;
-  }
-  struct sockaddr_in address;
-  memset(&address, 0, sizeof address);
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(endpoint->Address);
-  address.sin_port = htons(endpoint->Port);
-  sessionID = endpoint->SessionID;
-  if (connect(connection, reinterpret_cast<struct sockaddr *>(&address), sizeof address) != 0 ||
-      !sendShortMessage(ThsStreamAttach_Command)) {
-    closesocket(connection);
-    connection = INVALID_SOCKET;
-    return false;
-  }
-  return true;
-}
-
 L1_Status Ths_startSender(const ThsStreamEndpoint *endpoint) {
   if (running || endpoint == nullptr) {
     return RC_FAIL;
@@ -188,9 +253,11 @@ L1_Status Ths_startSender(const ThsStreamEndpoint *endpoint) {
   if (ended == nullptr) {
     ended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   }
-  if (ended == nullptr || !connectToServer(endpoint)) {
+  WSADATA data;
+  if (ended == nullptr || WSAStartup(STREAM_WINSOCK_VERSION, &data) != 0) {
     return RC_FAIL;
   }
+  serverEndpoint = *endpoint;
   ResetEvent(ended);
   nextSequence = 0;
   nextEntry = 0;
@@ -200,26 +267,15 @@ L1_Status Ths_startSender(const ThsStreamEndpoint *endpoint) {
   HANDLE thread = CreateThread(nullptr, 0, senderThread, nullptr, 0, nullptr);
   if (thread == nullptr) {
     running = false;
-    closesocket(connection);
-    connection = INVALID_SOCKET;
     return RC_FAIL;
   }
   CloseHandle(thread);
   return RC_OK;
 }
 
-void Ths_startConfiguredTraceStream(void) {
-  if (!configured) {
-    return;
-  }
-  ThsStreamEndpoint endpoint;
-  if (Ths_OpenStream_W(configuredServer, &endpoint) != RC_OK || Ths_startSender(&endpoint) != RC_OK) {
-    fputs("The trace host server took no stream: the node keeps its trace in its ring\n", stderr);
-    L1_Trace_setStreaming(L1_FALSE);
-  }
-}
-
 L1_BOOL Ths_traceStreamRunning(void) { return running ? L1_TRUE : L1_FALSE; }
+
+L1_BOOL Ths_traceStreamOpen(void) { return opened ? L1_TRUE : L1_FALSE; }
 
 L1_Status Ths_endTraceStream(void) {
   if (!running) {

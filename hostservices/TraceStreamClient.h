@@ -1,9 +1,9 @@
 /*
- * A node's side of trace streaming: the ring in streaming mode, a stream
- * session opened with the trace host server by a task, and a sender thread
- * that takes the entries out of the ring in batches and ships them over the
- * stream's TCP connection. The sender thread is no task: it issues no kernel
- * requests, so streaming adds no entries of its own to the trace, and it
+ * A node's side of trace streaming: the ring in streaming mode and a sender
+ * thread that connects to the trace host server's stream listener, opens
+ * the node's stream there, takes the entries out of the ring in batches and
+ * ships them over that connection. The sender thread is no task: it issues
+ * no kernel requests (no task ever waits for the stream to open), so streaming adds no entries of its own to the trace, and it
  * touches the ring only through L1_Trace_takeEntries.
  */
 #ifndef HOSTSERVICES_TRACE_STREAM_CLIENT_H
@@ -18,9 +18,21 @@
  * 4096 entries fills in 8 ms at 500,000 entries per second. */
 #define THS_SENDER_POLL_MS 1u
 
-/* Where a stream's batches go: the reply to the open. */
+/* "HOST:PORT" of the server's stream listener, instead of the one the
+ * system's description gives (IPv4 address, port 1 to 65535). */
+#define THS_TRACE_STREAM_SERVER_VARIABLE "FENNIC_TRACE_STREAM_SERVER"
+
+/* Longest address part of HOST:PORT: a dotted IPv4 address and its zero. */
+#define THS_MAX_ENDPOINT_LENGTH 16u
+#define THS_MAX_TCP_PORT 65535u
+
+/* The sender tries to connect this often, THS_CONNECT_RETRY_MS apart: the
+ * host node may start up to 10 s after the others. */
+#define THS_CONNECT_ATTEMPTS 1000u
+#define THS_CONNECT_RETRY_MS 10u
+
+/* Where the server's stream listener is. */
 typedef struct ThsStreamEndpoint {
-  uint32_t SessionID;
   uint16_t Port;
   uint32_t Address;  /* IPv4, host byte order */
 } ThsStreamEndpoint;
@@ -29,26 +41,33 @@ typedef struct ThsStreamEndpoint {
  * FENNIC_TRACE_STREAM is "1". Any caller. */
 L1_BOOL Ths_streamWanted(L1_BOOL streamByDescription);
 
-/* The node program's main, before L1_runFennic: when Ths_streamWanted,
- * remembers the server's input port and puts the ring into streaming mode,
- * so that from the first entry on nothing is given up unseen. */
-void Ths_configureTraceStream(L1_HubID serverPort, L1_BOOL streamByDescription);
+/* Reads "A.B.C.D:PORT" into endpoint; L1_FALSE when it is not one. */
+L1_BOOL Ths_parseStreamEndpoint(const char *text, ThsStreamEndpoint *endpoint);
 
-/* The idle task, first thing: when configured to stream, opens the stream
- * session, connects and starts the sender thread. If any of that fails it
- * says so on standard error and the ring goes back to its plain mode. */
-void Ths_startConfiguredTraceStream(void);
+/* The stream listener's endpoint: FENNIC_TRACE_STREAM_SERVER when set,
+ * else defaultServer; L1_FALSE, said on standard error, when it is no
+ * endpoint. Any caller. */
+L1_BOOL Ths_streamServerEndpoint(const char *defaultServer, ThsStreamEndpoint *endpoint);
 
-/* Opens a stream session with the server at ThsPort (lock, open, answer,
- * unlock on the calling task's request packet). A task only. */
-L1_Status Ths_OpenStream_W(L1_HubID ThsPort, ThsStreamEndpoint *endpoint);
+/* The node program's main, before L1_runFennic: when Ths_streamWanted, puts
+ * the ring into streaming mode, so that from the first entry on nothing is
+ * given up unseen, and starts the sender thread towards the listener at
+ * Ths_streamServerEndpoint(defaultServer). If the stream cannot open, the
+ * sender says so on standard error and the ring goes back to its plain mode. */
+void Ths_configureTraceStream(L1_BOOL streamByDescription, const char *defaultServer);
 
-/* Connects to the endpoint and starts the sender thread; the ring must be
- * in streaming mode. A task only. */
+/* Starts the sender thread towards the listener at endpoint; the ring must
+ * be in streaming mode. Once the node runs, the thread connects, opens the
+ * stream and ships the ring. Main or any thread of the node. */
 L1_Status Ths_startSender(const ThsStreamEndpoint *endpoint);
 
-/* Whether a sender thread ships the trace. Any caller. */
+/* Whether a sender thread runs: opening the stream or shipping the ring.
+ * Any caller. */
 L1_BOOL Ths_traceStreamRunning(void);
+
+/* Whether the server has opened the stream and the sender ships the ring.
+ * Any caller. */
+L1_BOOL Ths_traceStreamOpen(void);
 
 /* Ends the stream: the sender ships every entry recorded before the call,
  * closes the session, which gives the file its closing lines, and stops;

@@ -18,10 +18,12 @@
 static const uint32_t OFFSET_NODE = 4;
 static const uint32_t OFFSET_HIGH_HZ = 8;
 static const uint32_t OFFSET_LOW_HZ = 12;
-static const uint32_t OFFSET_STATUS = 4;
-static const uint32_t REPLY_REFUSED_SIZE = 5;
 /* Offset of the session in every message on a stream connection. */
 static const uint32_t OFFSET_FRAME_SESSION = 4;
+/* Hosts without the flag raise no signal on a send to a closed connection. */
+#ifndef MSG_NOSIGNAL
+#define MSG_NOSIGNAL 0
+#endif
 /* Winsock version asked for: 2.2, the first with everything used here. */
 static const WORD STREAM_WINSOCK_VERSION = 0x0202;
 /* Connections the listener queues before the server task accepts them. */
@@ -41,20 +43,7 @@ static bool readable(SOCKET s) {
   return select(static_cast<int>(s) + 1, &set, nullptr, nullptr, &none) > 0;
 }
 
-/* The address the listener binds: THS_STREAM_ADDRESS_VARIABLE or loopback. */
-static uint32_t listenAddress(void) {
-  const char *text = getenv(THS_STREAM_ADDRESS_VARIABLE);
-  if (text != nullptr && *text != '\0') {
-    const uint32_t address = inet_addr(text);
-    if (address != INADDR_NONE) {
-      return ntohl(address);
-    }
-  }
-  return INADDR_LOOPBACK;
-}
-
-/* Opens the listener on a port the system chooses. */
-static L1_Status openListener(ThsStreamServer *streams) {
+L1_Status Ths_openStreamListener(ThsStreamServer *streams, uint32_t address4, uint16_t port) {
   WSADATA data;
   WSAStartup(STREAM_WINSOCK_VERSION, &data);
   const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -64,8 +53,8 @@ static L1_Status openListener(ThsStreamServer *streams) {
   struct sockaddr_in address;
   memset(&address, 0, sizeof address);
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(listenAddress());
-  address.sin_port = 0;
+  address.sin_addr.s_addr = htonl(address4);
+  address.sin_port = htons(port);
   int length = sizeof address;
   if (bind(listener, reinterpret_cast<struct sockaddr *>(&address), sizeof address) != 0 ||
       listen(listener, LISTEN_BACKLOG) != 0 ||
@@ -135,18 +124,12 @@ void Ths_initStreamServer(ThsStreamServer *streams, FILE *console) {
 
 /* ---- Open ---------------------------------------------------------------- */
 
-static void sendOpenReply(const ThsStreamServer *streams, L1_HubID ServerOutputPort, L1_Packet *packet,
-                          const ThsStream *accepted) {
-  Shs_startMessage(packet, ThsOpenStream_Reply,
-                   accepted != nullptr ? THS_STREAM_REPLY_ACCEPTED_SIZE : REPLY_REFUSED_SIZE);
-  L1_Packet_setUINT8(packet, OFFSET_STATUS, accepted != nullptr ? THS_STATUS_ACCEPTED : THS_STATUS_REFUSED);
-  if (accepted != nullptr) {
-    L1_Packet_setUINT32(packet, THS_STREAM_REPLY_OFFSET_SESSION, accepted->SessionID);
-    L1_Packet_setUINT32(packet, THS_STREAM_REPLY_OFFSET_PORT, streams->Port);
-    L1_Packet_setUINT32(packet, THS_STREAM_REPLY_OFFSET_ADDRESS, streams->Address);
-  }
-  L1_buildAndInsertPacket(ServerOutputPort, packet, L1_PORT_SEND, L1_INFINITE_TIMEOUT);
-  packet->DataSize = 0;
+/* Answers an open on its connection: the session, or 0 for a refusal. */
+static void sendOpenReply(SOCKET connection, uint32_t sessionID) {
+  uint8_t reply[THS_STREAM_SHORT_FRAME_SIZE];
+  Shs_putWordAt(reply, ThsStreamOpen_Reply);
+  Shs_putWordAt(reply + OFFSET_FRAME_SESSION, sessionID);
+  send(connection, reinterpret_cast<const char *>(reply), sizeof reply, MSG_NOSIGNAL);
 }
 
 /* Ends the stream a node had before it opened a new one (it restarted):
@@ -183,31 +166,30 @@ static L1_Status startFile(ThsStreamServer *streams, ThsStream *stream, uint32_t
   return RC_OK;
 }
 
-L1_Status Ths_OpenStream(ThsStreamServer *streams, L1_HubID ServerOutputPort, L1_Packet *packet) {
-  const uint32_t nodeId = Shs_readWord(packet, OFFSET_NODE);
-  const uint32_t highHz = Shs_readWord(packet, OFFSET_HIGH_HZ);
-  const uint32_t lowHz = Shs_readWord(packet, OFFSET_LOW_HZ);
+/* Opens a stream for the open message in bytes, arrived on connection:
+ * ends an earlier stream of the same node (its file keeps what arrived,
+ * without closing lines), creates the node's trace file with everything
+ * before the first event line and hands it the connection. Nullptr when
+ * refused. */
+static ThsStream *openStream(ThsStreamServer *streams, const uint8_t *bytes, SOCKET connection) {
+  const uint32_t nodeId = Shs_wordAt(bytes + OFFSET_NODE);
   endEarlierStream(streams, nodeId);
   ThsStream *stream = freeStream(streams);
   uint8_t *input = static_cast<uint8_t *>(malloc(THS_MAX_BATCH_SIZE));
-  if (stream == nullptr || input == nullptr ||
-      (streams->Listener == INVALID_SOCKET && openListener(streams) != RC_OK)) {
+  if (stream == nullptr || input == nullptr) {
     free(input);
-    sendOpenReply(streams, ServerOutputPort, packet, nullptr);
-    return RC_FAIL;
+    return nullptr;
   }
   stream->NodeId = nodeId;
-  if (startFile(streams, stream, highHz, lowHz) != RC_OK) {
+  if (startFile(streams, stream, Shs_wordAt(bytes + OFFSET_HIGH_HZ), Shs_wordAt(bytes + OFFSET_LOW_HZ)) != RC_OK) {
     free(input);
-    sendOpenReply(streams, ServerOutputPort, packet, nullptr);
-    return RC_FAIL;
+    return nullptr;
   }
   stream->InUse = L1_TRUE;
   stream->SessionID = ++streams->LastSessionID;
-  stream->Connection = INVALID_SOCKET;
+  stream->Connection = connection;
   stream->Input = input;
-  sendOpenReply(streams, ServerOutputPort, packet, stream);
-  return RC_OK;
+  return stream;
 }
 
 /* ---- Connections --------------------------------------------------------- */
@@ -233,44 +215,37 @@ static void acceptConnections(ThsStreamServer *streams) {
   }
 }
 
-/* The open stream of a session that no connection has attached to yet. */
-static ThsStream *unattachedStream(ThsStreamServer *streams, uint32_t sessionID) {
-  for (uint32_t i = 0; i < THS_MAX_STREAMS; ++i) {
-    ThsStream *stream = &streams->Streams[i];
-    if (stream->InUse && stream->SessionID == sessionID && stream->Connection == INVALID_SOCKET) {
-      return stream;
-    }
-  }
-  return nullptr;
-}
-
 static void dropWaiting(ThsWaitingConnection *waiting) {
   closesocket(waiting->Connection);
   waiting->Connection = INVALID_SOCKET;
   waiting->Fill = 0;
 }
 
-/* Reads the attach message of a waiting connection and hands the connection
- * to its stream; a connection that names no open session is closed. */
-static void readAttach(ThsStreamServer *streams, ThsWaitingConnection *waiting) {
-  const int got = recv(waiting->Connection, reinterpret_cast<char *>(waiting->Attach + waiting->Fill),
-                       static_cast<int>(sizeof waiting->Attach - waiting->Fill), 0);
+/* Reads the open message of a waiting connection and opens its stream,
+ * answering on the connection; a connection whose first message is no open
+ * is closed. */
+static void readOpen(ThsStreamServer *streams, ThsWaitingConnection *waiting) {
+  const int got = recv(waiting->Connection, reinterpret_cast<char *>(waiting->Open + waiting->Fill),
+                       static_cast<int>(sizeof waiting->Open - waiting->Fill), 0);
   if (got <= 0) {
     dropWaiting(waiting);
     return;
   }
   waiting->Fill += static_cast<uint32_t>(got);
-  if (waiting->Fill < sizeof waiting->Attach) {
+  if (waiting->Fill < sizeof waiting->Open) {
     return;
   }
-  const uint32_t command = Shs_wordAt(waiting->Attach);
-  ThsStream *stream = unattachedStream(streams, Shs_wordAt(waiting->Attach + OFFSET_FRAME_SESSION));
-  if (command != ThsStreamAttach_Command || stream == nullptr) {
-    report(streams, "TraceHostServer: a stream connection named no open stream session and was refused\n");
+  if (Shs_wordAt(waiting->Open) != ThsStreamOpen_Command) {
+    report(streams, "TraceHostServer: a stream connection began with no open and was refused\n");
     dropWaiting(waiting);
     return;
   }
-  stream->Connection = waiting->Connection;
+  const ThsStream *stream = openStream(streams, waiting->Open, waiting->Connection);
+  sendOpenReply(waiting->Connection, stream != nullptr ? stream->SessionID : THS_STREAM_REFUSED);
+  if (stream == nullptr) {
+    dropWaiting(waiting);
+    return;
+  }
   waiting->Connection = INVALID_SOCKET;
   waiting->Fill = 0;
 }
@@ -412,7 +387,7 @@ static void serveStream(ThsStreamServer *streams, ThsStream *stream) {
 }
 
 L1_Timeout Ths_streamWait(const ThsStreamServer *streams) {
-  if (!anyStreamOpen(streams)) {
+  if (streams->Listener == INVALID_SOCKET && !anyStreamOpen(streams)) {
     return L1_INFINITE_TIMEOUT;
   }
   return streams->Busy ? L1_NO_WAIT : THS_STREAM_POLL_MS;
@@ -422,7 +397,7 @@ void Ths_serveStreams(ThsStreamServer *streams) {
   acceptConnections(streams);
   for (uint32_t i = 0; i < THS_MAX_STREAMS; ++i) {
     if (streams->Waiting[i].Connection != INVALID_SOCKET && readable(streams->Waiting[i].Connection)) {
-      readAttach(streams, &streams->Waiting[i]);
+      readOpen(streams, &streams->Waiting[i]);
     }
   }
   streams->Busy = L1_FALSE;
@@ -433,10 +408,6 @@ void Ths_serveStreams(ThsStreamServer *streams) {
     }
   }
   streams->NextTurn = (streams->NextTurn + 1) % THS_MAX_STREAMS;
-  if (!anyStreamOpen(streams) && streams->Listener != INVALID_SOCKET) {
-    closesocket(streams->Listener);
-    streams->Listener = INVALID_SOCKET;
-  }
 }
 
 void Ths_shutdownStreams(ThsStreamServer *streams) {

@@ -1,7 +1,7 @@
 /*
- * The trace host server's streams: nodes in streaming mode open a stream
- * with a host message, connect to the listener the reply names and send
- * their trace entries in batches; the server appends them to the node's
+ * The trace host server's streams: nodes in streaming mode connect to the
+ * server's stream listener, open their stream there with a message that
+ * names the node, and send their trace entries in batches; the server appends them to the node's
  * trace file as they arrive. Everything here runs in the stdio host server
  * task, which takes a bounded bite of every stream in turn between the host
  * messages it serves, so no stream can starve the console or another stream.
@@ -11,6 +11,7 @@
 
 #include <stdio.h>
 
+#include "hostservices/HostProtocol.h"
 #include "kernel/L1_types.h"
 #include "platforms/win32/L1_win32_api.h"
 
@@ -23,10 +24,6 @@
  * within which arriving entries must be in the file. */
 #define THS_STREAM_POLL_MS 10u
 
-/* Chooses the address the stream listener binds, instead of the loopback
- * address, for nodes on other hosts. */
-#define THS_STREAM_ADDRESS_VARIABLE "FENNIC_TRACE_STREAM_ADDRESS"
-
 /* One node's stream: from its open to its close, its connection's end or a
  * write error. */
 typedef struct ThsStream {
@@ -34,7 +31,7 @@ typedef struct ThsStream {
   uint32_t SessionID;
   uint32_t NodeId;
   FILE *File;
-  SOCKET Connection;        /* INVALID_SOCKET until the node attaches */
+  SOCKET Connection;
   uint32_t NextSequence;    /* batch sequence number expected next */
   uint32_t NextEntry;       /* running number of the entry expected next */
   uint32_t LastStamp;       /* high-frequency stamp of the last entry written */
@@ -42,15 +39,15 @@ typedef struct ThsStream {
   uint32_t InputFill;
 } ThsStream;
 
-/* An accepted connection that has not yet named its session. */
+/* An accepted connection whose open message has not all arrived. */
 typedef struct ThsWaitingConnection {
   SOCKET Connection;  /* INVALID_SOCKET: free */
-  uint8_t Attach[8];
+  uint8_t Open[THS_STREAM_OPEN_SIZE];
   uint32_t Fill;
 } ThsWaitingConnection;
 
 typedef struct ThsStreamServer {
-  SOCKET Listener;  /* INVALID_SOCKET while no stream is open */
+  SOCKET Listener;  /* INVALID_SOCKET while the server takes no streams */
   uint16_t Port;
   uint32_t Address;  /* IPv4, host byte order */
   ThsStream Streams[THS_MAX_STREAMS];
@@ -64,19 +61,17 @@ typedef struct ThsStreamServer {
 /* No streams, no listener; messages go to console. Server task or a test. */
 void Ths_initStreamServer(ThsStreamServer *streams, FILE *console);
 
-/* ThsOpenStream_Command in packet: ends an earlier stream of the same node
- * (its file keeps what arrived, without closing lines), creates the node's
- * trace file with everything before the first event line, opens the
- * listener if needed and answers on ServerOutputPort, accepted with the
- * session and the listener's address, or refused. Server task only. */
-L1_Status Ths_OpenStream(ThsStreamServer *streams, L1_HubID ServerOutputPort, L1_Packet *packet);
+/* Opens the stream listener on address and port (IPv4, host byte order;
+ * port 0: one the system chooses, for tests), so that nodes can open their
+ * streams. Server task or a test, once. */
+L1_Status Ths_openStreamListener(ThsStreamServer *streams, uint32_t address, uint16_t port);
 
 /* How long the server task may wait for its next host message:
- * without limit while no stream is open, not at all while a stream has
+ * without limit while there is no listener and no stream, not at all while a stream has
  * input left from the last turn, else THS_STREAM_POLL_MS. Server task. */
 L1_Timeout Ths_streamWait(const ThsStreamServer *streams);
 
-/* One turn: accepts connections, reads attaches, and takes at most one
+/* One turn: accepts connections, reads their opens and answers them, and takes at most one
  * batch's worth of input from every stream, starting with a different
  * stream each turn; appends the entries and flushes the files. Server task. */
 void Ths_serveStreams(ThsStreamServer *streams);

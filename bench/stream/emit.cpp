@@ -40,11 +40,11 @@ void Emit(L1_TaskArguments arguments) {
   (void)arguments;
   const double rate = setting("FENNIC_BENCH_RATE", 500000.0);
   const double seconds = setting("FENNIC_BENCH_SECONDS", 2.0);
-  for (uint32_t look = 0; look < STREAM_OPEN_LOOKS && !Ths_traceStreamRunning(); ++look) {
+  for (uint32_t look = 0; look < STREAM_OPEN_LOOKS && !Ths_traceStreamOpen(); ++look) {
     L1_buildAndInsertPacket(L1_CurrentTaskCR->TaskID, L1_CurrentTaskCR->RequestPacket, L1_SID_WAIT_TASK,
                             STREAM_OPEN_WAIT_MS);
   }
-  const bool streaming = Ths_traceStreamRunning();
+  const bool streaming = Ths_traceStreamOpen();
   LARGE_INTEGER frequency, start;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);

@@ -1,8 +1,8 @@
 /*
  * fennic_bench_rtos_stream: the RTOS suite of bench/kernel with its trace
  * streaming. Every run's child process (the suite forks one per run) puts
- * its ring into streaming mode before its node starts and, once the node
- * runs, starts the node's stream sender towards a reader thread of its own
+ * its ring into streaming mode before its node starts and starts the node's
+ * stream sender towards a reader thread of its own
  * that takes the batches and drops them: the node pays what a streaming
  * node pays, the host server's file writing is measured by stream_bench.py.
  * Compare its rates with fennic_bench_rtos run in the same session.
@@ -14,30 +14,30 @@
 
 #include <thread>
 
+#include "hostservices/HostMessage.h"
+#include "hostservices/HostProtocol.h"
 #include "hostservices/TraceStreamClient.h"
 #include "kernel/L1_api.h"
 #include "platforms/win32/L1_win32_api.h"
 
-/* How often the starter looks whether the node runs yet. */
-static const DWORD NODE_START_POLL_MS = 1;
 /* Bytes the reader takes at once. */
 static const size_t READ_BLOCK = 64 * 1024;
+/* The session the reader gives the stream. */
+static const uint32_t SESSION = 1;
 
-/* Takes everything the sender sends and drops it. */
+/* Answers the sender's open, then takes everything it sends and drops it. */
 static void dropStream(int listener) {
   const int connection = accept(listener, nullptr, nullptr);
+  uint8_t open[THS_STREAM_OPEN_SIZE];
+  uint8_t reply[THS_STREAM_SHORT_FRAME_SIZE];
+  Shs_putWordAt(reply, ThsStreamOpen_Reply);
+  Shs_putWordAt(reply + sizeof(uint32_t), SESSION);
+  if (connection < 0 || recv(connection, open, sizeof open, MSG_WAITALL) != sizeof open ||
+      send(connection, reply, sizeof reply, MSG_NOSIGNAL) != sizeof reply) {
+    return;
+  }
   static char block[READ_BLOCK];
-  while (connection >= 0 && recv(connection, block, sizeof block, 0) > 0) {
-  }
-}
-
-/* Starts the sender once the node's kernel runs (its lock exists then). */
-static void startSender(ThsStreamEndpoint endpoint) {
-  while (L1_CurrentTaskCR == nullptr) {
-    Sleep(NODE_START_POLL_MS);
-  }
-  if (Ths_startSender(&endpoint) != RC_OK) {
-    fputs("fennic_bench_rtos_stream: the stream sender did not start\n", stderr);
+  while (recv(connection, block, sizeof block, 0) > 0) {
   }
 }
 
@@ -54,7 +54,10 @@ static void streamInChild(void) {
   }
   L1_Trace_streamFromStart(L1_TRUE);
   std::thread(dropStream, listener).detach();
-  std::thread(startSender, ThsStreamEndpoint{0, ntohs(address.sin_port), INADDR_LOOPBACK}).detach();
+  const ThsStreamEndpoint endpoint{ntohs(address.sin_port), INADDR_LOOPBACK};
+  if (Ths_startSender(&endpoint) != RC_OK) {
+    fputs("fennic_bench_rtos_stream: the stream sender did not start\n", stderr);
+  }
 }
 
 /* Before main: every forked run streams. */

@@ -28,10 +28,8 @@ from fennic_nodes import free_port, wait_until  # noqa: E402
 SOURCES = 4
 # Beyond the emitting time: start-up, the stream's open and the final drain.
 SLACK_S = 120
-# Time the four streams have to open; a start that takes longer hung.
+# Time the four streams have to open; a start that takes longer is an error.
 OPEN_LIMIT_S = 20
-# Starts made for one run before the benchmark gives up.
-STARTS_PER_RUN = 5
 LOSS_LINE = re.compile(rb'<event type="7" [^>]*param1="0x([0-9a-f]+)"')
 RESULT_LINE = re.compile(r"recorded (\d+) emitted (\d+) seconds ([\d.]+) streamed (\d) ended (\d)")
 
@@ -52,10 +50,10 @@ def floor_rate(programs, workdir):
 
 
 def run_once(programs, rates, seconds):
-    """One run: the host and four sources; per source its figures, or None
-    when the streams did not open."""
+    """One run: the host and four sources; per source its figures."""
     workdir = tempfile.mkdtemp(prefix="fennic-stream-bench-")
     ports = [free_port() for _ in range(SOURCES)]
+    stream_server = "127.0.0.1:%d" % free_port()
     processes = []
     try:
         for name in os.listdir(programs["dir"]):
@@ -66,11 +64,13 @@ def run_once(programs, rates, seconds):
         for i, port in enumerate(ports):
             links += ["--link", "Source%d=127.0.0.1:%d" % (i + 1, port)]
         host_out = open(os.path.join(workdir, "host.out"), "w")
-        processes.append(subprocess.Popen([os.path.join(programs["dir"], "Host")] + links, cwd=workdir,
+        host_env = dict(os.environ, FENNIC_TRACE_STREAM_SERVER=stream_server)
+        processes.append(subprocess.Popen([os.path.join(programs["dir"], "Host")] + links, cwd=workdir, env=host_env,
                                           stdin=subprocess.PIPE, stdout=host_out, stderr=subprocess.STDOUT))
         outputs = []
         for i, port in enumerate(ports):
-            env = dict(os.environ, FENNIC_BENCH_RATE=str(rates[i]), FENNIC_BENCH_SECONDS=str(seconds))
+            env = dict(os.environ, FENNIC_BENCH_RATE=str(rates[i]), FENNIC_BENCH_SECONDS=str(seconds),
+                       FENNIC_TRACE_STREAM_SERVER=stream_server)
             env.pop("FENNIC_TRACE_STREAM", None)
             path = os.path.join(workdir, "source%d.out" % (i + 1))
             outputs.append(path)
@@ -78,11 +78,10 @@ def run_once(programs, rates, seconds):
                 [os.path.join(programs["dir"], "Source%d" % (i + 1)), "--link", "Host=127.0.0.1:%d" % port],
                 cwd=workdir, env=env, stdin=subprocess.PIPE, stdout=open(path, "w"), stderr=subprocess.STDOUT))
 
-        # Several nodes taking the host server's client lock at once can
-        # hang (see README): such a start is given up and made again.
+        # All four nodes start at once; every stream must open.
         traces = [os.path.join(workdir, "Fennic_Node%d.trace" % (i + 1)) for i in range(SOURCES)]
         if not wait_until(lambda: all(os.path.exists(t) for t in traces), OPEN_LIMIT_S):
-            return None
+            raise RuntimeError("the streams did not all open within %d s" % OPEN_LIMIT_S)
 
         def results():
             found = []
@@ -110,20 +109,6 @@ def run_once(programs, rates, seconds):
             process.kill()
             process.wait()
         shutil.rmtree(workdir, ignore_errors=True)
-
-
-def run(programs, rates, seconds):
-    """run_once until a start does not hang; counts the hung starts."""
-    global hung_starts
-    for _ in range(STARTS_PER_RUN):
-        result = run_once(programs, rates, seconds)
-        if result is not None:
-            return result
-        hung_starts += 1
-    raise RuntimeError("%d starts in a row hung" % STARTS_PER_RUN)
-
-
-hung_starts = 0
 
 
 def report(label, runs):
@@ -155,13 +140,12 @@ def main():
                 "floor": os.path.join(args.build, "bench", "stream", "fennic_bench_stream_floor")}
     if args.mode == "sweep":
         for rate in [float(r) for r in args.rates.split(",")]:
-            runs = [run(programs, [rate, 0, 0, 0], args.seconds) for _ in range(args.runs)]
+            runs = [run_once(programs, [rate, 0, 0, 0], args.seconds) for _ in range(args.runs)]
             report("one node at %.0f events/s for %g s" % (rate, args.seconds), runs)
             sys.stdout.flush()
     else:
-        runs = [run(programs, [args.rate] * SOURCES, args.seconds) for _ in range(args.runs)]
+        runs = [run_once(programs, [args.rate] * SOURCES, args.seconds) for _ in range(args.runs)]
         report("four nodes at %.0f events/s each for %g s" % (args.rate, args.seconds), runs)
-    print("starts that hung while the streams opened, made again: %d" % hung_starts)
 
 
 if __name__ == "__main__":

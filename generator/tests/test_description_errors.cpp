@@ -85,6 +85,9 @@ const BadDescription BAD_DESCRIPTIONS[] = {
      "host: A\nnodes:\n  - name: A\n  - name: B\n  - name: C\n  - name: D\nlinks:\n"
      "  - {nodes: [A, B], port: 3000}\n  - {nodes: [C, D], port: 3000}\n",
      "9:27", "port 3000 on 127.0.0.1 is used by the link at line 8 already"},
+    {"a link on the highest port leaves none for the trace stream listener",
+     "host: A\nnodes:\n  - name: A\n  - name: B\nlinks:\n  - {nodes: [A, B], port: 65535}\n", "6:27",
+     "port 65535 leaves no port above the links' for the trace stream listener"},
     {"a node linked to itself", "host: A\nnodes:\n  - name: A\nlinks:\n  - {nodes: [A, A], port: 3000}\n", "5:17",
      "a link joins two different nodes"},
     {"listener that is neither end",

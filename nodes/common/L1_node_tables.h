@@ -87,9 +87,7 @@ struct L1_PacketPoolTable {
 
 /* The idle task of every node on this platform: sleeps its thread for ever,
  * so an idle node uses no processor time. It never issues a request and so
- * stays in the ready list, chosen whenever nothing more urgent is ready;
- * only on a node configured to stream its trace does it first open the
- * stream (Ths_startConfiguredTraceStream), while the node starts. */
+ * stays in the ready list, chosen whenever nothing more urgent is ready. */
 void L1_idleTask(L1_TaskArguments arguments);
 
 #endif

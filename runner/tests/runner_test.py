@@ -158,6 +158,31 @@ class PipelineRun(RunTest):
         self.assertNothingLeft(runner, out)
 
 
+class StreamedPipelineRuns(RunTest):
+    """The pipeline's five nodes all stream (FENNIC_TRACE_STREAM=1) and
+    start at the same moment: every stream opens on the listener port
+    fennic-run chose, run after run, and every run ends with all traces
+    complete."""
+
+    RUNS = 3
+
+    def test_every_node_streams_from_the_start(self):
+        # A listener setting of the user's must not reach the nodes.
+        env = dict(os.environ, FENNIC_TRACE_STREAM="1", FENNIC_TRACE_STREAM_SERVER="192.0.2.1:9")
+        for run in range(self.RUNS):
+            with self.subTest(run=run):
+                out = tempfile.mkdtemp(prefix="fennic-run-out-")
+                self.addCleanup(shutil.rmtree, out, True)
+                runner = self.start(PIPELINE_DIR, "--out", out, "--headless", "--timeout", str(RUN_LIMIT_S), env=env)
+                self.assertEqual(runner.finish(), 0, runner.output() + runner.errors())
+                said = runner.output() + runner.errors()
+                self.assertNotIn("took no stream", said)
+                self.assertNotIn("stream did not start", said)
+                for node in range(5):
+                    self.assertTrue(trace_complete(os.path.join(out, "Fennic_Node%d.trace" % node)), node)
+                self.assertNothingLeft(runner, out)
+
+
 def kill_middle(runner):
     middle = [pid for pid, _ in runner.nodes if read_file("/proc/%d/comm" % pid).strip() == "Middle"]
     os.kill(middle[0], signal.SIGKILL)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Both nodes of the two-node example stream their traces
-(FENNIC_TRACE_STREAM=1). A node killed in the middle of its loop leaves a
+(FENNIC_TRACE_STREAM=1) to a listener on a free port. A node killed in the middle of its loop leaves a
 file with its header and whole event lines up to the cut, without closing
 lines; the nodes that run their loop to the dump get complete files that
 hold far more than one ring of events.
@@ -37,6 +37,7 @@ def read(path):
 class StreamCut(unittest.TestCase):
     def setUp(self):
         os.environ["FENNIC_TRACE_STREAM"] = "1"
+        os.environ["FENNIC_TRACE_STREAM_SERVER"] = "127.0.0.1:%d" % free_port()
         self.workdir = WorkDir(ENTITIES_DIR)
         port = free_port()
         self.station1 = Node([STATION1], self.workdir, port, "Station1")
@@ -47,6 +48,7 @@ class StreamCut(unittest.TestCase):
         self.station2.close()
         self.workdir.remove()
         del os.environ["FENNIC_TRACE_STREAM"]
+        del os.environ["FENNIC_TRACE_STREAM_SERVER"]
 
     def events_in(self, name):
         path = self.workdir.file(name)

@@ -1,6 +1,6 @@
-/* Trace streams into the host server: the open through the fake kernel,
- * the stream itself over real loopback connections to the server's
- * listener, served turn by turn as the server task does. */
+/* Trace streams into the host server: opens, batches and closes over real
+ * loopback connections to the server's stream listener, served turn by
+ * turn as the server task does. */
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -8,6 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,23 +26,43 @@ const uint32_t kHighHz = 10000000;
  * sent before; far above the one or two the data needs. */
 const int kTurnLimit = 10000;
 
-/* One node's end of a stream: its connection and what it sent. */
+/* One node's end of a stream: its connection, its open and what it sent. */
 class StreamPeer {
  public:
-  StreamPeer(uint16_t port, uint32_t session) : session_(session) {
+  /* Connects to the listener at port and, unless withoutOpen, opens node's stream. */
+  StreamPeer(uint16_t port, uint32_t node, bool withoutOpen = false) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
     connected_ = connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    if (connected_) {
-      words({ThsStreamAttach_Command, session_});
+    if (connected_ && !withoutOpen) {
+      words({ThsStreamOpen_Command, node, kHighHz, 0});
     }
   }
   ~StreamPeer() { cut(); }
 
   bool connected() const { return connected_; }
+
+  /* Whether the server's reply to the open has arrived; reads it without
+   * waiting. */
+  bool replied() {
+    while (replyFill_ < sizeof reply_) {
+      const ssize_t got = recv(fd_, reply_ + replyFill_, sizeof reply_ - replyFill_, MSG_DONTWAIT);
+      if (got <= 0) {
+        return got == 0;  // a refused open's connection ends after the reply
+      }
+      replyFill_ += static_cast<size_t>(got);
+    }
+    return true;
+  }
+  /* The session the reply gave; THS_STREAM_REFUSED for a refusal. */
+  uint32_t session() const {
+    EXPECT_EQ(replyFill_, sizeof reply_);
+    EXPECT_EQ(Shs_wordAt(reply_), ThsStreamOpen_Reply);
+    return Shs_wordAt(reply_ + 4);
+  }
 
   /* A batch of count entries numbered from first on: entry n is a code-2
    * event stamped 1000 + n with param2 (the file's param1) = n. */
@@ -50,8 +73,8 @@ class StreamPeer {
     }
     words(message);
   }
-  void batch(uint32_t first, uint32_t count) { batch(first, count, session_); }
-  void close() { words({ThsCloseSession_Command, session_}); }
+  void batch(uint32_t first, uint32_t count) { batch(first, count, session()); }
+  void close() { words({ThsCloseSession_Command, session()}); }
   void words(const std::vector<uint32_t> &values) {
     std::vector<uint8_t> bytes(values.size() * 4);
     for (size_t i = 0; i < values.size(); ++i) {
@@ -70,7 +93,8 @@ class StreamPeer {
  private:
   int fd_ = -1;
   bool connected_ = false;
-  uint32_t session_;
+  uint8_t reply_[THS_STREAM_SHORT_FRAME_SIZE] = {};
+  size_t replyFill_ = 0;
   uint32_t sequence_ = 0;
 };
 
@@ -108,30 +132,22 @@ bool endsWith(const std::string &text, const std::string &end) {
 
 class TraceStream : public HostServiceTest {
  protected:
-  struct Opened {
-    uint32_t session = 0;
-    uint16_t port = 0;
-    uint32_t address = 0;
-  };
-
-  /* Opens a stream for node through the host message, as a node's task does. */
-  Opened open(uint32_t node) {
-    fake::post(P, fake::words({ThsOpenStream_Command, node, kHighHz, 0}, THS_STREAM_OPEN_SIZE));
-    fake::drain();
-    const std::vector<fake::Message> replies = fake::takeAll(Answers);
-    Opened opened;
-    EXPECT_EQ(replies.size(), 1u);
-    if (replies.size() != 1) {
-      return opened;
+  /* Opens the listener on a free loopback port, as the server task does at
+   * start when streams are wanted. */
+  void listen() {
+    if (server_.Streams.Listener == INVALID_SOCKET) {
+      ASSERT_EQ(Ths_openStreamListener(&server_.Streams, INADDR_LOOPBACK, 0), RC_OK);
     }
-    const uint8_t *reply = replies[0].Data.data();
-    EXPECT_EQ(Shs_wordAt(reply), ThsOpenStream_Reply);
-    EXPECT_EQ(reply[4], THS_STATUS_ACCEPTED);
-    EXPECT_EQ(replies[0].DataSize, THS_STREAM_REPLY_ACCEPTED_SIZE);
-    opened.session = Shs_wordAt(reply + THS_STREAM_REPLY_OFFSET_SESSION);
-    opened.port = static_cast<uint16_t>(Shs_wordAt(reply + THS_STREAM_REPLY_OFFSET_PORT));
-    opened.address = Shs_wordAt(reply + THS_STREAM_REPLY_OFFSET_ADDRESS);
-    return opened;
+  }
+
+  /* A node's stream, opened and answered, as the node's sender opens it. */
+  std::unique_ptr<StreamPeer> open(uint32_t node) {
+    listen();
+    auto peer = std::make_unique<StreamPeer>(server_.Streams.Port, node);
+    EXPECT_TRUE(peer->connected());
+    EXPECT_TRUE(serveUntil([&] { return peer->replied(); }));
+    EXPECT_NE(peer->session(), THS_STREAM_REFUSED);
+    return peer;
   }
 
   /* Serves stream turns until the condition holds; false if it never did. */
@@ -161,36 +177,33 @@ class TraceStream : public HostServiceTest {
 
 TEST_F(TraceStream, OpenWritesTheHeaderAtOnceAndBatchesAppendWholeLinesUntilTheClose) {
   writeFile("Fennic_Node3.entities", "<node id=\"3\" name=\"N\">\n<tasks>\n</tasks>\n<hubs>\n</hubs>\n");
-  const Opened opened = open(3);
-  EXPECT_EQ(opened.address, INADDR_LOOPBACK);
+  EXPECT_EQ(Ths_streamWait(&server_.Streams), L1_INFINITE_TIMEOUT) << "no listener: the server waits as before";
+  const std::unique_ptr<StreamPeer> peer = open(3);
   const std::string header = readFile("Fennic_Node3.trace");
   EXPECT_EQ(header.find("<?xml"), 0u);
   EXPECT_NE(header.find("<node id=\"3\""), std::string::npos);
   EXPECT_TRUE(endsWith(header, "    </services>\n    <trace lowCounterHz=\"0\" highCounterHz=\"10000000\" >\n"));
 
-  StreamPeer peer(opened.port, opened.session);
-  ASSERT_TRUE(peer.connected());
-  peer.batch(0, 3);
+  peer->batch(0, 3);
   ASSERT_TRUE(serveUntil([&] { return fileHas("Fennic_Node3.trace", 3); }));
   const std::string growing = readFile("Fennic_Node3.trace");
   EXPECT_TRUE(endsWith(growing, "highCounter=\"1002\" param1=\"0x2\" param2=\"0x0\" />\n")) << growing;
 
-  peer.batch(3, 2);
-  peer.close();
+  peer->batch(3, 2);
+  peer->close();
   ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
   const std::string file = readFile("Fennic_Node3.trace");
   EXPECT_EQ(eventsOf(file).numbers, numbersFrom(0, 5));
   EXPECT_TRUE(endsWith(file, "param2=\"0x0\" />\n    </trace>\n</node>\n"));
-  EXPECT_EQ(Ths_streamWait(&server_.Streams), L1_INFINITE_TIMEOUT) << "no stream left: the server waits as before";
+  EXPECT_EQ(Ths_streamWait(&server_.Streams), THS_STREAM_POLL_MS) << "the listener stays for the next stream";
 }
 
 TEST_F(TraceStream, CutStreamLeavesHeaderAndWholeLinesWithoutClosingLines) {
-  const Opened opened = open(4);
-  StreamPeer peer(opened.port, opened.session);
-  peer.batch(0, 4);
+  const std::unique_ptr<StreamPeer> peer = open(4);
+  peer->batch(0, 4);
   /* Half a batch: the node died while sending it. */
-  peer.words({ThsTraceBatch_Command, opened.session, 1, 4, 2, L1_KERNEL_SERVICING_REQUEST, 1004});
-  peer.cut();
+  peer->words({ThsTraceBatch_Command, peer->session(), 1, 4, 2, L1_KERNEL_SERVICING_REQUEST, 1004});
+  peer->cut();
   ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
   const std::string file = readFile("Fennic_Node4.trace");
   EXPECT_EQ(eventsOf(file).numbers, numbersFrom(0, 4));
@@ -214,16 +227,15 @@ class BadBatch : public TraceStream, public ::testing::WithParamInterface<BadBat
 
 TEST_P(BadBatch, IsRefused) {
   const BadBatchCase &c = GetParam();
-  const Opened opened = open(5);
-  StreamPeer peer(opened.port, opened.session);
-  peer.batch(0, 2);
+  const std::unique_ptr<StreamPeer> peer = open(5);
+  peer->batch(0, 2);
   if (c.wrongSession) {
-    peer.batch(2, c.count, opened.session + 1);
+    peer->batch(2, c.count, peer->session() + 1);
   } else {
-    peer.words({ThsTraceBatch_Command, opened.session, 1, 2, c.count});
+    peer->words({ThsTraceBatch_Command, peer->session(), 1, 2, c.count});
   }
-  peer.batch(2 + 3, 2);
-  peer.close();
+  peer->batch(2 + 3, 2);
+  peer->close();
   ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
   EXPECT_NE(consoleOutput().find(c.message), std::string::npos) << consoleOutput();
   const std::string file = readFile("Fennic_Node5.trace");
@@ -245,27 +257,54 @@ INSTANTIATE_TEST_SUITE_P(
                       BadBatchCase{"HugeCount", false, 0xFFFFFFFFu, "a batch of 4294967295 entries", false}),
     [](const ::testing::TestParamInfo<BadBatchCase> &info) { return std::string(info.param.name); });
 
-TEST_F(TraceStream, ConnectionNamingNoOpenSessionIsRefused) {
-  const Opened opened = open(6);
-  StreamPeer stranger(opened.port, opened.session + 7);
-  ASSERT_TRUE(serveUntil([&] { return consoleOutput().find("named no open stream session") != std::string::npos; }));
-  StreamPeer peer(opened.port, opened.session);
-  peer.batch(0, 1);
+TEST_F(TraceStream, ConnectionThatBeginsWithoutAnOpenIsRefused) {
+  listen();
+  StreamPeer stranger(server_.Streams.Port, 6, true);
+  stranger.words({ThsTraceBatch_Command, 1, 0, 0});
+  ASSERT_TRUE(serveUntil([&] { return consoleOutput().find("began with no open") != std::string::npos; }));
+  EXPECT_FALSE(streamOpen());
+  const std::unique_ptr<StreamPeer> peer = open(6);
+  peer->batch(0, 1);
   ASSERT_TRUE(serveUntil([&] { return fileHas("Fennic_Node6.trace", 1); }));
 }
 
+/* Nodes of a system start together: their opens arrive at once, in any
+ * order and in pieces, and every one gets its own session and file. */
+TEST_F(TraceStream, OpensArrivingTogetherAllOpen) {
+  const uint32_t nodes = 5;
+  listen();
+  std::vector<std::unique_ptr<StreamPeer>> peers;
+  for (uint32_t node = 0; node < nodes; ++node) {
+    peers.push_back(std::make_unique<StreamPeer>(server_.Streams.Port, 20 + node));
+  }
+  ASSERT_TRUE(serveUntil([&] {
+    return std::all_of(peers.begin(), peers.end(), [](const std::unique_ptr<StreamPeer> &p) { return p->replied(); });
+  }));
+  std::set<uint32_t> sessions;
+  for (uint32_t node = 0; node < nodes; ++node) {
+    sessions.insert(peers[node]->session());
+    peers[node]->batch(0, node + 1);
+    peers[node]->close();
+  }
+  EXPECT_EQ(sessions.size(), nodes);
+  EXPECT_EQ(sessions.count(THS_STREAM_REFUSED), 0u);
+  ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
+  for (uint32_t node = 0; node < nodes; ++node) {
+    const std::string name = "Fennic_Node" + std::to_string(20 + node) + ".trace";
+    EXPECT_EQ(eventsOf(readFile(name.c_str())).numbers, numbersFrom(0, node + 1)) << name;
+  }
+}
+
 TEST_F(TraceStream, RestartedNodeBeginsANewFileThatTheOldStreamNeverReaches) {
-  const Opened first = open(8);
-  StreamPeer old(first.port, first.session);
-  old.batch(0, 3);
+  const std::unique_ptr<StreamPeer> old = open(8);
+  old->batch(0, 3);
   ASSERT_TRUE(serveUntil([&] { return fileHas("Fennic_Node8.trace", 3); }));
-  const Opened second = open(8);
-  EXPECT_NE(second.session, first.session);
+  const std::unique_ptr<StreamPeer> restarted = open(8);
+  EXPECT_NE(restarted->session(), old->session());
   EXPECT_EQ(eventsOf(readFile("Fennic_Node8.trace")).numbers.size(), 0u);
-  old.batch(3, 5);
-  StreamPeer restarted(second.port, second.session);
-  restarted.batch(0, 2);
-  restarted.close();
+  old->batch(3, 5);
+  restarted->batch(0, 2);
+  restarted->close();
   ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
   EXPECT_EQ(eventsOf(readFile("Fennic_Node8.trace")).numbers, numbersFrom(0, 2));
 }
@@ -293,13 +332,12 @@ class FullDisk : public TraceStream {
 };
 
 TEST_F(FullDisk, StopsTheRecordingWithAMessageAndKeepsWhatWasWritten) {
-  const Opened opened = open(9);
-  StreamPeer peer(opened.port, opened.session);
-  peer.batch(0, 2);
+  const std::unique_ptr<StreamPeer> peer = open(9);
+  peer->batch(0, 2);
   ASSERT_TRUE(serveUntil([&] { return fileHas("Fennic_Node9.trace", 2); }));
   const std::string before = readFile("Fennic_Node9.trace");
   limitFilesTo(before.size() + 1000);
-  peer.batch(2, 100);
+  peer->batch(2, 100);
   ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
   setrlimit(RLIMIT_FSIZE, &saved_);
   EXPECT_NE(consoleOutput().find("writing Fennic_Node9.trace failed"), std::string::npos) << consoleOutput();
@@ -313,14 +351,10 @@ TEST_F(FullDisk, StopsTheRecordingWithAMessageAndKeepsWhatWasWritten) {
  * stream, so neither the console nor either stream waits for the others. */
 TEST_F(TraceStream, ConsoleAndTwoStreamsAreServedInTheSameTurns) {
   const uint32_t batches = 6;
-  const Opened a = open(10);
-  const Opened b = open(11);
-  StreamPeer peerA(a.port, a.session);
-  StreamPeer peerB(b.port, b.session);
-  ASSERT_TRUE(serveUntil([&] {
-    return server_.Streams.Streams[0].Connection != INVALID_SOCKET &&
-           server_.Streams.Streams[1].Connection != INVALID_SOCKET;
-  }));
+  const std::unique_ptr<StreamPeer> a = open(10);
+  const std::unique_ptr<StreamPeer> b = open(11);
+  StreamPeer &peerA = *a;
+  StreamPeer &peerB = *b;
   for (uint32_t i = 0; i < batches; ++i) {
     peerA.batch(i * THS_MAX_BATCH_ENTRIES, THS_MAX_BATCH_ENTRIES);
     peerB.batch(i * THS_MAX_BATCH_ENTRIES, THS_MAX_BATCH_ENTRIES);
