@@ -40,9 +40,9 @@ int L1_nodeCommandLine(int argc, char **argv, const char *program, const char *a
   printf("With %s=1 in the environment the node streams its trace to the\n"
          "trace host server from its start, which appends it to the node's trace\n"
          "file as it comes; entries the ring had to drop are counted in the file.\n"
-         "%s=HOST:PORT (an IPv4 address) moves the host server's stream\n"
-         "listener from where the system's description puts it; give it to every\n"
-         "node of the system.\n",
+         "%s=HOST:PORT (an IPv4 address) moves\n"
+         "the host server's stream listener from where the system's description\n"
+         "puts it; give every node of the system the same.\n",
          THS_TRACE_STREAM_VARIABLE, THS_TRACE_STREAM_SERVER_VARIABLE);
   return HELP_SHOWN;
 }

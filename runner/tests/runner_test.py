@@ -22,6 +22,8 @@ FENNIC_RUN, PIPELINE_DIR, STANDSTILL_DIR, SOLO_DIR = (os.path.abspath(a) for a i
 # machines run other tests beside these.
 RUN_LIMIT_S = 180
 POLL_S = 0.1
+# Events a node's ring of the default size hands to a dump.
+RING_EVENTS = 4095
 # What the standstill system's host says once Front's trace is written.
 FRONT_WRITTEN = "[Back] Front: trace written"
 
@@ -179,7 +181,10 @@ class StreamedPipelineRuns(RunTest):
                 self.assertNotIn("took no stream", said)
                 self.assertNotIn("stream did not start", said)
                 for node in range(5):
-                    self.assertTrue(trace_complete(os.path.join(out, "Fennic_Node%d.trace" % node)), node)
+                    path = os.path.join(out, "Fennic_Node%d.trace" % node)
+                    self.assertTrue(trace_complete(path), node)
+                    # A dump of the ring holds at most RING_EVENTS: more came by the stream.
+                    self.assertGreater(read_file(path).count("<event "), RING_EVENTS, node)
                 self.assertNothingLeft(runner, out)
 
 
