@@ -110,7 +110,10 @@ void EventChart::relayout()
 void EventChart::on_nodeGrew()
 {
     QScrollBar *bar = horizontalScrollBar();
-    const bool atEnd = ChartAxis::showsEnd(bar->value(), bar->maximum());
+    // Following starts at the newest events; from then on the chart keeps
+    // to the end only while it shows the end.
+    const bool atEnd = !m_hasGrown || ChartAxis::showsEnd(bar->value(), bar->maximum());
+    m_hasGrown = true;
     relayout();
     if (atEnd)
         bar->setValue(bar->maximum());

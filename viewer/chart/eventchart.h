@@ -194,6 +194,7 @@ private:
     float m_linearScale = 1.0f;
     float m_logScale = 2.0f;
     bool m_logMode = false;
+    bool m_hasGrown = false;  // whether a node of the chart grew while followed
     bool m_suppressScrollSignal = false;
     bool m_scrollSync = true;
     ChartSettings m_settings;

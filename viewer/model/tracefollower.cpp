@@ -75,6 +75,7 @@ void TraceFollower::poll()
     m_bytesBehind = std::max<qint64>(0, size - m_node->bytesRead());
     emit progressed();
     if (m_node->recordingComplete()) {
+        m_sawComplete = true;
         stop(completeMessage(m_node->fileName()));
         return;
     }

@@ -33,6 +33,8 @@ public:
 
     Node *node() const { return m_node; }
     bool isFollowing() const;
+    // Whether following stopped because the recording was complete.
+    bool sawCompleteRecording() const { return m_sawComplete; }
     // Bytes of the file not read yet, as of the last look.
     qint64 bytesBehind() const { return m_bytesBehind; }
 
@@ -66,4 +68,5 @@ private:
     QTimer m_timer;
     qint64 m_bytesBehind = 0;
     bool m_pollScheduled = false;
+    bool m_sawComplete = false;
 };

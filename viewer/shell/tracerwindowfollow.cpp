@@ -75,5 +75,8 @@ void TracerWindow::followStopped(TraceFollower *follower, const QString &message
     updateFollowStatus();
     if (m_followStatus && m_followStatus->text().isEmpty())
         m_followStatus->setText(message);
-    m_tracer.messageSink()(message);
+    // A recording that completed is the end one waits for: the status line
+    // says so. Any other end cut the following short and needs a message.
+    if (!follower->sawCompleteRecording())
+        m_tracer.messageSink()(message);
 }

@@ -437,8 +437,8 @@ void TestTracerWindow::headerWithoutViews()
 }
 
 // A followed file is viewed at once; the status line counts its events as
-// they come, and once the recording is complete following stops with the
-// message, which the status line keeps.
+// they come, and once the recording is complete following stops, which the
+// status line says without a message box: that end is the expected one.
 void TestTracerWindow::followingShowsItsStateAndStops()
 {
     ShellFixture shell;
@@ -475,9 +475,9 @@ void TestTracerWindow::followingShowsItsStateAndStops()
     append(content.mid(closing));
     follower->poll();
     QVERIFY(!node->isFollowing());
-    QCOMPARE(shell.messages, QStringList{TraceFollower::completeMessage(QStringLiteral("Fennic_Node1.trace"))});
+    QVERIFY(shell.messages.isEmpty());
     QVERIFY(shell.window->followStatus().isEmpty());
-    QCOMPARE(status->text(), shell.messages.constFirst());
+    QCOMPARE(status->text(), TraceFollower::completeMessage(QStringLiteral("Fennic_Node1.trace")));
 }
 
 QTEST_MAIN(TestTracerWindow)
