@@ -43,6 +43,18 @@ static bool readable(SOCKET s) {
   return select(static_cast<int>(s) + 1, &set, nullptr, nullptr, &none) > 0;
 }
 
+/* Lets the listener bind its port while connections of a server that ended
+ * just before still hold it in their closing wait. Nothing on Windows, where
+ * the same option would let another program share the port. */
+#ifdef _WIN32
+static void allowPortReuse(SOCKET listener) { (void)listener; }
+#else
+static void allowPortReuse(SOCKET listener) {
+  const int on = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+#endif
+
 L1_Status Ths_openStreamListener(ThsStreamServer *streams, uint32_t address4, uint16_t port) {
   WSADATA data;
   WSAStartup(STREAM_WINSOCK_VERSION, &data);
@@ -56,6 +68,7 @@ L1_Status Ths_openStreamListener(ThsStreamServer *streams, uint32_t address4, ui
   address.sin_addr.s_addr = htonl(address4);
   address.sin_port = htons(port);
   int length = sizeof address;
+  allowPortReuse(listener);
   if (bind(listener, reinterpret_cast<struct sockaddr *>(&address), sizeof address) != 0 ||
       listen(listener, LISTEN_BACKLOG) != 0 ||
       getsockname(listener, reinterpret_cast<struct sockaddr *>(&address), &length) != 0) {

@@ -14,9 +14,9 @@
 #include "nodes/common/L1_last_words.h"
 #include "platforms/win32/L1_win32_api.h"
 
-/* The stream opens in the idle task, the first time the node has nothing to
- * do: the task waits in steps of this long, at most this many, until the
- * stream runs, before it keeps the node busy. */
+/* The node's sender opens the stream once the node runs: the task waits in
+ * steps of this long, at most this many, until the stream is open, before it
+ * keeps the node busy. */
 static const L1_Timeout STREAM_OPEN_WAIT_MS = 10;
 static const uint32_t STREAM_OPEN_LOOKS = 3000;
 /* Markers the task writes in one go before it looks at the clock again. */
