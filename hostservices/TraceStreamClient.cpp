@@ -206,8 +206,8 @@ static bool openStream(void) {
 }
 
 /* The sender thread: opens the stream once the node runs, then takes
- * batches out of the ring and ships them; looks
- * again after THS_SENDER_POLL_MS when the ring is empty. */
+ * batches out of the ring and ships them; looks again after
+ * THS_SENDER_POLL_MS when the ring is empty. */
 static DWORD WINAPI senderThread(LPVOID unused) {
   (void)unused;
   static L1_TraceEvent entries[THS_MAX_BATCH_ENTRIES];
