@@ -2,8 +2,9 @@
  * Fuzz target: the trace file loader. The input is the whole content of a
  * trace file; it is opened as the viewer opens a file the user picked, so
  * the Node is built by the streaming reader and joins a fresh project.
- * Either the node loads and its project holds it, or the failure is reported
- * once and leaves no project behind and tells the item tree of nothing.
+ * Either the node loads and its project holds it (with one message when the
+ * recording ended early, none otherwise), or the failure is reported once
+ * and leaves no project behind and tells the item tree of nothing.
  *
  * Runs headless (offscreen platform); the settings store and every file live
  * in a scratch directory, never in the user's.
@@ -33,7 +34,7 @@ struct Harness {
   std::unique_ptr<QtFuzzEnvironment> environment;
   std::unique_ptr<CountingWorkspace> workspace;
   QString tracePath;
-  int failures = 0;
+  int messages = 0;  // what the loader reported
 };
 
 Harness *harness = nullptr;
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   harness = new Harness;
   harness->environment = std::make_unique<QtFuzzEnvironment>(argc, argv);
   harness->workspace = std::make_unique<CountingWorkspace>();
-  harness->workspace->setMessageSink([](const QString &) { ++harness->failures; });
+  harness->workspace->setMessageSink([](const QString &) { ++harness->messages; });
   harness->tracePath = harness->environment->scratchFile(QStringLiteral("Fennic_Node1.trace"));
   return 0;
 }
@@ -52,17 +53,17 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   writeFuzzInput(harness->tracePath, data, size);
 
-  harness->failures = 0;
+  harness->messages = 0;
   CountingWorkspace &workspace = *harness->workspace;
   workspace.told = 0;
   Node *node = workspace.openNode(harness->tracePath, Workspace::FROM_TRACER);
   if (node == nullptr) {
-    require(harness->failures == 1);
+    require(harness->messages == 1);
     require(workspace.projects().isEmpty());
     require(workspace.told == 0);
     return 0;
   }
-  require(harness->failures == 0);
+  require(harness->messages == (node->endedEarly() ? 1 : 0));
   require(workspace.projects().size() == 1);
   Project *project = workspace.projects().first().data();
   require(project->nodes().size() == 1 && project->nodes().first().data() == node);

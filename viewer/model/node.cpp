@@ -129,7 +129,9 @@ void Node::stopFollowing()
 void Node::completeIndexes()
 {
     m_packetKeys = m_packetIndex.sort();
-    m_totalLogTimeWhole = qint32(m_totalLogTime);
+    // 2^31 as a float: the first value a qint32 cannot hold.
+    constexpr float beyondWhole = 2147483648.0f;
+    m_totalLogTimeWhole = m_totalLogTime >= beyondWhole ? std::numeric_limits<qint32>::max() : qint32(m_totalLogTime);
     computeTaskShares();
     m_timingStatsStale = true;
 }
@@ -391,7 +393,9 @@ void Node::appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qin
     if (n > 0) {
         const NodeEvent &last = m_events.back();
         const quint32 dRel = event.relTime - last.relTime;
-        const float dLog = event.logPos - last.logPos;
+        // Times only go backwards in a malformed file; a negative step would
+        // take the task's logarithmic total below zero.
+        const float dLog = std::max(0.0f, event.logPos - last.logPos);
         previous->credit(dRel, dLog);
         m_totalTime += dRel;
         m_totalLogTime += dLog;

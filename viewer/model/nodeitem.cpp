@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 NodeItem::NodeItem(qint32 id, const QString &name, const QColor &colour, int category, Node *node)
     : TracerItem(category), m_colour(colour), m_id(id), m_name(name), m_node(node)
 {
@@ -55,7 +57,10 @@ QString Task::roleName() const
 void Task::credit(quint32 time, float logTime)
 {
     m_total += time;
-    m_logTotal = quint32(float(m_logTotal) + logTime);
+    // 2^32 as a float: the first value a quint32 cannot hold.
+    constexpr float beyondTotal = 4294967296.0f;
+    const float sum = float(m_logTotal) + logTime;
+    m_logTotal = sum <= 0.0f ? 0 : sum >= beyondTotal ? std::numeric_limits<quint32>::max() : quint32(sum);
 }
 
 Hub::Hub(qint32 id, const QString &name, Node *node, qint32 hubNode, const QColor &colour, bool local)
