@@ -213,7 +213,7 @@ static DWORD WINAPI senderThread(LPVOID unused) {
   static L1_TraceEvent entries[THS_MAX_BATCH_ENTRIES];
   static uint8_t frame[THS_MAX_BATCH_SIZE];
   /* The ring and its lock are the running node's. */
-  while (L1_CurrentTaskCR == nullptr) {
+  while (!L1_Trace_nodeRunning()) {
     Sleep(NODE_START_POLL_MS);
   }
   if (!openStream()) {

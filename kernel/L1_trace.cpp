@@ -4,6 +4,8 @@
  * write to it, so every write happens under the node lock (the _IsrSafe forms
  * are for callers that already hold it).
  */
+#include <atomic>
+
 #include "kernel/L1_kernel_api.h"
 #include "kernel/L1_node_config.h"
 #include "kernel/L1_platform_api.h"
@@ -21,6 +23,9 @@ static uint32_t firstLostStamp;
 /* Entries trace points recorded while streaming, kept or lost: what the
  * stream's file and its loss counts must add up to. */
 static uint32_t recordedEntries;
+/* Set once by node start when the node lock exists; readers in threads of
+ * their own (the stream's sender) wait for it before they touch the ring. */
+static std::atomic<bool> nodeRunning{false};
 
 /* A marker names its task by the task's index in bits 16 to 23. */
 #define L1_MARKER_TASK_SHIFT 16u
@@ -35,6 +40,10 @@ void L1_Trace_reset(void) {
   recordedEntries = 0;
   streamingMode = streamingFromStart;
 }
+
+void L1_Trace_markNodeRunning(void) { nodeRunning.store(true, std::memory_order_release); }
+
+L1_BOOL L1_Trace_nodeRunning(void) { return nodeRunning.load(std::memory_order_acquire) ? L1_TRUE : L1_FALSE; }
 
 void L1_Trace_streamFromStart(L1_BOOL streaming) { streamingFromStart = streaming ? L1_TRUE : L1_FALSE; }
 

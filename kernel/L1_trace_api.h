@@ -40,6 +40,15 @@ void L1_Trace_write(uint8_t type, uint32_t param2, uint32_t param3);
  * chose; node start. */
 void L1_Trace_reset(void);
 
+/* Node start, once the node lock exists and the ring was reset: from here on
+ * threads other than the node's may read the ring (L1_Trace_takeEntries). */
+void L1_Trace_markNodeRunning(void);
+
+/* Whether L1_Trace_markNodeRunning was called: a reader in a thread of its
+ * own that sees L1_TRUE also sees the reset ring and the node lock. Any
+ * thread. */
+L1_BOOL L1_Trace_nodeRunning(void);
+
 /* Whether the ring starts in streaming mode. The node program's main,
  * before L1_runFennic (no lock exists yet). */
 void L1_Trace_streamFromStart(L1_BOOL streaming);

@@ -155,6 +155,7 @@ uint32_t L1_Trace_getLowCounterFrequency(void) { return current->LowCounterHz; }
 void L1_Trace_setStreaming(L1_BOOL streaming) { (void)streaming; }
 void L1_Trace_streamFromStart(L1_BOOL streaming) { (void)streaming; }
 L1_BOOL L1_Trace_isStreaming(void) { return L1_FALSE; }
+L1_BOOL L1_Trace_nodeRunning(void) { return L1_TRUE; }
 uint32_t L1_Trace_takeEntries(L1_TraceEvent *out, uint32_t max) {
   (void)out;
   (void)max;
