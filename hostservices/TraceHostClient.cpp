@@ -92,9 +92,11 @@ L1_Status Ths_CloseSession_W(L1_HubID ThsPort, uint32_t SessionID) {
 
 L1_Status DumpTraceBuffer_W(L1_HubID ServerInputPort) {
   /* A streaming node's file is being written already: the dump ends the
-   * stream, which completes that file with everything recorded until now. */
-  if (Ths_traceStreamRunning()) {
-    return Ths_endTraceStream();
+   * stream, which completes that file with everything recorded until now.
+   * A stream that never opened leaves the plain ring to the dump below. */
+  const ThsStreamEnd streamEnd = Ths_endTraceStream();
+  if (streamEnd != THS_STREAM_NEVER_OPENED) {
+    return streamEnd == THS_STREAM_SHIPPED ? RC_OK : RC_FAIL;
   }
   L1_Trace_disableTracing();
   /* With tracing off the ring holds still: the count announced is the count sent. */

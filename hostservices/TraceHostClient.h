@@ -10,7 +10,9 @@
 /* Disables tracing, opens a session, sends every held element oldest first
  * and closes the session; tracing is enabled again unless a data or close
  * send failed. On a node whose trace streams, ends the stream instead
- * (Ths_endTraceStream): the streamed file gets its closing lines. Blocks the calling task (a task, not interrupt code or the
+ * (Ths_endTraceStream): the streamed file gets its closing lines; when the
+ * stream never opened, dumps the ring as any node does. Blocks the calling
+ * task (a task, not interrupt code or the
  * kernel task) and uses its request packet. RC_OK or RC_FAIL. */
 L1_Status DumpTraceBuffer_W(L1_HubID ServerInputPort);
 

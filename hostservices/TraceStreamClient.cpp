@@ -43,6 +43,7 @@ static std::atomic<bool> running{false};
 static std::atomic<bool> opened{false};
 static std::atomic<bool> endRequested{false};
 static std::atomic<bool> failed{false};
+static std::atomic<bool> everOpened{false};
 static HANDLE ended;
 static ThsStreamEndpoint serverEndpoint;
 
@@ -181,7 +182,7 @@ static bool connectOnce(void) {
  * the stream: names the node and its counters, takes the session. */
 static bool openStream(void) {
   bool connected = false;
-  for (uint32_t attempt = 0; attempt < THS_CONNECT_ATTEMPTS && !connected; ++attempt) {
+  for (uint32_t attempt = 0; attempt < THS_CONNECT_ATTEMPTS && !connected && !endRequested; ++attempt) {
     connected = connectOnce();
     if (!connected) {
       Sleep(THS_CONNECT_RETRY_MS);
@@ -201,7 +202,10 @@ static bool openStream(void) {
     return false;
   }
   sessionID = Shs_wordAt(reply + OFFSET_FRAME_SESSION);
+  /* From here on the ring keeps what the sender has not taken. */
+  L1_Trace_setStreaming(L1_TRUE);
   opened = true;
+  everOpened = true;
   return true;
 }
 
@@ -263,6 +267,7 @@ L1_Status Ths_startSender(const ThsStreamEndpoint *endpoint) {
   nextEntry = 0;
   endRequested = false;
   failed = false;
+  everOpened = false;
   running = true;
   HANDLE thread = CreateThread(nullptr, 0, senderThread, nullptr, 0, nullptr);
   if (thread == nullptr) {
@@ -273,15 +278,16 @@ L1_Status Ths_startSender(const ThsStreamEndpoint *endpoint) {
   return RC_OK;
 }
 
-L1_BOOL Ths_traceStreamRunning(void) { return running ? L1_TRUE : L1_FALSE; }
-
 L1_BOOL Ths_traceStreamOpen(void) { return opened ? L1_TRUE : L1_FALSE; }
 
-L1_Status Ths_endTraceStream(void) {
+ThsStreamEnd Ths_endTraceStream(void) {
   if (!running) {
-    return RC_FAIL;
+    return THS_STREAM_NEVER_OPENED;
   }
   endRequested = true;
   WaitForSingleObject(ended, INFINITE);
-  return failed ? RC_FAIL : RC_OK;
+  if (!everOpened) {
+    return THS_STREAM_NEVER_OPENED;
+  }
+  return failed ? THS_STREAM_CUT : THS_STREAM_SHIPPED;
 }

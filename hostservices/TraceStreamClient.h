@@ -49,31 +49,36 @@ L1_BOOL Ths_parseStreamEndpoint(const char *text, ThsStreamEndpoint *endpoint);
  * endpoint. Any caller. */
 L1_BOOL Ths_streamServerEndpoint(const char *defaultServer, ThsStreamEndpoint *endpoint);
 
-/* The node program's main, before L1_runFennic: when Ths_streamWanted, puts
- * the ring into streaming mode, so that from the first entry on nothing is
- * given up unseen, and starts the sender thread towards the listener at
+/* The node program's main, before L1_runFennic: when Ths_streamWanted, makes
+ * the ring await the stream, so that from the first entry on nothing is
+ * given up uncounted, and starts the sender thread towards the listener at
  * Ths_streamServerEndpoint(defaultServer). If the stream cannot open, the
  * sender says so on standard error and the ring goes back to its plain mode. */
 void Ths_configureTraceStream(L1_BOOL streamByDescription, const char *defaultServer);
 
 /* Starts the sender thread towards the listener at endpoint; the ring must
- * be in streaming mode. Once the node runs, the thread connects, opens the
- * stream and ships the ring. Main or any thread of the node. */
+ * await the stream (L1_Trace_streamFromStart). Once the node runs, the
+ * thread connects, opens the stream, switches the ring to streaming and
+ * ships it. Main or any thread of the node. */
 L1_Status Ths_startSender(const ThsStreamEndpoint *endpoint);
-
-/* Whether a sender thread runs: opening the stream or shipping the ring.
- * Any caller. */
-L1_BOOL Ths_traceStreamRunning(void);
 
 /* Whether the server has opened the stream and the sender ships the ring.
  * Any caller. */
 L1_BOOL Ths_traceStreamOpen(void);
 
+/* How a stream ended. */
+typedef enum ThsStreamEnd {
+  THS_STREAM_SHIPPED,      /* every entry shipped, the file has its closing lines */
+  THS_STREAM_CUT,          /* the connection failed after the stream opened */
+  THS_STREAM_NEVER_OPENED  /* no stream runs, or it never opened: the ring
+                            * is the plain ring */
+} ThsStreamEnd;
+
 /* Ends the stream: the sender ships every entry recorded before the call,
- * closes the session, which gives the file its closing lines, and stops;
- * the ring goes back to its plain mode. Blocks the calling thread until
- * then. RC_FAIL when no stream ran or its connection failed. Any thread but
- * the sender's. */
-L1_Status Ths_endTraceStream(void);
+ * closes the session, which gives the file its closing lines, and stops; a
+ * sender still trying to open the stream gives up. The ring goes back to its
+ * plain mode. Blocks the calling thread until then. Any thread but the
+ * sender's. */
+ThsStreamEnd Ths_endTraceStream(void);
 
 #endif

@@ -1,8 +1,9 @@
 /*
  * The trace ring: a fixed buffer of four-word entries that overwrites its
- * oldest entry when full, or, streaming, keeps it and counts what it drops. Task threads, interrupt code and the kernel task all
- * write to it, so every write happens under the node lock (the _IsrSafe forms
- * are for callers that already hold it).
+ * oldest entry when full, or, streaming, keeps it and counts what it drops.
+ * Task threads, interrupt code and the kernel task all write to it, so every
+ * write happens under the node lock (the _IsrSafe forms are for callers that
+ * already hold it).
  */
 #include <atomic>
 
@@ -14,13 +15,19 @@
 static int32_t nextTraceLine;
 static int32_t oldestTraceLine;
 static L1_BOOL tracingDisabled;
-/* Streaming mode (see L1_Trace_setStreaming) and the loss not yet recorded:
- * how many entries, and the high-frequency stamp of the first. */
-static L1_BOOL streamingMode;
-static L1_BOOL streamingFromStart;
+/* What a full ring does with the next entry. */
+enum RingMode {
+  RING_OVERWRITES,     /* gives up its oldest entry: the plain ring */
+  RING_AWAITS_STREAM,  /* the same, but counts what it gives up as lost, until the stream opens */
+  RING_STREAMS         /* keeps its entries and counts the new one as lost */
+};
+static RingMode ringMode;
+static RingMode modeAtStart = RING_OVERWRITES;
+/* The loss not yet recorded: how many entries, and the high-frequency stamp
+ * of the first. */
 static uint32_t lostEntries;
 static uint32_t firstLostStamp;
-/* Entries trace points recorded while streaming, kept or lost: what the
+/* Entries trace points recorded while streaming or awaiting the stream, kept or lost: what the
  * stream's file and its loss counts must add up to. */
 static uint32_t recordedEntries;
 /* Set once by node start when the node lock exists; readers in threads of
@@ -38,14 +45,14 @@ void L1_Trace_reset(void) {
   tracingDisabled = L1_FALSE;
   lostEntries = 0;
   recordedEntries = 0;
-  streamingMode = streamingFromStart;
+  ringMode = modeAtStart;
 }
 
 void L1_Trace_markNodeRunning(void) { nodeRunning.store(true, std::memory_order_release); }
 
 L1_BOOL L1_Trace_nodeRunning(void) { return nodeRunning.load(std::memory_order_acquire) ? L1_TRUE : L1_FALSE; }
 
-void L1_Trace_streamFromStart(L1_BOOL streaming) { streamingFromStart = streaming ? L1_TRUE : L1_FALSE; }
+void L1_Trace_streamFromStart(L1_BOOL streaming) { modeAtStart = streaming ? RING_AWAITS_STREAM : RING_OVERWRITES; }
 
 static L1_BOOL ringIsFull(void) { return following(nextTraceLine) == oldestTraceLine ? L1_TRUE : L1_FALSE; }
 
@@ -67,16 +74,21 @@ static void appendOverwriting(uint8_t type, uint32_t param2, uint32_t param3) {
   }
 }
 
-/* Counts one entry a full ring could not take; the caller holds the lock.
- * The free slot at nextTraceLine lends itself for reading the time stamp. */
-static void countLost(void) {
+/* Counts one lost entry stamped stamp; the caller holds the lock. */
+static void countLostStamped(uint32_t stamp) {
   if (lostEntries == 0) {
-    L1_Trace_TimeStamp(&L1_Trace_TraceBuffer[nextTraceLine]);
-    firstLostStamp = L1_Trace_TraceBuffer[nextTraceLine].param1;
+    firstLostStamp = stamp;
   }
   if (lostEntries != UINT32_MAX) {
     lostEntries++;
   }
+}
+
+/* Counts one entry a full ring could not take; the caller holds the lock.
+ * The free slot at nextTraceLine lends itself for reading the time stamp. */
+static void countLost(void) {
+  L1_Trace_TimeStamp(&L1_Trace_TraceBuffer[nextTraceLine]);
+  countLostStamped(L1_Trace_TraceBuffer[nextTraceLine].param1);
 }
 
 /* Records the pending loss if the ring has room for it; the caller holds
@@ -92,7 +104,15 @@ void L1_Trace_write_IsrSafe(uint8_t type, uint32_t param2, uint32_t param3) {
   if (tracingDisabled || L1_Trace_NumberOfTraceElements <= 0) {
     return;
   }
-  if (streamingMode) {
+  if (ringMode == RING_AWAITS_STREAM) {
+    recordedEntries++;
+    if (ringIsFull()) {
+      countLostStamped(L1_Trace_TraceBuffer[oldestTraceLine].param1);
+    }
+    appendOverwriting(type, param2, param3);
+    return;
+  }
+  if (ringMode == RING_STREAMS) {
     recordedEntries++;
     recordLoss();
     if (ringIsFull()) {
@@ -148,22 +168,28 @@ void L1_Trace_insertMarker(uint16_t markerID, uint32_t value) {
 
 void L1_Trace_setStreaming(L1_BOOL streaming) {
   L1_enterCriticalSection();
-  if (!streaming && streamingMode) {
+  if (!streaming && ringMode != RING_OVERWRITES) {
     /* What is still held, and a loss not yet recorded, never reach the
      * stream: they stay with the plain ring. */
     recordedEntries -= L1_Trace_getNumberOfAvailableTraceLines() + lostEntries;
+  }
+  if (!streaming && ringMode == RING_AWAITS_STREAM) {
+    /* The stream never opened: what the ring gave up meanwhile the plain
+     * ring would have given up too, so it holds exactly what it would hold
+     * had the node never streamed. */
+    lostEntries = 0;
   }
   if (!streaming && lostEntries > 0 && L1_Trace_NumberOfTraceElements > 0) {
     appendOverwriting(L1_TRACE_EVENTS_LOST, lostEntries, firstLostStamp);
     lostEntries = 0;
   }
-  streamingMode = streaming ? L1_TRUE : L1_FALSE;
+  ringMode = streaming ? RING_STREAMS : RING_OVERWRITES;
   L1_leaveCriticalSection();
 }
 
 L1_BOOL L1_Trace_isStreaming(void) {
   L1_enterCriticalSection();
-  const L1_BOOL streaming = streamingMode;
+  const L1_BOOL streaming = ringMode == RING_STREAMS ? L1_TRUE : L1_FALSE;
   L1_leaveCriticalSection();
   return streaming;
 }

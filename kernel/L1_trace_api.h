@@ -49,8 +49,13 @@ void L1_Trace_markNodeRunning(void);
  * thread. */
 L1_BOOL L1_Trace_nodeRunning(void);
 
-/* Whether the ring starts in streaming mode. The node program's main,
- * before L1_runFennic (no lock exists yet). */
+/* Whether the ring starts awaiting a stream: it overwrites its oldest entry
+ * as the plain ring does, but counts what it gives up, until
+ * L1_Trace_setStreaming switches it to streaming (the stream opened; the
+ * count is then recorded like any loss) or back to plain (the stream never
+ * opened; the count is dropped, and the ring holds what it would have held
+ * had the node never streamed). The node program's main, before
+ * L1_runFennic (no lock exists yet). */
 void L1_Trace_streamFromStart(L1_BOOL streaming);
 
 /* Streaming mode: a reader takes the entries out of the ring as they come
@@ -69,7 +74,8 @@ L1_BOOL L1_Trace_isStreaming(void);
  * a slot that is still held. */
 uint32_t L1_Trace_takeEntries(L1_TraceEvent *out, uint32_t max);
 
-/* Entries the trace points recorded in streaming mode since node start,
+/* Entries the trace points recorded in streaming mode (or awaiting the
+ * stream) since node start,
  * kept or lost (loss entries not counted), less what the stream never took
  * when streaming was switched off: so, at the stream's end, the entries it
  * shipped plus the losses it reported. Any thread of a started node. */

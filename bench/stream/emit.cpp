@@ -60,13 +60,13 @@ void Emit(L1_TaskArguments arguments) {
       L1_Trace_insertMarker(BENCH_MARKER, static_cast<uint32_t>(emitted));
     }
   }
-  const L1_Status ended = Ths_endTraceStream();
+  const ThsStreamEnd ended = Ths_endTraceStream();
   const uint32_t recorded = L1_Trace_getRecordedEntries();
   /* A task thread may be stopped while it holds a stdio lock: no stdio here. */
   char line[LINE_SIZE];
   snprintf(line, sizeof line, "recorded %u emitted %llu seconds %.3f streamed %d ended %d\n",
            static_cast<unsigned>(recorded), static_cast<unsigned long long>(emitted), secondsSince(start, frequency),
-           streaming ? 1 : 0, ended == RC_OK ? 1 : 0);
+           streaming ? 1 : 0, ended == THS_STREAM_SHIPPED ? 1 : 0);
   L1_writeAll(STDOUT_FILENO, {line});
   for (;;) {
     Sleep(INFINITE);

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Both nodes of the two-node example stream their traces
-(FENNIC_TRACE_STREAM=1) to a listener on a free port. A node killed in the middle of its loop leaves a
-file with its header and whole event lines up to the cut, without closing
-lines; the nodes that run their loop to the dump get complete files that
-hold far more than one ring of events.
+(FENNIC_TRACE_STREAM=1) to a listener on a free port. A node killed in the
+middle of its loop leaves a file with its header and whole event lines up to
+the cut, without closing lines; the nodes that run their loop to the dump get
+complete files that hold far more than one ring of events. A node whose
+stream finds no listener dumps its ring as a node that never streamed.
 
 Usage: stream_cut_test.py STATION1 STATION2 ENTITIES_DIR
 """
@@ -27,6 +28,8 @@ TRACE_START = '    <trace lowCounterHz="0" highCounterHz="'
 EVENTS_BEFORE_CUT = 50
 # The delivered ring holds 4095 events; a streamed file of a whole loop holds many more.
 RING_EVENTS = 4095
+# The type of the entry that counts what a streaming ring lost.
+LOSS_TYPE = "7"
 
 
 def read(path):
@@ -85,6 +88,40 @@ class StreamCut(unittest.TestCase):
         self.assertTrue(wait_until(lambda: complete("Fennic_Node1.trace")), self.station2.describe())
         root = ElementTree.fromstring(read(self.workdir.file("Fennic_Node1.trace")).split("\n", 1)[1])
         self.assertGreater(len(root.find("trace").findall("event")), RING_EVENTS)
+
+
+class StreamNeverOpens(unittest.TestCase):
+    """Station1 streams towards a port nobody listens on; Station2, the host
+    server's node, does not stream and so opens no listener."""
+
+    def setUp(self):
+        self.workdir = WorkDir(ENTITIES_DIR)
+        port = free_port()
+        self.station2 = Node([STATION2], self.workdir, port, "Station2")
+        # Station2's loop ends reading its console, which holds its host
+        # server until then: answer it, so that Station1's dump is served.
+        self.station2.process.stdin.write(b"\n")
+        self.station2.process.stdin.flush()
+        os.environ["FENNIC_TRACE_STREAM"] = "1"
+        os.environ["FENNIC_TRACE_STREAM_SERVER"] = "127.0.0.1:%d" % free_port()
+        try:
+            self.station1 = Node([STATION1], self.workdir, port, "Station1")
+        finally:
+            del os.environ["FENNIC_TRACE_STREAM"]
+            del os.environ["FENNIC_TRACE_STREAM_SERVER"]
+
+    def tearDown(self):
+        self.station1.close()
+        self.station2.close()
+        self.workdir.remove()
+
+    def test_dump_falls_back_to_the_whole_ring(self):
+        self.assertTrue(wait_until(lambda: "Done on Station1" in self.station2.console()),
+                        self.station2.describe() + self.station1.describe())
+        root = ElementTree.fromstring(read(self.workdir.file("Fennic_Node0.trace")).split("\n", 1)[1])
+        types = [event.get("type") for event in root.find("trace").findall("event")]
+        self.assertEqual(len(types), RING_EVENTS, "the loop fills the ring; the dump sends all of it")
+        self.assertNotIn(LOSS_TYPE, types, "a ring that never streamed reports no loss")
 
 
 if __name__ == "__main__":

@@ -210,6 +210,54 @@ TEST_F(StreamingTraceTest, LeavingStreamingRecordsThePendingLossAndOverwritesAga
   EXPECT_EQ(entries.front().param2, 1u) << "the plain ring gives up its oldest entry for the loss entry";
 }
 
+/* A node that streams from its start: until the stream opens its ring
+ * overwrites as the plain ring does, counting what it gives up. */
+class AwaitingStreamTest : public StreamingTraceTest {
+ protected:
+  void SetUp() override {
+    TraceTest::SetUp();
+    L1_Trace_streamFromStart(L1_TRUE);
+    L1_Trace_reset();
+  }
+  void TearDown() override {
+    StreamingTraceTest::TearDown();
+    L1_Trace_streamFromStart(L1_FALSE);
+  }
+  /* More than a ring's worth: the first kOverwritten are given up. */
+  static constexpr uint32_t kOverwritten = 10;
+  static constexpr uint32_t kWritten = 4095 + kOverwritten;
+};
+
+TEST_F(AwaitingStreamTest, StreamThatNeverOpensLeavesExactlyThePlainRing) {
+  write(kWritten);
+  const uint32_t firstKeptStamp = traceEntries().front().param1;
+  L1_Trace_setStreaming(L1_FALSE);
+  const std::vector<L1_TraceEvent> entries = traceEntries();
+  ASSERT_EQ(entries.size(), 4095u);
+  EXPECT_EQ(entries.front().param2, kOverwritten) << "the oldest entries were given up, as without streaming";
+  EXPECT_EQ(entries.front().param1, firstKeptStamp);
+  EXPECT_EQ(entries.back().param2, kWritten - 1);
+  EXPECT_EQ(L1_Trace_getPendingLostEntries(), 0u) << "no loss entry in a ring that never streamed";
+  EXPECT_EQ(L1_Trace_getRecordedEntries(), 0u);
+}
+
+TEST_F(AwaitingStreamTest, StreamThatOpensLateRecordsWhatTheRingGaveUpMeanwhile) {
+  write(1);
+  const uint32_t firstStamp = traceEntries().front().param1;
+  write(kWritten - 1);
+  L1_Trace_setStreaming(L1_TRUE);
+  EXPECT_EQ(L1_Trace_getPendingLostEntries(), kOverwritten);
+  while (L1_Trace_getNumberOfAvailableTraceLines() > 0 || L1_Trace_getPendingLostEntries() > 0) {
+    take(4096);
+  }
+  ASSERT_EQ(taken.size(), 4095u + 1u);
+  EXPECT_EQ(taken.front().param2, kOverwritten - 1) << "writes count from 0 again after the first";
+  EXPECT_EQ(typeOf(taken.back()), L1_TRACE_EVENTS_LOST);
+  EXPECT_EQ(taken.back().param2, kOverwritten);
+  EXPECT_EQ(taken.back().param3, firstStamp) << "the loss is stamped with the first entry given up";
+  EXPECT_EQ(L1_Trace_getRecordedEntries(), kWritten);
+}
+
 TEST_F(StreamingTraceTest, DisabledTracingCountsNothing) {
   L1_Trace_disableTracing();
   write(5000);
