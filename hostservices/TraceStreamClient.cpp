@@ -11,6 +11,7 @@
 #include "hostservices/HostMessage.h"
 #include "hostservices/HostProtocol.h"
 #include "kernel/L1_kernel_api.h"
+#include "kernel/L1_node_config.h"
 #include "kernel/L1_packet_api.h"
 #include "kernel/L1_platform_api.h"
 #include "kernel/L1_trace_api.h"
@@ -45,6 +46,9 @@ static std::atomic<bool> endRequested{false};
 static std::atomic<bool> failed{false};
 static std::atomic<bool> everOpened{false};
 static HANDLE ended;
+/* Auto-reset: set by the trace point that fills the ring to the sender's
+ * threshold, and by the end's request. */
+static HANDLE wakeUp;
 static ThsStreamEndpoint serverEndpoint;
 
 L1_BOOL Ths_streamWanted(L1_BOOL streamByDescription) {
@@ -209,9 +213,13 @@ static bool openStream(void) {
   return true;
 }
 
+/* The ring's wake-up for the sender: under the node lock, so no more than
+ * the event. */
+static void wakeSender(void) { SetEvent(wakeUp); }
+
 /* The sender thread: opens the stream once the node runs, then takes
- * batches out of the ring and ships them; looks again after
- * THS_SENDER_POLL_MS when the ring is empty. */
+ * batches out of the ring and ships them; after a batch that was not full it
+ * sleeps until the ring wakes it or the longest wait has passed. */
 static DWORD WINAPI senderThread(LPVOID unused) {
   (void)unused;
   static L1_TraceEvent entries[THS_MAX_BATCH_ENTRIES];
@@ -244,8 +252,8 @@ static DWORD WINAPI senderThread(LPVOID unused) {
       stopSending();
       return 0;
     }
-    if (count == 0) {
-      Sleep(THS_SENDER_POLL_MS);
+    if (count < THS_MAX_BATCH_ENTRIES && !ending) {
+      WaitForSingleObject(wakeUp, THS_SENDER_LONGEST_WAIT_MS);
     }
   }
 }
@@ -257,8 +265,11 @@ L1_Status Ths_startSender(const ThsStreamEndpoint *endpoint) {
   if (ended == nullptr) {
     ended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   }
+  if (wakeUp == nullptr) {
+    wakeUp = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  }
   WSADATA data;
-  if (ended == nullptr || WSAStartup(STREAM_WINSOCK_VERSION, &data) != 0) {
+  if (ended == nullptr || wakeUp == nullptr || WSAStartup(STREAM_WINSOCK_VERSION, &data) != 0) {
     return RC_FAIL;
   }
   serverEndpoint = *endpoint;
@@ -268,6 +279,7 @@ L1_Status Ths_startSender(const ThsStreamEndpoint *endpoint) {
   endRequested = false;
   failed = false;
   everOpened = false;
+  L1_Trace_setReaderWakeUp(wakeSender, static_cast<uint32_t>(L1_Trace_NumberOfTraceElements) / THS_SENDER_WAKE_DIVISOR);
   running = true;
   HANDLE thread = CreateThread(nullptr, 0, senderThread, nullptr, 0, nullptr);
   if (thread == nullptr) {
@@ -285,6 +297,7 @@ ThsStreamEnd Ths_endTraceStream(void) {
     return THS_STREAM_NEVER_OPENED;
   }
   endRequested = true;
+  SetEvent(wakeUp);
   WaitForSingleObject(ended, INFINITE);
   if (!everOpened) {
     return THS_STREAM_NEVER_OPENED;

@@ -14,9 +14,15 @@
 /* "1" makes any node program that knows its trace host server stream. */
 #define THS_TRACE_STREAM_VARIABLE "FENNIC_TRACE_STREAM"
 
-/* How often the sender looks into an empty ring, in milliseconds: a ring of
- * 4096 entries fills in 8 ms at 500,000 entries per second. */
-#define THS_SENDER_POLL_MS 1u
+/* The sender ships at once while the ring fills whole batches; otherwise it
+ * sleeps until the ring is THS_SENDER_WAKE_DIVISOR-th full (a trace point
+ * wakes it, once per crossing) or THS_SENDER_LONGEST_WAIT_MS have passed.
+ * The wake-up bounds a burst: the delivered ring of 4096 entries keeps three
+ * quarters free when it wakes the sender, 1.5 ms at 2,000,000 entries per
+ * second. The longest sleep is half the 100 ms within which entries reach
+ * the file, the other half for the connection and the server's write. */
+#define THS_SENDER_WAKE_DIVISOR 4
+#define THS_SENDER_LONGEST_WAIT_MS 50u
 
 /* "HOST:PORT" of the server's stream listener, instead of the one the
  * system's description gives (IPv4 address, port 1 to 65535). */

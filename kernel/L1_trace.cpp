@@ -30,6 +30,11 @@ static uint32_t firstLostStamp;
 /* Entries trace points recorded while streaming or awaiting the stream, kept or lost: what the
  * stream's file and its loss counts must add up to. */
 static uint32_t recordedEntries;
+/* The streaming reader's wake-up, the fill at which a trace point calls it,
+ * and whether it was called since the reader last took entries. */
+static L1_Trace_ReaderWakeUp readerWakeUp;
+static uint32_t readerWakeUpFill;
+static L1_BOOL readerWoken;
 /* Set once by node start when the node lock exists; readers in threads of
  * their own (the stream's sender) wait for it before they touch the ring. */
 static std::atomic<bool> nodeRunning{false};
@@ -45,6 +50,7 @@ void L1_Trace_reset(void) {
   tracingDisabled = L1_FALSE;
   lostEntries = 0;
   recordedEntries = 0;
+  readerWoken = L1_FALSE;
   ringMode = modeAtStart;
 }
 
@@ -100,6 +106,15 @@ static void recordLoss(void) {
   }
 }
 
+/* Wakes the streaming reader once when the ring has filled to its
+ * threshold; the caller holds the lock. */
+static void wakeReaderAtFill(void) {
+  if (!readerWoken && readerWakeUp != NULL && L1_Trace_getNumberOfAvailableTraceLines() >= readerWakeUpFill) {
+    readerWoken = L1_TRUE;
+    readerWakeUp();
+  }
+}
+
 void L1_Trace_write_IsrSafe(uint8_t type, uint32_t param2, uint32_t param3) {
   if (tracingDisabled || L1_Trace_NumberOfTraceElements <= 0) {
     return;
@@ -120,6 +135,7 @@ void L1_Trace_write_IsrSafe(uint8_t type, uint32_t param2, uint32_t param3) {
       return;
     }
     append(type, param2, param3);
+    wakeReaderAtFill();
     return;
   }
   appendOverwriting(type, param2, param3);
@@ -212,9 +228,15 @@ uint32_t L1_Trace_takeEntries(L1_TraceEvent *out, uint32_t max) {
   }
   L1_enterCriticalSection();
   oldestTraceLine = line;
+  readerWoken = L1_FALSE;
   recordLoss();
   L1_leaveCriticalSection();
   return count;
+}
+
+void L1_Trace_setReaderWakeUp(L1_Trace_ReaderWakeUp wakeUp, uint32_t fill) {
+  readerWakeUp = wakeUp;
+  readerWakeUpFill = fill;
 }
 
 uint32_t L1_Trace_getPendingLostEntries(void) {

@@ -74,6 +74,16 @@ L1_BOOL L1_Trace_isStreaming(void);
  * a slot that is still held. */
 uint32_t L1_Trace_takeEntries(L1_TraceEvent *out, uint32_t max);
 
+/* Called by the trace point that fills the streaming ring up to the
+ * reader's threshold, under the node lock, once until the reader takes
+ * entries again: it must neither block nor take the node lock. */
+typedef void (*L1_Trace_ReaderWakeUp)(void);
+
+/* The streaming reader's wake-up (NULL: none) and the number of held
+ * entries at which it is called. Before the reader's first take: the node
+ * program's main, or the reader's thread before the ring streams. */
+void L1_Trace_setReaderWakeUp(L1_Trace_ReaderWakeUp wakeUp, uint32_t fill);
+
 /* Entries the trace points recorded in streaming mode (or awaiting the
  * stream) since node start,
  * kept or lost (loss entries not counted), less what the stream never took

@@ -156,6 +156,10 @@ void L1_Trace_setStreaming(L1_BOOL streaming) { (void)streaming; }
 void L1_Trace_streamFromStart(L1_BOOL streaming) { (void)streaming; }
 L1_BOOL L1_Trace_isStreaming(void) { return L1_FALSE; }
 L1_BOOL L1_Trace_nodeRunning(void) { return L1_TRUE; }
+void L1_Trace_setReaderWakeUp(L1_Trace_ReaderWakeUp wakeUp, uint32_t fill) {
+  (void)wakeUp;
+  (void)fill;
+}
 uint32_t L1_Trace_takeEntries(L1_TraceEvent *out, uint32_t max) {
   (void)out;
   (void)max;

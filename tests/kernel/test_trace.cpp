@@ -210,6 +210,30 @@ TEST_F(StreamingTraceTest, LeavingStreamingRecordsThePendingLossAndOverwritesAga
   EXPECT_EQ(entries.front().param2, 1u) << "the plain ring gives up its oldest entry for the loss entry";
 }
 
+/* The reader's wake-up comes once when the ring fills to its threshold, and
+ * again only after the reader took entries. */
+int wakeUps;
+void countWakeUp(void) { wakeUps++; }
+
+TEST_F(StreamingTraceTest, ReaderIsWokenOncePerCrossingOfItsThreshold) {
+  wakeUps = 0;
+  L1_Trace_setReaderWakeUp(countWakeUp, 100);
+  write(99);
+  EXPECT_EQ(wakeUps, 0);
+  write(1);
+  EXPECT_EQ(wakeUps, 1);
+  write(500);
+  EXPECT_EQ(wakeUps, 1) << "no wake-up while the reader has not taken";
+  take(550);
+  write(1);
+  EXPECT_EQ(wakeUps, 1) << "below the threshold after the take";
+  write(48);
+  EXPECT_EQ(wakeUps, 1);
+  write(1);
+  EXPECT_EQ(wakeUps, 2);
+  L1_Trace_setReaderWakeUp(NULL, 0);
+}
+
 /* A node that streams from its start: until the stream opens its ring
  * overwrites as the plain ring does, counting what it gives up. */
 class AwaitingStreamTest : public StreamingTraceTest {
