@@ -70,9 +70,10 @@ enum Shs_Command : uint32_t {
 #define THS_BATCH_OFFSET_FIRST_ENTRY 12u
 #define THS_BATCH_OFFSET_COUNT 16u
 #define THS_STREAM_ENTRY_SIZE 16u
-/* Most entries one batch carries: 8 KiB of entries, what the server takes
- * from one stream in one turn, so one busy stream cannot hold it long. */
-#define THS_MAX_BATCH_ENTRIES 512u
+/* Most entries one batch carries: 64 KiB of entries, the delivered ring's
+ * whole content, so that a busy node ships with few sends and the server
+ * writes with few large writes. */
+#define THS_MAX_BATCH_ENTRIES 4096u
 #define THS_MAX_BATCH_SIZE (THS_BATCH_HEADER_SIZE + THS_MAX_BATCH_ENTRIES * THS_STREAM_ENTRY_SIZE)
 
 /* Trace host reply status byte. */

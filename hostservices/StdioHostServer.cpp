@@ -49,21 +49,17 @@ static void clearUnusedBytes(L1_Packet *packet) {
   memset(packet->Data + packet->DataSize, 0, L1_PACKET_DATA_SIZE - packet->DataSize);
 }
 
-/* Receives the next packet from P into packet, waiting at most timeout;
- * server task only. A failed receive leaves an empty packet. */
-static L1_Status receiveFromClientWithin(const Shs_Server *server, L1_Packet *packet, L1_Timeout timeout) {
+/* Receives the next packet from P into packet; server task only. A failed
+ * receive leaves an empty packet. */
+static L1_Status receiveFromClient(const Shs_Server *server, L1_Packet *packet) {
   packet->DataSize = 0;
-  const L1_Status status = L1_buildAndInsertPacket(server->StdioServerPort, packet, L1_PORT_RECEIVE, timeout);
+  const L1_Status status =
+      L1_buildAndInsertPacket(server->StdioServerPort, packet, L1_PORT_RECEIVE, L1_INFINITE_TIMEOUT);
   if (status != RC_OK) {
     packet->DataSize = 0;
   }
   clearUnusedBytes(packet);
   return status;
-}
-
-/* Receives the next packet from P, waiting without limit. */
-static L1_Status receiveFromClient(const Shs_Server *server, L1_Packet *packet) {
-  return receiveFromClientWithin(server, packet, L1_INFINITE_TIMEOUT);
 }
 
 /* Sends the answer in packet to P + 1; server task only. */
@@ -456,10 +452,9 @@ void Shs_handleMessage(Shs_Server *server, L1_Packet *packet) {
 }
 
 void Shs_serveTurn(Shs_Server *server, L1_Packet *packet) {
-  if (receiveFromClientWithin(server, packet, Ths_streamWait(&server->Streams)) == RC_OK) {
+  if (receiveFromClient(server, packet) == RC_OK) {
     Shs_handleMessage(server, packet);
   }
-  Ths_serveStreams(&server->Streams);
 }
 
 void Shs_serveForever(Shs_Server *server, L1_Packet *packet) {

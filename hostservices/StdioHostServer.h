@@ -44,9 +44,9 @@ void Shs_initServer(Shs_Server *server, L1_HubID stdioServerPort, FILE *consoleI
  * driving it), with packet being the task's request packet. */
 void Shs_handleMessage(Shs_Server *server, L1_Packet *packet);
 
-/* One turn of the server: waits for a message from P as long as the open
- * streams allow (Ths_streamWait), serves it if one came, then takes a
- * bounded bite of every stream. Server task only (or a test). */
+/* One turn of the server: receives a message from P, waiting without
+ * limit, and serves it. Streams are served by threads of their own
+ * (TraceStreamServer.h), never here. Server task only (or a test). */
 void Shs_serveTurn(Shs_Server *server, L1_Packet *packet);
 
 /* Serves turns for ever. Server task only. */

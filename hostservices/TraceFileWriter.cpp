@@ -85,18 +85,61 @@ L1_Status Ths_writeOutSIDs_xml(FILE *out, const char *const *serviceNames, unsig
   return writeLine(out, indentationLevel, "</services>", lineEnd);
 }
 
+/* ---- Event lines, formatted without stdio: the streams write millions of
+ * them per second. */
+
+static char *appendText(char *at, const char *text) {
+  while (*text != '\0') {
+    *at++ = *text++;
+  }
+  return at;
+}
+
+/* Digits of a 32-bit number in any base this file writes: 10 in decimal. */
+static const unsigned MAX_DIGITS = 10;
+static const uint32_t DECIMAL = 10;
+static const uint32_t HEXADECIMAL = 16;
+
+/* "%u" or "%x": value in base, most significant digit first, no leading zeros. */
+static char *appendNumber(char *at, uint32_t value, uint32_t base) {
+  static const char digitText[] = "0123456789abcdef";
+  char digits[MAX_DIGITS];
+  unsigned count = 0;
+  do {
+    digits[count++] = digitText[value % base];
+    value /= base;
+  } while (value != 0);
+  while (count > 0) {
+    *at++ = digits[--count];
+  }
+  return at;
+}
+
+size_t Ths_formatEventLine(char *out, const L1_TraceEvent *event, unsigned indentationLevel, const char *lineEnd) {
+  char *at = out;
+  for (unsigned i = 0; i < indentationLevel * SPACES_PER_LEVEL; ++i) {
+    *at++ = ' ';
+  }
+  const int type = static_cast<int8_t>(static_cast<uint8_t>(event->param0 & 0xFFu));
+  at = appendText(at, "<event type=\"");
+  if (type < 0) {
+    *at++ = '-';
+  }
+  at = appendNumber(at, static_cast<uint32_t>(type < 0 ? -type : type), DECIMAL);
+  at = appendNumber(appendText(at, "\" lowCounter=\""), event->param0 >> 8, DECIMAL);
+  at = appendNumber(appendText(at, "\" highCounter=\""), event->param1, DECIMAL);
+  at = appendNumber(appendText(at, "\" param1=\"0x"), event->param2, HEXADECIMAL);
+  at = appendNumber(appendText(at, "\" param2=\"0x"), event->param3, HEXADECIMAL);
+  at = appendText(appendText(at, "\" />"), lineEnd);
+  return static_cast<size_t>(at - out);
+}
+
 /* Writes the event line of one trace element; out open for writing. */
 static L1_Status writeEventLine(FILE *out, const L1_TraceEvent *event, unsigned indentationLevel,
                                 const char *lineEnd) {
-  const int type = static_cast<int8_t>(static_cast<uint8_t>(event->param0 & 0xFFu));
-  const unsigned lowCounter = event->param0 >> 8;
-  if (indent(out, indentationLevel) != RC_OK ||
-      fprintf(out, "<event type=\"%d\" lowCounter=\"%u\" highCounter=\"%u\" param1=\"0x%x\" param2=\"0x%x\" />%s",
-              type, lowCounter, static_cast<unsigned>(event->param1), static_cast<unsigned>(event->param2),
-              static_cast<unsigned>(event->param3), lineEnd) < 0) {
-    return RC_FAIL;
-  }
-  return RC_OK;
+  char line[THS_MAX_EVENT_LINE];
+  const size_t length = Ths_formatEventLine(line, event, indentationLevel, lineEnd);
+  return fwrite(line, 1, length, out) == length ? RC_OK : RC_FAIL;
 }
 
 L1_Status Ths_writeTraceStart_xml(FILE *out, uint32_t lowCounterHz, uint32_t highCounterHz, unsigned indentationLevel,

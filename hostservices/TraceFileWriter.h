@@ -30,6 +30,17 @@ L1_Status Ths_copyEntities(FILE *out, FILE *entities, FILE *console);
 L1_Status Ths_writeOutSIDs_xml(FILE *out, const char *const *serviceNames, unsigned indentationLevel,
                                const char *lineEnd);
 
+/* Room one event line needs at most: indentation up to
+ * THS_MAX_EVENT_INDENTATION levels, the attributes at their widest and a
+ * line end of up to two characters. */
+#define THS_MAX_EVENT_INDENTATION 4u
+#define THS_MAX_EVENT_LINE 160u
+
+/* Line 7 for event into out, which has room for THS_MAX_EVENT_LINE bytes;
+ * no terminating zero. Returns the line's length. indentationLevel at most
+ * THS_MAX_EVENT_INDENTATION, lineEnd at most two characters. Any caller. */
+size_t Ths_formatEventLine(char *out, const L1_TraceEvent *event, unsigned indentationLevel, const char *lineEnd);
+
 /* Line 6, the trace section's start with the counter frequencies. Any caller. */
 L1_Status Ths_writeTraceStart_xml(FILE *out, uint32_t lowCounterHz, uint32_t highCounterHz, unsigned indentationLevel,
                                   const char *lineEnd);

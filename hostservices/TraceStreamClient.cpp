@@ -217,6 +217,12 @@ static bool openStream(void) {
  * the event. */
 static void wakeSender(void) { SetEvent(wakeUp); }
 
+/* Entries held at which the ring wakes the sender; a take of as many finds
+ * a busy ring, and the sender takes again at once. */
+static uint32_t wakeFill(void) {
+  return static_cast<uint32_t>(L1_Trace_NumberOfTraceElements) / THS_SENDER_WAKE_DIVISOR;
+}
+
 /* The sender thread: opens the stream once the node runs, then takes
  * batches out of the ring and ships them; after a batch that was not full it
  * sleeps until the ring wakes it or the longest wait has passed. */
@@ -252,7 +258,7 @@ static DWORD WINAPI senderThread(LPVOID unused) {
       stopSending();
       return 0;
     }
-    if (count < THS_MAX_BATCH_ENTRIES && !ending) {
+    if (count < wakeFill() && !ending) {
       WaitForSingleObject(wakeUp, THS_SENDER_LONGEST_WAIT_MS);
     }
   }
@@ -279,7 +285,7 @@ L1_Status Ths_startSender(const ThsStreamEndpoint *endpoint) {
   endRequested = false;
   failed = false;
   everOpened = false;
-  L1_Trace_setReaderWakeUp(wakeSender, static_cast<uint32_t>(L1_Trace_NumberOfTraceElements) / THS_SENDER_WAKE_DIVISOR);
+  L1_Trace_setReaderWakeUp(wakeSender, wakeFill());
   running = true;
   HANDLE thread = CreateThread(nullptr, 0, senderThread, nullptr, 0, nullptr);
   if (thread == nullptr) {

@@ -14,9 +14,10 @@
 /* "1" makes any node program that knows its trace host server stream. */
 #define THS_TRACE_STREAM_VARIABLE "FENNIC_TRACE_STREAM"
 
-/* The sender ships at once while the ring fills whole batches; otherwise it
- * sleeps until the ring is THS_SENDER_WAKE_DIVISOR-th full (a trace point
- * wakes it, once per crossing) or THS_SENDER_LONGEST_WAIT_MS have passed.
+/* The sender takes again at once while a take finds the ring busy (a
+ * THS_SENDER_WAKE_DIVISOR-th full or more); otherwise it sleeps until the
+ * ring is that full (a trace point wakes it, once per crossing) or
+ * THS_SENDER_LONGEST_WAIT_MS have passed.
  * The wake-up bounds a burst: the delivered ring of 4096 entries keeps three
  * quarters free when it wakes the sender, 1.5 ms at 2,000,000 entries per
  * second. The longest sleep is half the 100 ms within which entries reach

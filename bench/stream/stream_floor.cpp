@@ -9,10 +9,11 @@
 
 #include <vector>
 
+#include "hostservices/HostProtocol.h"
 #include "hostservices/TraceFileWriter.h"
 
 /* Entries written per call, as the server writes a batch. */
-static const uint32_t BATCH_ENTRIES = 512;
+static const uint32_t BATCH_ENTRIES = THS_MAX_BATCH_ENTRIES;
 static const unsigned long DEFAULT_EVENTS = 1000000ul;
 
 static double nowSeconds(void) {

@@ -1,6 +1,6 @@
 /* Trace streams into the host server: opens, batches and closes over real
- * loopback connections to the server's stream listener, served turn by
- * turn as the server task does. */
+ * loopback connections to the server's stream listener, served by the
+ * server's stream threads while the test waits. */
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -22,9 +22,11 @@
 namespace {
 
 const uint32_t kHighHz = 10000000;
-/* Turns a test serves at most while it waits for loopback data that was
- * sent before; far above the one or two the data needs. */
-const int kTurnLimit = 10000;
+/* Looks a test takes at most while it waits for the server's threads to
+ * handle loopback data that was sent before, kLookUs apart: 30 s, far above
+ * the milliseconds the data needs. */
+const int kLookLimit = 30000;
+const useconds_t kLookUs = 1000;
 
 /* One node's end of a stream: its connection, its open and what it sent. */
 class StreamPeer {
@@ -145,39 +147,32 @@ class TraceStream : public HostServiceTest {
     listen();
     auto peer = std::make_unique<StreamPeer>(server_.Streams.Port, node);
     EXPECT_TRUE(peer->connected());
-    EXPECT_TRUE(serveUntil([&] { return peer->replied(); }));
+    EXPECT_TRUE(waitUntil([&] { return peer->replied(); }));
     EXPECT_NE(peer->session(), THS_STREAM_REFUSED);
     return peer;
   }
 
-  /* Serves stream turns until the condition holds; false if it never did. */
+  /* Waits until the condition holds; false if it never did. */
   template <typename Condition>
-  bool serveUntil(Condition condition) {
-    for (int turn = 0; turn < kTurnLimit; ++turn) {
-      Ths_serveStreams(&server_.Streams);
+  bool waitUntil(Condition condition) {
+    for (int look = 0; look < kLookLimit; ++look) {
       if (condition()) {
         return true;
       }
-      usleep(100);
+      usleep(kLookUs);
     }
     return false;
   }
 
   bool fileHas(const char *name, size_t numbers) { return eventsOf(readFile(name)).numbers.size() >= numbers; }
 
-  bool streamOpen() {
-    for (const ThsStream &stream : server_.Streams.Streams) {
-      if (stream.InUse) {
-        return true;
-      }
-    }
-    return false;
-  }
+  /* Whether a stream thread still runs. The console may be read only when
+   * none does: the threads write their messages to it. */
+  bool streamOpen() { return Ths_streamsRunning(&server_.Streams) > 0; }
 };
 
 TEST_F(TraceStream, OpenWritesTheHeaderAtOnceAndBatchesAppendWholeLinesUntilTheClose) {
   writeFile("Fennic_Node3.entities", "<node id=\"3\" name=\"N\">\n<tasks>\n</tasks>\n<hubs>\n</hubs>\n");
-  EXPECT_EQ(Ths_streamWait(&server_.Streams), L1_INFINITE_TIMEOUT) << "no listener: the server waits as before";
   const std::unique_ptr<StreamPeer> peer = open(3);
   const std::string header = readFile("Fennic_Node3.trace");
   EXPECT_EQ(header.find("<?xml"), 0u);
@@ -185,17 +180,18 @@ TEST_F(TraceStream, OpenWritesTheHeaderAtOnceAndBatchesAppendWholeLinesUntilTheC
   EXPECT_TRUE(endsWith(header, "    </services>\n    <trace lowCounterHz=\"0\" highCounterHz=\"10000000\" >\n"));
 
   peer->batch(0, 3);
-  ASSERT_TRUE(serveUntil([&] { return fileHas("Fennic_Node3.trace", 3); }));
+  ASSERT_TRUE(waitUntil([&] { return fileHas("Fennic_Node3.trace", 3); }));
   const std::string growing = readFile("Fennic_Node3.trace");
   EXPECT_TRUE(endsWith(growing, "highCounter=\"1002\" param1=\"0x2\" param2=\"0x0\" />\n")) << growing;
 
   peer->batch(3, 2);
   peer->close();
-  ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
+  ASSERT_TRUE(waitUntil([&] { return !streamOpen(); }));
   const std::string file = readFile("Fennic_Node3.trace");
   EXPECT_EQ(eventsOf(file).numbers, numbersFrom(0, 5));
   EXPECT_TRUE(endsWith(file, "param2=\"0x0\" />\n    </trace>\n</node>\n"));
-  EXPECT_EQ(Ths_streamWait(&server_.Streams), THS_STREAM_POLL_MS) << "the listener stays for the next stream";
+  const std::unique_ptr<StreamPeer> next = open(3);
+  EXPECT_NE(next->session(), peer->session()) << "the listener stays for the next stream";
 }
 
 TEST_F(TraceStream, CutStreamLeavesHeaderAndWholeLinesWithoutClosingLines) {
@@ -204,7 +200,7 @@ TEST_F(TraceStream, CutStreamLeavesHeaderAndWholeLinesWithoutClosingLines) {
   /* Half a batch: the node died while sending it. */
   peer->words({ThsTraceBatch_Command, peer->session(), 1, 4, 2, L1_KERNEL_SERVICING_REQUEST, 1004});
   peer->cut();
-  ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
+  ASSERT_TRUE(waitUntil([&] { return !streamOpen(); }));
   const std::string file = readFile("Fennic_Node4.trace");
   EXPECT_EQ(eventsOf(file).numbers, numbersFrom(0, 4));
   EXPECT_TRUE(endsWith(file, "param1=\"0x3\" param2=\"0x0\" />\n"));
@@ -236,7 +232,7 @@ TEST_P(BadBatch, IsRefused) {
   }
   peer->batch(2 + 3, 2);
   peer->close();
-  ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
+  ASSERT_TRUE(waitUntil([&] { return !streamOpen(); }));
   EXPECT_NE(consoleOutput().find(c.message), std::string::npos) << consoleOutput();
   const std::string file = readFile("Fennic_Node5.trace");
   const FileEvents events = eventsOf(file);
@@ -253,7 +249,7 @@ TEST_P(BadBatch, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadBatch,
     ::testing::Values(BadBatchCase{"WrongSession", true, 3, "a batch for session", true},
-                      BadBatchCase{"BeyondTheBound", false, THS_MAX_BATCH_ENTRIES + 1, "a batch of 513 entries", false},
+                      BadBatchCase{"BeyondTheBound", false, THS_MAX_BATCH_ENTRIES + 1, "a batch of 4097 entries", false},
                       BadBatchCase{"HugeCount", false, 0xFFFFFFFFu, "a batch of 4294967295 entries", false}),
     [](const ::testing::TestParamInfo<BadBatchCase> &info) { return std::string(info.param.name); });
 
@@ -261,11 +257,13 @@ TEST_F(TraceStream, ConnectionThatBeginsWithoutAnOpenIsRefused) {
   listen();
   StreamPeer stranger(server_.Streams.Port, 6, true);
   stranger.words({ThsTraceBatch_Command, 1, 0, 0});
-  ASSERT_TRUE(serveUntil([&] { return consoleOutput().find("began with no open") != std::string::npos; }));
-  EXPECT_FALSE(streamOpen());
+  /* The server ends the connection once it has refused it. */
+  ASSERT_TRUE(waitUntil([&] { return stranger.replied(); }));
+  ASSERT_TRUE(waitUntil([&] { return !streamOpen(); }));
+  EXPECT_NE(consoleOutput().find("began with no open"), std::string::npos);
   const std::unique_ptr<StreamPeer> peer = open(6);
   peer->batch(0, 1);
-  ASSERT_TRUE(serveUntil([&] { return fileHas("Fennic_Node6.trace", 1); }));
+  ASSERT_TRUE(waitUntil([&] { return fileHas("Fennic_Node6.trace", 1); }));
 }
 
 /* Nodes of a system start together: their opens arrive at once, in any
@@ -277,7 +275,7 @@ TEST_F(TraceStream, OpensArrivingTogetherAllOpen) {
   for (uint32_t node = 0; node < nodes; ++node) {
     peers.push_back(std::make_unique<StreamPeer>(server_.Streams.Port, 20 + node));
   }
-  ASSERT_TRUE(serveUntil([&] {
+  ASSERT_TRUE(waitUntil([&] {
     return std::all_of(peers.begin(), peers.end(), [](const std::unique_ptr<StreamPeer> &p) { return p->replied(); });
   }));
   std::set<uint32_t> sessions;
@@ -288,7 +286,7 @@ TEST_F(TraceStream, OpensArrivingTogetherAllOpen) {
   }
   EXPECT_EQ(sessions.size(), nodes);
   EXPECT_EQ(sessions.count(THS_STREAM_REFUSED), 0u);
-  ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
+  ASSERT_TRUE(waitUntil([&] { return !streamOpen(); }));
   for (uint32_t node = 0; node < nodes; ++node) {
     const std::string name = "Fennic_Node" + std::to_string(20 + node) + ".trace";
     EXPECT_EQ(eventsOf(readFile(name.c_str())).numbers, numbersFrom(0, node + 1)) << name;
@@ -298,14 +296,14 @@ TEST_F(TraceStream, OpensArrivingTogetherAllOpen) {
 TEST_F(TraceStream, RestartedNodeBeginsANewFileThatTheOldStreamNeverReaches) {
   const std::unique_ptr<StreamPeer> old = open(8);
   old->batch(0, 3);
-  ASSERT_TRUE(serveUntil([&] { return fileHas("Fennic_Node8.trace", 3); }));
+  ASSERT_TRUE(waitUntil([&] { return fileHas("Fennic_Node8.trace", 3); }));
   const std::unique_ptr<StreamPeer> restarted = open(8);
   EXPECT_NE(restarted->session(), old->session());
   EXPECT_EQ(eventsOf(readFile("Fennic_Node8.trace")).numbers.size(), 0u);
   old->batch(3, 5);
   restarted->batch(0, 2);
   restarted->close();
-  ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
+  ASSERT_TRUE(waitUntil([&] { return !streamOpen(); }));
   EXPECT_EQ(eventsOf(readFile("Fennic_Node8.trace")).numbers, numbersFrom(0, 2));
 }
 
@@ -334,11 +332,11 @@ class FullDisk : public TraceStream {
 TEST_F(FullDisk, StopsTheRecordingWithAMessageAndKeepsWhatWasWritten) {
   const std::unique_ptr<StreamPeer> peer = open(9);
   peer->batch(0, 2);
-  ASSERT_TRUE(serveUntil([&] { return fileHas("Fennic_Node9.trace", 2); }));
+  ASSERT_TRUE(waitUntil([&] { return fileHas("Fennic_Node9.trace", 2); }));
   const std::string before = readFile("Fennic_Node9.trace");
   limitFilesTo(before.size() + 1000);
   peer->batch(2, 100);
-  ASSERT_TRUE(serveUntil([&] { return !streamOpen(); }));
+  ASSERT_TRUE(waitUntil([&] { return !streamOpen(); }));
   setrlimit(RLIMIT_FSIZE, &saved_);
   EXPECT_NE(consoleOutput().find("writing Fennic_Node9.trace failed"), std::string::npos) << consoleOutput();
   const std::string file = readFile("Fennic_Node9.trace");
@@ -346,39 +344,22 @@ TEST_F(FullDisk, StopsTheRecordingWithAMessageAndKeepsWhatWasWritten) {
   EXPECT_LE(file.size(), before.size() + 1000);
 }
 
-/* The server's turn: a console message and two busy streams. Every turn
- * serves the message that waits and takes at most one batch from each
- * stream, so neither the console nor either stream waits for the others. */
-TEST_F(TraceStream, ConsoleAndTwoStreamsAreServedInTheSameTurns) {
+/* The server task serves its console while two busy streams run: the
+ * streams never pass through it, and neither waits for the other. */
+TEST_F(TraceStream, ConsoleIsServedWhileTwoStreamsRun) {
   const uint32_t batches = 6;
   const std::unique_ptr<StreamPeer> a = open(10);
   const std::unique_ptr<StreamPeer> b = open(11);
-  StreamPeer &peerA = *a;
-  StreamPeer &peerB = *b;
   for (uint32_t i = 0; i < batches; ++i) {
-    peerA.batch(i * THS_MAX_BATCH_ENTRIES, THS_MAX_BATCH_ENTRIES);
-    peerB.batch(i * THS_MAX_BATCH_ENTRIES, THS_MAX_BATCH_ENTRIES);
-  }
-  fake::post(P, fake::words({SHS_PUT_STRING, 0x68690000u}, 8));
-  Shs_serveTurn(&server_, &kernel_.ServerPacket);
-  EXPECT_EQ(consoleOutput(), "hi");
-  const size_t firstA = eventsOf(readFile("Fennic_Node10.trace")).numbers.size();
-  const size_t firstB = eventsOf(readFile("Fennic_Node11.trace")).numbers.size();
-  EXPECT_GT(firstA, 0u);
-  EXPECT_GT(firstB, 0u);
-  EXPECT_LE(firstA, THS_MAX_BATCH_ENTRIES);
-  EXPECT_LE(firstB, THS_MAX_BATCH_ENTRIES);
-  EXPECT_EQ(Ths_streamWait(&server_.Streams), L1_NO_WAIT) << "input left: the next turn does not wait";
-
-  peerA.close();
-  peerB.close();
-  int turns = 0;
-  while (streamOpen() && turns++ < kTurnLimit) {
+    a->batch(i * THS_MAX_BATCH_ENTRIES, THS_MAX_BATCH_ENTRIES);
     fake::post(P, fake::words({SHS_PUT_STRING, 0x2E000000u}, 8));
     Shs_serveTurn(&server_, &kernel_.ServerPacket);
+    b->batch(i * THS_MAX_BATCH_ENTRIES, THS_MAX_BATCH_ENTRIES);
   }
-  EXPECT_GE(turns, static_cast<int>(batches) - 1);
-  EXPECT_EQ(consoleOutput(), "hi" + std::string(turns, '.')) << "one console message served every turn";
+  a->close();
+  b->close();
+  ASSERT_TRUE(waitUntil([&] { return !streamOpen(); }));
+  EXPECT_EQ(consoleOutput(), std::string(batches, '.')) << "one console message served per message posted";
   EXPECT_EQ(eventsOf(readFile("Fennic_Node10.trace")).numbers, numbersFrom(0, batches * THS_MAX_BATCH_ENTRIES));
   EXPECT_EQ(eventsOf(readFile("Fennic_Node11.trace")).numbers, numbersFrom(0, batches * THS_MAX_BATCH_ENTRIES));
 }
