@@ -10,6 +10,7 @@
 #include "hostservices/HostClientTransport.h"
 #include "hostservices/HostMessage.h"
 #include "hostservices/HostProtocol.h"
+#include "hostservices/StreamSocket.h"
 #include "kernel/L1_kernel_api.h"
 #include "kernel/L1_node_config.h"
 #include "kernel/L1_packet_api.h"
@@ -17,19 +18,12 @@
 #include "kernel/L1_trace_api.h"
 #include "platforms/win32/L1_win32_api.h"
 
-/* Hosts without the flag raise no signal on a send to a closed connection. */
-#ifndef MSG_NOSIGNAL
-#define MSG_NOSIGNAL 0
-#endif
-
 /* Offsets of the open message. */
 static const uint32_t OFFSET_NODE = 4;
 static const uint32_t OFFSET_HIGH_HZ = 8;
 static const uint32_t OFFSET_LOW_HZ = 12;
 /* Offset of the session in the reply and the close. */
 static const uint32_t OFFSET_FRAME_SESSION = 4;
-/* Winsock version asked for: 2.2. */
-static const WORD STREAM_WINSOCK_VERSION = 0x0202;
 /* How often the sender looks whether the node runs yet before it reads the
  * ring, in milliseconds. */
 static const DWORD NODE_START_POLL_MS = 1;
@@ -97,25 +91,12 @@ void Ths_configureTraceStream(L1_BOOL streamByDescription, const char *defaultSe
   }
 }
 
-/* Sends all length bytes; false when the connection failed. */
-static bool sendAll(const uint8_t *bytes, uint32_t length) {
-  while (length > 0) {
-    const int sent = send(connection, reinterpret_cast<const char *>(bytes), static_cast<int>(length), MSG_NOSIGNAL);
-    if (sent <= 0) {
-      return false;
-    }
-    bytes += sent;
-    length -= static_cast<uint32_t>(sent);
-  }
-  return true;
-}
-
 /* Sends a message of two words: command and session. */
 static bool sendShortMessage(uint32_t command) {
   uint8_t message[THS_STREAM_SHORT_FRAME_SIZE];
   Shs_putWordAt(message, command);
   Shs_putWordAt(message + OFFSET_FRAME_SESSION, sessionID);
-  return sendAll(message, sizeof message);
+  return Ths_sendAll(connection, message, sizeof message);
 }
 
 /* Ships count entries as one batch. */
@@ -134,7 +115,7 @@ static bool sendBatch(const L1_TraceEvent *entries, uint32_t count, uint8_t *fra
   }
   nextSequence++;
   nextEntry += count;
-  return sendAll(frame, THS_BATCH_HEADER_SIZE + count * THS_STREAM_ENTRY_SIZE);
+  return Ths_sendAll(connection, frame, THS_BATCH_HEADER_SIZE + count * THS_STREAM_ENTRY_SIZE);
 }
 
 /* The sender's last step: the ring back to its plain mode, the connection
@@ -148,19 +129,6 @@ static void stopSending(void) {
   opened = false;
   running = false;
   SetEvent(ended);
-}
-
-/* Receives exactly length bytes; false when the connection ended first. */
-static bool receiveAll(uint8_t *bytes, uint32_t length) {
-  while (length > 0) {
-    const int got = recv(connection, reinterpret_cast<char *>(bytes), static_cast<int>(length), 0);
-    if (got <= 0) {
-      return false;
-    }
-    bytes += got;
-    length -= static_cast<uint32_t>(got);
-  }
-  return true;
 }
 
 /* One attempt to connect to the server's stream listener. */
@@ -201,7 +169,8 @@ static bool openStream(void) {
   Shs_putWordAt(open + OFFSET_HIGH_HZ, L1_Trace_getHighCounterFrequency());
   Shs_putWordAt(open + OFFSET_LOW_HZ, L1_Trace_getLowCounterFrequency());
   uint8_t reply[THS_STREAM_SHORT_FRAME_SIZE];
-  if (!sendAll(open, sizeof open) || !receiveAll(reply, sizeof reply) || Shs_wordAt(reply) != ThsStreamOpen_Reply ||
+  if (!Ths_sendAll(connection, open, sizeof open) || !Ths_receiveAll(connection, reply, sizeof reply) ||
+      Shs_wordAt(reply) != ThsStreamOpen_Reply ||
       Shs_wordAt(reply + OFFSET_FRAME_SESSION) == THS_STREAM_REFUSED) {
     return false;
   }
@@ -274,8 +243,7 @@ L1_Status Ths_startSender(const ThsStreamEndpoint *endpoint) {
   if (wakeUp == nullptr) {
     wakeUp = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   }
-  WSADATA data;
-  if (ended == nullptr || wakeUp == nullptr || WSAStartup(STREAM_WINSOCK_VERSION, &data) != 0) {
+  if (ended == nullptr || wakeUp == nullptr || Ths_startSockets() != RC_OK) {
     return RC_FAIL;
   }
   serverEndpoint = *endpoint;

@@ -9,6 +9,7 @@
 
 #include "hostservices/HostMessage.h"
 #include "hostservices/HostProtocol.h"
+#include "hostservices/StreamSocket.h"
 #include "hostservices/TraceFileWriter.h"
 #include "hostservices/TraceHostServer.h"
 #include "kernel/L1_packet_api.h"
@@ -24,12 +25,6 @@ static const uint32_t OFFSET_FRAME_SESSION = 4;
 static const uint32_t OFFSET_PARAM1 = 4;
 static const uint32_t OFFSET_PARAM2 = 8;
 static const uint32_t OFFSET_PARAM3 = 12;
-/* Hosts without the flag raise no signal on a send to a closed connection. */
-#ifndef MSG_NOSIGNAL
-#define MSG_NOSIGNAL 0
-#endif
-/* Winsock version asked for: 2.2, the first with everything used here. */
-static const WORD STREAM_WINSOCK_VERSION = 0x0202;
 /* Connections the listener queues before its thread accepts them. */
 static const int LISTEN_BACKLOG = 16;
 /* shutdown() of both directions: SD_BOTH on Windows, SHUT_RDWR elsewhere. */
@@ -58,19 +53,6 @@ static void allowPortReuse(SOCKET listener) {
   setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
 }
 #endif
-
-/* Receives exactly length bytes; false when the connection ended first. */
-static bool receiveAll(SOCKET connection, uint8_t *bytes, uint32_t length) {
-  while (length > 0) {
-    const int got = recv(connection, reinterpret_cast<char *>(bytes), static_cast<int>(length), 0);
-    if (got <= 0) {
-      return false;
-    }
-    bytes += got;
-    length -= static_cast<uint32_t>(got);
-  }
-  return true;
-}
 
 /* Connects to the listener once, so that its thread, blocked in accept,
  * sees that it is to stop. */
@@ -168,7 +150,7 @@ static void sendOpenReply(SOCKET connection, uint32_t sessionID) {
   uint8_t reply[THS_STREAM_SHORT_FRAME_SIZE];
   Shs_putWordAt(reply, ThsStreamOpen_Reply);
   Shs_putWordAt(reply + OFFSET_FRAME_SESSION, sessionID);
-  send(connection, reinterpret_cast<const char *>(reply), sizeof reply, MSG_NOSIGNAL);
+  Ths_sendAll(connection, reply, sizeof reply);
 }
 
 /* Ends the stream a node had before it opened a new one (it restarted):
@@ -371,7 +353,7 @@ static DWORD WINAPI streamThread(LPVOID parameter) {
   ThsStream *stream = static_cast<ThsStream *>(parameter);
   ThsStreamServer *streams = stream->Server;
   uint8_t open[THS_STREAM_OPEN_SIZE];
-  if (!receiveAll(stream->Connection, open, sizeof open)) {
+  if (!Ths_receiveAll(stream->Connection, open, sizeof open)) {
     /* Gone before it opened: nothing to record. */
   } else if (Shs_wordAt(open) != ThsStreamOpen_Command) {
     report(streams, "TraceHostServer: a stream connection began with no open and was refused\n");
@@ -476,8 +458,7 @@ void Ths_initStreamServer(ThsStreamServer *streams, FILE *console) {
 }
 
 L1_Status Ths_openStreamListener(ThsStreamServer *streams, uint32_t address4, uint16_t port) {
-  WSADATA data;
-  WSAStartup(STREAM_WINSOCK_VERSION, &data);
+  Ths_startSockets();
   const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (listener == INVALID_SOCKET) {
     return RC_FAIL;

@@ -21,6 +21,10 @@ static const L1_Timeout STREAM_OPEN_WAIT_MS = 10;
 static const uint32_t STREAM_OPEN_LOOKS = 3000;
 /* Markers the task writes in one go before it looks at the clock again. */
 static const uint64_t MARKERS_PER_LOOK = 64;
+/* Once the task has written every marker due, it sleeps this long: a source
+ * that spins on the clock instead would take the processor the host
+ * server's threads need (every node process runs on the same one). */
+static const L1_Timeout PACE_MS = 1;
 static const uint16_t BENCH_MARKER = 1;
 static const size_t LINE_SIZE = 160;
 static const double MS_PER_SECOND = 1000.0;
@@ -56,6 +60,9 @@ void Emit(L1_TaskArguments arguments) {
   }
   for (double elapsed = 0; rate > 0 && elapsed < seconds; elapsed = secondsSince(start, frequency)) {
     const uint64_t due = static_cast<uint64_t>(rate * elapsed);
+    if (emitted >= due) {
+      L1_buildAndInsertPacket(L1_CurrentTaskCR->TaskID, L1_CurrentTaskCR->RequestPacket, L1_SID_WAIT_TASK, PACE_MS);
+    }
     for (uint64_t n = 0; emitted < due && n < MARKERS_PER_LOOK; ++n, ++emitted) {
       L1_Trace_insertMarker(BENCH_MARKER, static_cast<uint32_t>(emitted));
     }

@@ -31,6 +31,7 @@ SLACK_S = 120
 # Time the four streams have to open; a start that takes longer is an error.
 OPEN_LIMIT_S = 20
 LOSS_LINE = re.compile(rb'<event type="7" [^>]*param1="0x([0-9a-f]+)"')
+CLOSING = b"</node>\n"
 RESULT_LINE = re.compile(r"recorded (\d+) emitted (\d+) seconds ([\d.]+) streamed (\d) ended (\d)")
 
 
@@ -39,7 +40,15 @@ def file_counts(path):
     with open(path, "rb") as f:
         data = f.read()
     losses = LOSS_LINE.findall(data)
-    return data.count(b"<event ") - len(losses), sum(int(x, 16) for x in losses), data.endswith(b"</node>\n")
+    return data.count(b"<event ") - len(losses), sum(int(x, 16) for x in losses), data.endswith(CLOSING)
+
+
+def has_closing_lines(path):
+    """Whether the file has its closing lines; reads only its end."""
+    with open(path, "rb") as f:
+        f.seek(0, os.SEEK_END)
+        f.seek(max(0, f.tell() - len(CLOSING)))
+        return f.read() == CLOSING
 
 
 def floor_rate(programs, workdir):
@@ -95,7 +104,7 @@ def run_once(programs, rates, seconds):
 
         if not wait_until(lambda: results() is not None, seconds + SLACK_S):
             raise RuntimeError("sources gave no result:\n" + "\n".join(open(p).read() for p in outputs))
-        wait_until(lambda: all(os.path.exists(t) and file_counts(t)[2] for t in traces), SLACK_S)
+        wait_until(lambda: all(os.path.exists(t) and has_closing_lines(t) for t in traces), SLACK_S)
         figures = []
         for match, trace in zip(results(), traces):
             recorded, emitted, took, streamed, ended = match.groups()

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -108,7 +109,7 @@ struct FileEvents {
 
 uint32_t hexAttribute(const std::string &text, size_t at, const char *name) {
   const std::string key = std::string(name) + "=\"0x";
-  return static_cast<uint32_t>(std::stoul(text.substr(text.find(key, at) + key.size()), nullptr, 16));
+  return static_cast<uint32_t>(strtoul(text.c_str() + text.find(key, at) + key.size(), nullptr, 16));
 }
 
 FileEvents eventsOf(const std::string &file) {
