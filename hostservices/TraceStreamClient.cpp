@@ -193,8 +193,9 @@ static uint32_t wakeFill(void) {
 }
 
 /* The sender thread: opens the stream once the node runs, then takes
- * batches out of the ring and ships them; after a batch that was not full it
- * sleeps until the ring wakes it or the longest wait has passed. */
+ * batches out of the ring and ships them; after a take that found the ring
+ * less than busy it sleeps until the ring wakes it or the longest wait has
+ * passed. */
 static DWORD WINAPI senderThread(LPVOID unused) {
   (void)unused;
   static L1_TraceEvent entries[THS_MAX_BATCH_ENTRIES];
