@@ -12,6 +12,7 @@ namespace {
 
 const std::vector<std::string> SYSTEM_KEYS = {"system", "host", "nodes", "links"};
 const std::vector<std::string> NODE_KEYS = {"name", "number", "tasks", "hubs", "trace", "addresses", "about"};
+const std::vector<std::string> TRACE_KEYS = {"ring", "stream"};
 const std::vector<std::string> TASK_KEYS = {"name", "entry", "argument", "priority"};
 const std::vector<std::string> HUB_KEYS = {"name", "kind", "count", "ceiling", "size"};
 const std::vector<std::string> LINK_KEYS = {"nodes", "port", "address", "listener"};
@@ -111,6 +112,37 @@ class Reader {
     return result;
   }
 
+  Placed<bool> readFlag(const YAML::Node &node, const std::string &what) {
+    Placed<bool> result{false, placeOf(node)};
+    bool value = false;
+    if (!node.IsScalar() || !YAML::convert<bool>::decode(node, value)) {
+      report(result.at, "'" + what + "' must be true or false");
+      return result;
+    }
+    result.value = value;
+    return result;
+  }
+
+  /* A node's trace settings: the ring size alone (`trace: 4096`), or a
+   * mapping `{ring: 4096, stream: true}` whose keys are both optional. */
+  void readTrace(const YAML::Node &trace, NodeSpec &spec) {
+    if (trace.IsScalar()) {
+      spec.traceElements = readNumber(trace, "trace");
+      return;
+    }
+    if (!trace.IsMap()) {
+      report(placeOf(trace), "'trace' must be a ring size or a mapping of 'ring' and 'stream'");
+      return;
+    }
+    checkKeys(trace, TRACE_KEYS, "'trace'");
+    if (trace["ring"]) {
+      spec.traceElements = readNumber(trace["ring"], "ring");
+    }
+    if (trace["stream"]) {
+      spec.traceStream = readFlag(trace["stream"], "stream");
+    }
+  }
+
   /* A required key's value; reports its absence at the map. */
   YAML::Node required(const YAML::Node &map, const std::string &key, const std::string &where) {
     const YAML::Node value = map[key];
@@ -162,7 +194,7 @@ class Reader {
       spec.about = readString(node["about"], "about");
     }
     if (node["trace"]) {
-      spec.traceElements = readNumber(node["trace"], "trace");
+      readTrace(node["trace"], spec);
     }
     if (const YAML::Node tasks = node["tasks"]; tasks && expectList(tasks, "'tasks'")) {
       for (const YAML::Node &task : tasks) {

@@ -121,6 +121,7 @@ class LayoutBuilder {
     node.name = spec.name.value;
     node.number = numbers_[index];
     node.traceElements = spec.traceElements.value;
+    node.traceStream = spec.traceStream.value;
     node.about = spec.about.value.empty() ? defaultAbout(node) : spec.about.value;
     if (node.about.back() != '\n') {
       node.about += '\n';

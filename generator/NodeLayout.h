@@ -51,6 +51,10 @@ inline constexpr int NO_RX_POOL_INDEX = 0xFF;
 inline constexpr int64_t MAX_SEMAPHORE_COUNT = UINT16_MAX;
 inline constexpr int64_t MAX_POOL_SIZE = UINT16_MAX;
 inline constexpr int64_t MAX_TCP_PORT = UINT16_MAX;
+/* The trace stream listener's lowest default port, in the range link ports
+ * of the examples use, and its address in a system without links. */
+inline constexpr int DEFAULT_STREAM_PORT = 47100;
+inline constexpr const char *DEFAULT_STREAM_ADDRESS = "127.0.0.1";
 /* A trace ring of more elements than this is taken for a slip. */
 inline constexpr int64_t MAX_TRACE_ELEMENTS = int64_t{1} << 20;
 
@@ -119,6 +123,7 @@ struct NodeLayout {
   int kernelPoolHub = 0;
   int usedResources = MINIMUM_USED_RESOURCES;
   int64_t traceElements = 0;
+  bool traceStream = false;
   bool hostsServer = false;
   /* What the program's --help says it does: lines ended by a line feed. */
   std::string about;

@@ -61,6 +61,8 @@ struct NodeSpec {
   std::vector<TaskSpec> tasks;
   std::vector<HubSpec> hubs;
   Placed<int64_t> traceElements;
+  /* Whether the node streams its trace to the host server from its start. */
+  Placed<bool> traceStream;
   /* What this node's application addresses on other nodes: `Node` (all of
    * it) or `Node.Name`. Their identifiers go into its header. */
   std::vector<Placed<std::string>> addresses;

@@ -181,6 +181,10 @@ class Validator {
       const NodeSpec *first = knownNode(link.first, "link");
       const NodeSpec *second = knownNode(link.second, "link");
       checkRange(link.port, 1, MAX_TCP_PORT, "TCP port");
+      if (link.port.value == MAX_TCP_PORT) {
+        report(link.port.at, "port " + std::to_string(MAX_TCP_PORT) +
+                                 " leaves no port above the links' for the trace stream listener");
+      }
       if (link.address.value.empty()) {
         report(link.address.at, "a link's address must not be empty");
       }
@@ -212,6 +216,12 @@ class Validator {
                      "('host: none' for a system without one)");
     } else if (!system_.host.node.value.empty()) {
       knownNode(system_.host.node, "host");
+    }
+    for (const NodeSpec &node : system_.nodes) {
+      if (node.traceStream.value && system_.host.stated && system_.host.node.value.empty()) {
+        report(node.traceStream.at, "node '" + node.name.value +
+                                        "' streams its trace, but the system has no trace host server ('host: none')");
+      }
     }
   }
 

@@ -301,11 +301,50 @@ static std::string stringLiteral(const std::string &text) {
   return literal + "\"";
 }
 
+/* Whether a node of the system streams its trace by its description. */
+static bool anyNodeStreams(const SystemLayout &system) {
+  for (const NodeLayout &node : system.nodes) {
+    if (node.traceStream) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string streamServer(const SystemLayout &system) {
+  const NodeLayout &host = system.nodes[static_cast<std::size_t>(system.hostNode)];
+  std::string address = DEFAULT_STREAM_ADDRESS;
+  for (const LinkEnd &link : host.links) {
+    if (link.listens) {
+      address = link.address;
+      break;
+    }
+  }
+  return address + ":" + std::to_string(streamPort(system));
+}
+
+int streamPort(const SystemLayout &system) {
+  int highest = DEFAULT_STREAM_PORT - 1;
+  for (const NodeLayout &node : system.nodes) {
+    for (const LinkEnd &link : node.links) {
+      highest = std::max(highest, link.port);
+    }
+  }
+  return highest + 1;
+}
+
 GeneratedFile writeMain(const SystemLayout &system, const NodeLayout &node) {
   const std::string prefix = macroName(node.name);
   std::ostringstream out;
   out << generatedNote(system, "/*", "*/");
-  out << "/* " << node.name << "'s entry. */\n#include \"fennic/L1_api.h\"\n";
+  out << "/* " << node.name << "'s entry. */\n";
+  if (system.hostNode >= 0) {
+    out << "#include \"fennic/TraceStreamClient.h\"\n";
+  }
+  if (node.hostsServer) {
+    out << "#include \"fennic/detail/StdioHostServer.h\"\n";
+  }
+  out << "#include \"fennic/L1_api.h\"\n";
   if (!node.links.empty()) {
     out << "#include \"fennic/L1_node_links.h\"\n";
   }
@@ -318,6 +357,14 @@ GeneratedFile writeMain(const SystemLayout &system, const NodeLayout &node) {
         << "int main(int argc, char **argv) {\n"
         << "  const int answered = L1_nodeLinksCommandLine(argc, argv, \"" << node.name << "\", ABOUT);\n"
         << "  if (answered != L1_NODE_COMMAND_LINE_RUN_NODE) {\n    return answered;\n  }\n";
+  }
+  if (system.hostNode >= 0) {
+    const std::string server = "\"" + streamServer(system) + "\"";
+    if (node.hostsServer) {
+      out << "  Shs_configureStreamListener(" << (anyNodeStreams(system) ? "L1_TRUE" : "L1_FALSE") << ", " << server
+          << ");\n";
+    }
+    out << "  Ths_configureTraceStream(" << (node.traceStream ? "L1_TRUE" : "L1_FALSE") << ", " << server << ");\n";
   }
   out << "  return L1_runFennic(" << prefix << "_NUMBER_OF_TASKS, " << prefix << "_NUMBER_OF_HUBS);\n}\n";
   return {node.name + "_main.cpp", out.str()};

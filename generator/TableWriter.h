@@ -40,6 +40,16 @@ GeneratedFile writeEntities(const SystemLayout &system, const NodeLayout &node);
  * --help and refuses other arguments, then the node runs. */
 GeneratedFile writeMain(const SystemLayout &system, const NodeLayout &node);
 
+/* Where the host server listens for trace streams unless
+ * FENNIC_TRACE_STREAM_SERVER says otherwise: the address of the host node's
+ * first listening link (DEFAULT_STREAM_ADDRESS without one) and
+ * streamPort. The system must have a host node. */
+std::string streamServer(const SystemLayout &system);
+
+/* The stream listener's port: one above the highest link port of the
+ * system, and at least DEFAULT_STREAM_PORT, so it is no link's port. */
+int streamPort(const SystemLayout &system);
+
 /* All five files of every node. */
 std::vector<GeneratedFile> writeSystem(const SystemLayout &system);
 

@@ -1,7 +1,7 @@
 /* The host clients' exchange steps: port and resource requests to the kernel. */
 #include "hostservices/HostClientTransport.h"
 
-#include "hostservices/HostProtocol.h"
+#include "fennic/detail/HostProtocol.h"
 #include "fennic/L1_kernel_api.h"
 #include "fennic/L1_packet_api.h"
 

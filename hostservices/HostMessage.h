@@ -24,4 +24,17 @@ inline uint32_t Shs_readWord(const L1_Packet *packet, uint32_t offset) {
   return value;
 }
 
+/* The big-endian word at bytes[0..3], outside a packet (a stream's input). */
+inline uint32_t Shs_wordAt(const uint8_t *bytes) {
+  uint32_t value;
+  memcpy(&value, bytes, sizeof value);
+  return ntoh32(value);
+}
+
+/* Stores value big-endian at bytes[0..3]. */
+inline void Shs_putWordAt(uint8_t *bytes, uint32_t value) {
+  const uint32_t network = hton32(value);
+  memcpy(bytes, &network, sizeof network);
+}
+
 #endif

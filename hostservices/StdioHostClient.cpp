@@ -9,7 +9,7 @@
 
 #include "hostservices/HostClientTransport.h"
 #include "hostservices/HostMessage.h"
-#include "hostservices/HostProtocol.h"
+#include "fennic/detail/HostProtocol.h"
 #include "fennic/L1_packet_api.h"
 
 /* Message sizes and offsets of the client's requests. */

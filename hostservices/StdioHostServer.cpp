@@ -15,7 +15,7 @@
 
 #include "hostservices/HostFiles.h"
 #include "hostservices/HostMessage.h"
-#include "hostservices/HostProtocol.h"
+#include "fennic/detail/HostProtocol.h"
 #include "hostservices/TraceHostServer.h"
 #include "fennic/L1_list_api.h"
 #include "fennic/L1_packet_api.h"
@@ -424,6 +424,7 @@ void Shs_initServer(Shs_Server *server, L1_HubID stdioServerPort, FILE *consoleI
   server->LastHandle = 0;
   server->ConsoleIn = consoleIn;
   server->ConsoleOut = consoleOut;
+  Ths_initStreamServer(&server->Streams, consoleOut);
 }
 
 void Shs_handleMessage(Shs_Server *server, L1_Packet *packet) {
@@ -450,11 +451,15 @@ void Shs_handleMessage(Shs_Server *server, L1_Packet *packet) {
   }
 }
 
+void Shs_serveTurn(Shs_Server *server, L1_Packet *packet) {
+  if (receiveFromClient(server, packet) == RC_OK) {
+    Shs_handleMessage(server, packet);
+  }
+}
+
 void Shs_serveForever(Shs_Server *server, L1_Packet *packet) {
   for (;;) {
-    if (receiveFromClient(server, packet) == RC_OK) {
-      Shs_handleMessage(server, packet);
-    }
+    Shs_serveTurn(server, packet);
   }
 }
 
@@ -467,4 +472,5 @@ void Shs_shutdownServer(Shs_Server *server) {
     }
   }
   Ths_destroyAllSessions(&server->ClientSessions);
+  Ths_shutdownStreams(&server->Streams);
 }

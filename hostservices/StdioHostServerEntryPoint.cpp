@@ -5,6 +5,7 @@
 
 #include "hostservices/EntitiesFile.h"
 #include "fennic/detail/StdioHostServer.h"
+#include "fennic/TraceStreamClient.h"
 #include "fennic/L1_kernel_api.h"
 #include "fennic/detail/L1_win32_api.h"
 
@@ -44,11 +45,33 @@ static void locateProgram(void) {
   Ths_setProgramDirectory(directory);
 }
 
+/* Whether and where the server takes streams: set by main before the node runs. */
+static L1_BOOL listenerWanted;
+static const char *listenerDefault;
+
+void Shs_configureStreamListener(L1_BOOL systemStreams, const char *defaultServer) {
+  listenerWanted = Ths_streamWanted(systemStreams);
+  listenerDefault = defaultServer;
+}
+
+/* Opens the stream listener when streams are wanted; says so when it cannot. */
+static void openStreamListener(Shs_Server *server) {
+  ThsStreamEndpoint endpoint;
+  if (!listenerWanted || !Ths_streamServerEndpoint(listenerDefault, &endpoint)) {
+    return;
+  }
+  if (Ths_openStreamListener(&server->Streams, endpoint.Address, endpoint.Port) != RC_OK) {
+    fprintf(stderr, "TraceHostServer: no stream listener on port %u: nodes cannot stream their traces\n",
+            static_cast<unsigned>(endpoint.Port));
+  }
+}
+
 void StdioHostServerEntryPoint(L1_TaskArguments arguments) {
   /* One server per node: its state lives as long as the task. */
   static Shs_Server server;
   markConsole();
   locateProgram();
   Shs_initServer(&server, static_cast<L1_HubID>(reinterpret_cast<uintptr_t>(arguments)), stdin, stdout);
+  openStreamListener(&server);
   Shs_serveForever(&server, L1_CurrentTaskCR->RequestPacket);
 }

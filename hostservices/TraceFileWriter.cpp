@@ -85,24 +85,66 @@ L1_Status Ths_writeOutSIDs_xml(FILE *out, const char *const *serviceNames, unsig
   return writeLine(out, indentationLevel, "</services>", lineEnd);
 }
 
+/* ---- Event lines, formatted without stdio: the streams write millions of
+ * them per second. */
+
+static char *appendText(char *at, const char *text) {
+  while (*text != '\0') {
+    *at++ = *text++;
+  }
+  return at;
+}
+
+/* Digits of a 32-bit number in any base this file writes: 10 in decimal. */
+static const unsigned MAX_DIGITS = 10;
+static const uint32_t DECIMAL = 10;
+static const uint32_t HEXADECIMAL = 16;
+
+/* "%u" or "%x": value in base, most significant digit first, no leading zeros. */
+static char *appendNumber(char *at, uint32_t value, uint32_t base) {
+  static const char digitText[] = "0123456789abcdef";
+  char digits[MAX_DIGITS];
+  unsigned count = 0;
+  do {
+    digits[count++] = digitText[value % base];
+    value /= base;
+  } while (value != 0);
+  while (count > 0) {
+    *at++ = digits[--count];
+  }
+  return at;
+}
+
+size_t Ths_formatEventLine(char *out, const L1_TraceEvent *event, unsigned indentationLevel, const char *lineEnd) {
+  char *at = out;
+  for (unsigned i = 0; i < indentationLevel * SPACES_PER_LEVEL; ++i) {
+    *at++ = ' ';
+  }
+  const int type = static_cast<int8_t>(static_cast<uint8_t>(event->param0 & 0xFFu));
+  at = appendText(at, "<event type=\"");
+  if (type < 0) {
+    *at++ = '-';
+  }
+  at = appendNumber(at, static_cast<uint32_t>(type < 0 ? -type : type), DECIMAL);
+  at = appendNumber(appendText(at, "\" lowCounter=\""), event->param0 >> 8, DECIMAL);
+  at = appendNumber(appendText(at, "\" highCounter=\""), event->param1, DECIMAL);
+  at = appendNumber(appendText(at, "\" param1=\"0x"), event->param2, HEXADECIMAL);
+  at = appendNumber(appendText(at, "\" param2=\"0x"), event->param3, HEXADECIMAL);
+  at = appendText(appendText(at, "\" />"), lineEnd);
+  return static_cast<size_t>(at - out);
+}
+
 /* Writes the event line of one trace element; out open for writing. */
 static L1_Status writeEventLine(FILE *out, const L1_TraceEvent *event, unsigned indentationLevel,
                                 const char *lineEnd) {
-  const int type = static_cast<int8_t>(static_cast<uint8_t>(event->param0 & 0xFFu));
-  const unsigned lowCounter = event->param0 >> 8;
-  if (indent(out, indentationLevel) != RC_OK ||
-      fprintf(out, "<event type=\"%d\" lowCounter=\"%u\" highCounter=\"%u\" param1=\"0x%x\" param2=\"0x%x\" />%s",
-              type, lowCounter, static_cast<unsigned>(event->param1), static_cast<unsigned>(event->param2),
-              static_cast<unsigned>(event->param3), lineEnd) < 0) {
-    return RC_FAIL;
-  }
-  return RC_OK;
+  char line[THS_MAX_EVENT_LINE];
+  const size_t length = Ths_formatEventLine(line, event, indentationLevel, lineEnd);
+  return fwrite(line, 1, length, out) == length ? RC_OK : RC_FAIL;
 }
 
-L1_Status Ths_writeOutTraceLines_xml(FILE *out, uint32_t lowCounterHz, uint32_t highCounterHz,
-                                     const L1_TraceEvent *events, uint32_t count, unsigned indentationLevel,
-                                     const char *lineEnd) {
-  if (out == nullptr || lineEnd == nullptr || (events == nullptr && count > 0)) {
+L1_Status Ths_writeTraceStart_xml(FILE *out, uint32_t lowCounterHz, uint32_t highCounterHz, unsigned indentationLevel,
+                                  const char *lineEnd) {
+  if (out == nullptr || lineEnd == nullptr) {
     return RC_FAIL;
   }
   if (indent(out, indentationLevel) != RC_OK ||
@@ -110,10 +152,28 @@ L1_Status Ths_writeOutTraceLines_xml(FILE *out, uint32_t lowCounterHz, uint32_t 
               static_cast<unsigned>(highCounterHz), lineEnd) < 0) {
     return RC_FAIL;
   }
+  return RC_OK;
+}
+
+L1_Status Ths_writeEventLines_xml(FILE *out, const L1_TraceEvent *events, uint32_t count, unsigned indentationLevel,
+                                  const char *lineEnd) {
+  if (out == nullptr || lineEnd == nullptr || (events == nullptr && count > 0)) {
+    return RC_FAIL;
+  }
   for (uint32_t i = 0; i < count; ++i) {
-    if (writeEventLine(out, &events[i], indentationLevel + 1, lineEnd) != RC_OK) {
+    if (writeEventLine(out, &events[i], indentationLevel, lineEnd) != RC_OK) {
       return RC_FAIL;
     }
+  }
+  return RC_OK;
+}
+
+L1_Status Ths_writeOutTraceLines_xml(FILE *out, uint32_t lowCounterHz, uint32_t highCounterHz,
+                                     const L1_TraceEvent *events, uint32_t count, unsigned indentationLevel,
+                                     const char *lineEnd) {
+  if (Ths_writeTraceStart_xml(out, lowCounterHz, highCounterHz, indentationLevel, lineEnd) != RC_OK ||
+      Ths_writeEventLines_xml(out, events, count, indentationLevel + 1, lineEnd) != RC_OK) {
+    return RC_FAIL;
   }
   return writeLine(out, indentationLevel, "</trace>", lineEnd);
 }
@@ -123,6 +183,13 @@ L1_Status Ths_writeTraceTail(FILE *out, const char *const *serviceNames, uint32_
                              const char *lineEnd) {
   if (Ths_writeOutSIDs_xml(out, serviceNames, 1, lineEnd) != RC_OK ||
       Ths_writeOutTraceLines_xml(out, lowCounterHz, highCounterHz, events, count, 1, lineEnd) != RC_OK) {
+    return RC_FAIL;
+  }
+  return writeLine(out, 0, "</node>", lineEnd);
+}
+
+L1_Status Ths_writeTraceEnd(FILE *out, const char *lineEnd) {
+  if (out == nullptr || lineEnd == nullptr || writeLine(out, 1, "</trace>", lineEnd) != RC_OK) {
     return RC_FAIL;
   }
   return writeLine(out, 0, "</node>", lineEnd);

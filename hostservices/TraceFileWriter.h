@@ -30,6 +30,30 @@ L1_Status Ths_copyEntities(FILE *out, FILE *entities, FILE *console);
 L1_Status Ths_writeOutSIDs_xml(FILE *out, const char *const *serviceNames, unsigned indentationLevel,
                                const char *lineEnd);
 
+/* Room one event line needs at most: indentation up to
+ * THS_MAX_EVENT_INDENTATION levels, the attributes at their widest and a
+ * line end of up to two characters. */
+#define THS_MAX_EVENT_INDENTATION 4u
+#define THS_MAX_EVENT_LINE 160u
+
+/* Line 7 for event into out, which has room for THS_MAX_EVENT_LINE bytes;
+ * no terminating zero. Returns the line's length. indentationLevel at most
+ * THS_MAX_EVENT_INDENTATION, lineEnd at most two characters. Any caller. */
+size_t Ths_formatEventLine(char *out, const L1_TraceEvent *event, unsigned indentationLevel, const char *lineEnd);
+
+/* Line 6, the trace section's start with the counter frequencies. Any caller. */
+L1_Status Ths_writeTraceStart_xml(FILE *out, uint32_t lowCounterHz, uint32_t highCounterHz, unsigned indentationLevel,
+                                  const char *lineEnd);
+
+/* Line 7 for each of events[0..count), in that order; events may be NULL
+ * when count is 0. Any caller. */
+L1_Status Ths_writeEventLines_xml(FILE *out, const L1_TraceEvent *events, uint32_t count, unsigned indentationLevel,
+                                  const char *lineEnd);
+
+/* Lines 8 and 9, the closing lines a streamed file gets when its session
+ * ends. Any caller. */
+L1_Status Ths_writeTraceEnd(FILE *out, const char *lineEnd);
+
 /* Lines 6 to 8: the trace section with the frequencies and one event line
  * per element of events[0..count), in that order. events may be NULL when
  * count is 0. Any caller. */

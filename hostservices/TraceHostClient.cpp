@@ -3,7 +3,8 @@
 
 #include "hostservices/HostClientTransport.h"
 #include "hostservices/HostMessage.h"
-#include "hostservices/HostProtocol.h"
+#include "fennic/detail/HostProtocol.h"
+#include "fennic/TraceStreamClient.h"
 #include "fennic/L1_kernel_api.h"
 #include "fennic/L1_node_config.h"
 #include "fennic/L1_packet_api.h"
@@ -90,6 +91,13 @@ L1_Status Ths_CloseSession_W(L1_HubID ThsPort, uint32_t SessionID) {
 }
 
 L1_Status DumpTraceBuffer_W(L1_HubID ServerInputPort) {
+  /* A streaming node's file is being written already: the dump ends the
+   * stream, which completes that file with everything recorded until now.
+   * A stream that never opened leaves the plain ring to the dump below. */
+  const ThsStreamEnd streamEnd = Ths_endTraceStream();
+  if (streamEnd != THS_STREAM_NEVER_OPENED) {
+    return streamEnd == THS_STREAM_SHIPPED ? RC_OK : RC_FAIL;
+  }
   L1_Trace_disableTracing();
   /* With tracing off the ring holds still: the count announced is the count sent. */
   const uint32_t count = L1_Trace_getNumberOfAvailableTraceLines();

@@ -6,7 +6,7 @@
 #include "hostservices/EntitiesFile.h"
 #include "hostservices/HostFiles.h"
 #include "hostservices/HostMessage.h"
-#include "hostservices/HostProtocol.h"
+#include "fennic/detail/HostProtocol.h"
 #include "hostservices/TraceFileWriter.h"
 #include "fennic/L1_list_api.h"
 #include "fennic/L1_packet_api.h"
@@ -67,21 +67,20 @@ static L1_Status allocateTraceBuffer(ThsClientSession *session, uint32_t count) 
   return session->traceBuffer != nullptr ? RC_OK : RC_FAIL;
 }
 
-/* Creates the trace file and writes its declaration and the entities copy. */
-static L1_Status createTraceFile(ThsClientSession *session, FILE *console) {
+FILE *Ths_createTraceFile(uint32_t nodeId, FILE *console) {
   char name[FILE_NAME_SIZE];
-  snprintf(name, sizeof name, "Fennic_Node%u.trace", static_cast<unsigned>(session->nodeId));
-  session->traceFileHandle = Shs_openHostFile(name, "wb");
-  if (session->traceFileHandle == nullptr) {
-    return RC_FAIL;
+  snprintf(name, sizeof name, "Fennic_Node%u.trace", static_cast<unsigned>(nodeId));
+  FILE *file = Shs_openHostFile(name, "wb");
+  if (file == nullptr) {
+    return nullptr;
   }
-  Ths_writeDeclaration_xml(session->traceFileHandle, Ths_LineEnd);
-  FILE *entities = Ths_openEntitiesFile(session->nodeId);
+  Ths_writeDeclaration_xml(file, Ths_LineEnd);
+  FILE *entities = Ths_openEntitiesFile(nodeId);
   if (entities != nullptr) {
-    Ths_copyEntities(session->traceFileHandle, entities, console);
+    Ths_copyEntities(file, entities, console);
     fclose(entities);
   }
-  return RC_OK;
+  return file;
 }
 
 /* Sends the open reply on packet. */
@@ -109,7 +108,7 @@ L1_Status Ths_OpenSession(L1_IndexedList *ClientSessions, L1_HubID ServerOutputP
   session->lowCounterHz = Shs_readWord(packet, OFFSET_LOW_HZ);
   session->addedTracelines = 0;
   if (allocateTraceBuffer(session, session->nbrOfTraceLines) != RC_OK ||
-      createTraceFile(session, console) != RC_OK) {
+      (session->traceFileHandle = Ths_createTraceFile(session->nodeId, console)) == nullptr) {
     destroyClientSession(session);
     sendOpenReply(ServerOutputPort, packet, false, 0);
     return RC_FAIL;

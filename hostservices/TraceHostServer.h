@@ -46,6 +46,11 @@ L1_Status Ths_TraceData(L1_IndexedList *ClientSessions, const L1_Packet *packet,
  * ends the session; RC_FAIL for an unknown session. Server task only. */
 L1_Status Ths_CloseSession(L1_IndexedList *ClientSessions, const L1_Packet *packet);
 
+/* Creates (or truncates) the node's trace file in the working directory
+ * and writes its declaration and the copy of the node's entities file;
+ * NULL when the file cannot be created. Server task only. */
+FILE *Ths_createTraceFile(uint32_t nodeId, FILE *console);
+
 /* The open session with that identifier, or NULL. */
 ThsClientSession *Ths_findClientSession(L1_IndexedList *List, uint32_t SessionID);
 

@@ -48,6 +48,7 @@ int L1_runFennic(uint32_t NodeNumberOfTasks, uint32_t NodeNumberOfHubs) {
   L1_Trace_reset();
   L1_RemoteRequests_reset();
   L1_initializePlatform(NodeNumberOfTasks);
+  L1_Trace_markNodeRunning();
   L1_initFreeKeyList();
   if (openHubs(NodeNumberOfHubs) != RC_OK) {
     return -1;

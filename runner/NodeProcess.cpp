@@ -19,8 +19,10 @@ namespace {
 /* The exit code of a child whose program could not be started, as shells use it. */
 constexpr int EXIT_CANNOT_EXECUTE = 127;
 
-/* Environment variables that would move the node's links elsewhere. */
-constexpr const char *LINK_VARIABLES[] = {"FENNIC_LINKS=", "FENNIC_LINK_PORT="};
+/* Environment variables that would move the node's links or its trace
+ * stream's listener elsewhere. */
+constexpr const char *LINK_VARIABLES[] = {"FENNIC_LINKS=", "FENNIC_LINK_PORT=", "FENNIC_TRACE_STREAM_SERVER="};
+constexpr const char *STREAM_SERVER_VARIABLE = "FENNIC_TRACE_STREAM_SERVER=";
 
 struct Pipe {
   int read = -1;
@@ -47,12 +49,18 @@ bool isLinkVariable(const char *entry) {
   return false;
 }
 
-std::vector<char *> nodeEnvironment() {
+/* fennic-run's environment without the link variables, and the stream
+ * listener chosen for the run in streamServer ("NAME=VALUE"), kept alive by
+ * the caller. */
+std::vector<char *> nodeEnvironment(std::string &streamServer) {
   std::vector<char *> variables;
   for (char **entry = environ; *entry != nullptr; ++entry) {
     if (!isLinkVariable(*entry)) {
       variables.push_back(*entry);
     }
+  }
+  if (!streamServer.empty()) {
+    variables.push_back(streamServer.data());
   }
   variables.push_back(nullptr);
   return variables;
@@ -99,7 +107,8 @@ NodeProcess startNode(const PlannedNode &node, const std::string &workDir, pid_t
     input.read = open("/dev/null", O_RDONLY | O_CLOEXEC);
   }
   std::vector<char *> words = commandLine(node);
-  std::vector<char *> variables = nodeEnvironment();
+  std::string streamServer = node.streamServer.empty() ? "" : STREAM_SERVER_VARIABLE + node.streamServer;
+  std::vector<char *> variables = nodeEnvironment(streamServer);
   const pid_t pid = fork();
   if (pid == 0) {
     becomeNode(node, workDir, group, input.read, output, errors, words.data(), variables.data());

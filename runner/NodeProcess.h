@@ -25,7 +25,7 @@ struct NodeProcess {
  * make a new one led by this node (the first node of a run). `takesInput`
  * gives the node an input pipe. The node's environment is fennic-run's
  * without FENNIC_LINKS and FENNIC_LINK_PORT: its links are all on its
- * command line. A program that cannot be started ends with exit code 127
+ * command line; FENNIC_TRACE_STREAM_SERVER is the node's streamServer. A program that cannot be started ends with exit code 127
  * after saying why on its error stream. Throws std::runtime_error when no
  * process or pipe can be made. */
 NodeProcess startNode(const PlannedNode &node, const std::string &workDir, pid_t group, bool takesInput);

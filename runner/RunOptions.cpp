@@ -29,7 +29,10 @@ until the run is over; then lists the trace files and shows them in Tessary.
 
 Every link gets a free TCP port on its address, handed to both of its ends
 as --link NAME=HOST:PORT, so that runs at the same time never collide; the
-nodes get neither FENNIC_LINKS nor FENNIC_LINK_PORT. The nodes' entities
+nodes get neither FENNIC_LINKS nor FENNIC_LINK_PORT. When a node streams
+its trace (its description, or FENNIC_TRACE_STREAM=1), the host server's
+stream listener gets a free port too, handed to every node as
+FENNIC_TRACE_STREAM_SERVER=HOST:PORT. The nodes' entities
 files are copied into DIR. Every line a node writes to its standard output
 or error comes out on fennic-run's, after "[NAME] "; the host node's output
 is the host server's console, with the lines of all nodes. fennic-run's

@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
 #include "generator/DescriptionLoader.h"
 #include "generator/NodeLayout.h"
 #include "generator/SystemValidation.h"
+#include "generator/TableWriter.h"
 #include "runner/FreePort.h"
 
 namespace fennic::run {
@@ -15,6 +18,9 @@ namespace fennic::run {
 namespace {
 
 using gen::Diagnostics;
+
+/* Streams every node's trace when "1". */
+constexpr const char *STREAM_VARIABLE = "FENNIC_TRACE_STREAM";
 
 /* Throws CannotRun with every finding, one per line, when there are any. */
 void refuseDiagnostics(const std::string &file, const Diagnostics &diagnostics) {
@@ -54,6 +60,28 @@ std::map<LinkKey, std::string> chooseLinkEnds(const gen::SystemLayout &layout) {
   return ends;
 }
 
+/* Whether a node streams its trace: by its description, or every node
+ * because fennic-run runs with FENNIC_TRACE_STREAM=1. */
+bool systemStreams(const gen::SystemLayout &layout) {
+  const char *variable = getenv(STREAM_VARIABLE);
+  if (layout.hostNode < 0) {
+    return false;
+  }
+  return (variable != nullptr && std::string(variable) == "1") ||
+         std::any_of(layout.nodes.begin(), layout.nodes.end(), [](const gen::NodeLayout &node) { return node.traceStream; });
+}
+
+/* The stream listener at the description's address on a free port, or
+ * empty when nothing streams. */
+std::string chooseStreamServer(const gen::SystemLayout &layout) {
+  if (!systemStreams(layout)) {
+    return "";
+  }
+  const std::string fromDescription = gen::streamServer(layout);
+  const std::string address = fromDescription.substr(0, fromDescription.rfind(':'));
+  return address + ":" + std::to_string(freePort(address));
+}
+
 std::string programOf(const SystemManifest &manifest, const std::string &node) {
   const auto program = manifest.programs.find(node);
   if (program == manifest.programs.end()) {
@@ -75,13 +103,14 @@ RunPlan planRun(const SystemManifest &manifest, const std::string &systemDir) {
                     manifest.description + " " + std::to_string(layout.nodes.size()) + "; build the system again");
   }
   const std::map<LinkKey, std::string> ends = chooseLinkEnds(layout);
+  const std::string streamServer = chooseStreamServer(layout);
   RunPlan plan;
   plan.system = manifest.system;
   plan.systemDir = systemDir;
   plan.hostNode = layout.hostNode;
   plan.viewer = manifest.viewer;
   for (const gen::NodeLayout &node : layout.nodes) {
-    PlannedNode planned{node.name, node.number, programOf(manifest, node.name), {}};
+    PlannedNode planned{node.name, node.number, programOf(manifest, node.name), {}, streamServer};
     for (const gen::LinkEnd &link : node.links) {
       planned.arguments.push_back("--link");
       planned.arguments.push_back(link.peerName + "=" + ends.at(linkKey(node.number, link.peer)));

@@ -1,7 +1,8 @@
 /*
  * What a run starts: every node of the system with its program, its node
  * number and its command line, which moves each of its links to the free
- * port chosen for that link. Made from the system's manifest and its
+ * port chosen for that link, and, when a node streams its trace, the free
+ * port chosen for the host server's stream listener. Made from the system's manifest and its
  * description, read with the generator's own loader and layout, so that
  * links, listeners and the host node are what the programs were built with.
  */
@@ -20,6 +21,9 @@ struct PlannedNode {
   int number = 0;
   std::string program;
   std::vector<std::string> arguments;  /* --link PEER=HOST:PORT for every link */
+  /* HOST:PORT of the host server's stream listener, handed to the node as
+   * FENNIC_TRACE_STREAM_SERVER; empty when no node streams its trace. */
+  std::string streamServer;
 };
 
 struct RunPlan {

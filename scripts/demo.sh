@@ -9,6 +9,10 @@
 # The link port is FENNIC_LINK_PORT when set; the demo stops before starting
 # anything when that port is in use. Otherwise it is 3000 (or
 # FENNIC_DEMO_DEFAULT_PORT), and a free port when that one is in use.
+# FENNIC_TRACE_STREAM=1 is passed on: both nodes then stream their traces
+# from their start, and their dumps complete the growing files; Station2's
+# host server takes the streams on a free port (FENNIC_TRACE_STREAM_SERVER,
+# unless set already).
 set -uo pipefail
 
 build=${1:?usage: demo.sh BUILD_DIR [--headless] [--workdir DIR] [--timeout SECONDS]}
@@ -122,7 +126,7 @@ start_station1() {
   local attempt
   for attempt in 1 2 3; do
     : >station1.log
-    FENNIC_LINK_PORT=$port "$station1" </dev/null >station1.log 2>&1 9>&- &
+    FENNIC_LINK_PORT=$port FENNIC_TRACE_STREAM=$stream FENNIC_TRACE_STREAM_SERVER=$stream_server "$station1" </dev/null >station1.log 2>&1 9>&- &
     station1_pid=$!
     pids=("$station1_pid")
     until grep -q "ready to accept a connection" station1.log; do
@@ -143,8 +147,16 @@ start_station1() {
   return 1
 }
 
+stream=${FENNIC_TRACE_STREAM:-}
+stream_server=${FENNIC_TRACE_STREAM_SERVER:-}
+if [ "$stream" = 1 ] && [ -z "$stream_server" ]; then
+  stream_server=127.0.0.1:$(any_free_port)
+fi
 cd "$workdir"
 echo "Running Station1 (node 0) and Station2 (node 1) in $workdir, linked on port $port"
+if [ "$stream" = 1 ]; then
+  echo "Both nodes stream their traces (FENNIC_TRACE_STREAM=1): the trace files grow while they run."
+fi
 if ! start_station1; then
   echo "demo: Station1 did not start:" >&2
   tail -n 20 station1.log >&2
@@ -155,7 +167,7 @@ fi
 mkfifo station2.keyboard 2>/dev/null || true
 sleep infinity >station2.keyboard 9>&- &
 keyboard=$!
-FENNIC_LINK_PORT=$port "$station2" <station2.keyboard >station2.log 2>station2.err.log 9>&- &
+FENNIC_LINK_PORT=$port FENNIC_TRACE_STREAM=$stream FENNIC_TRACE_STREAM_SERVER=$stream_server "$station2" <station2.keyboard >station2.log 2>station2.err.log 9>&- &
 pids+=($!)
 station2_pid=$!
 

@@ -24,7 +24,7 @@ nodes:
       - {name: Lock, kind: resource, ceiling: 20}
       - {name: Lock2, kind: resource, ceiling: 20}
       - {name: Spare, kind: pool, size: 4}
-    trace: 512
+    trace: {ring: 512, stream: true}
     addresses: [Near]
   - name: Near
     number: 2
@@ -95,6 +95,40 @@ TEST_F(SampleSystem, HubsComeApplicationServerReceivePoolThenKernelPool) {
   EXPECT_EQ(far().usedResources, 3);
   EXPECT_EQ(far().traceElements, 512);
   EXPECT_EQ(near().traceElements, DEFAULT_TRACE_ELEMENTS);
+}
+
+TEST_F(SampleSystem, MainChoosesWhetherTheTraceStreamsAndWhereTheHostServerTakesStreams) {
+  EXPECT_NE(writeMain(layout, far()).text.find("  Shs_configureStreamListener(L1_TRUE, \"127.0.0.1:47100\");\n"
+                                                "  Ths_configureTraceStream(L1_TRUE, \"127.0.0.1:47100\");\n"
+                                                "  return L1_runFennic("),
+            std::string::npos);
+  const std::string nearMain = writeMain(layout, near()).text;
+  EXPECT_NE(nearMain.find("Ths_configureTraceStream(L1_FALSE, \"127.0.0.1:47100\");"), std::string::npos);
+  EXPECT_EQ(nearMain.find("Shs_configureStreamListener"), std::string::npos) << "only the host node listens";
+  const SystemLayout hostless = layOutValid("host: none\nnodes:\n  - name: Solo\n", "hostless.yaml");
+  EXPECT_EQ(writeMain(hostless, hostless.nodes.front()).text.find("Ths_configureTraceStream"), std::string::npos);
+}
+
+/* The stream listener's default: the host node's listening address, and a
+ * port above every link's. */
+TEST(StreamServer, DefaultsToTheHostsListeningAddressAndAPortAboveTheLinks) {
+  struct Case {
+    const char *system;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"host: A\nnodes:\n  - name: A\n", "127.0.0.1:47100"},
+      {"host: A\nnodes:\n  - name: A\n  - name: B\nlinks:\n  - {nodes: [A, B], port: 3000, address: 10.0.0.7}\n",
+       "10.0.0.7:47100"},
+      {"host: B\nnodes:\n  - name: A\n  - name: B\nlinks:\n  - {nodes: [A, B], port: 3000, address: 10.0.0.7}\n",
+       "127.0.0.1:47100"},
+      {"host: A\nnodes:\n  - name: A\n  - name: B\n  - name: C\nlinks:\n  - {nodes: [A, B], port: 50000}\n"
+       "  - {nodes: [B, C], port: 50001, address: 10.0.0.9}\n",
+       "127.0.0.1:50002"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(streamServer(layOutValid(c.system, "stream.yaml")), c.expected) << c.system;
+  }
 }
 
 TEST_F(SampleSystem, LowerNodeNumberListensAndRoutingCoversEveryNumber) {

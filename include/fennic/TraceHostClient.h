@@ -13,7 +13,9 @@
 
 /** Disables tracing, opens a session, sends every held element oldest first
  * and closes the session; tracing is enabled again unless a data or close
- * send failed. Blocks the calling task (a task, not interrupt code or the
+ * send failed. On a node whose trace streams, ends the stream instead
+ * (Ths_endTraceStream()): the streamed file gets its closing lines; when the
+ * stream never opened, dumps the ring as any node does. Blocks the calling task (a task, not interrupt code or the
  * kernel task) and uses its request packet. RC_OK or RC_FAIL. The ring is
  * not emptied: a later dump sends the same elements again with those
  * recorded since. The dump itself is not traced.

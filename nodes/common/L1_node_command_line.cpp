@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "fennic/TraceStreamClient.h"
+
 /* Exit codes: help shown, and a command line the node cannot take. */
 static const int HELP_SHOWN = 0;
 static const int USAGE_ERROR = 2;
@@ -35,5 +37,12 @@ int L1_nodeCommandLine(int argc, char **argv, const char *program, const char *a
   }
   printf("Usage: %s\n%s", program, about);
   describeLinks();
+  printf("With %s=1 in the environment the node streams its trace to the\n"
+         "trace host server from its start, which appends it to the node's trace\n"
+         "file as it comes; entries the ring had to drop are counted in the file.\n"
+         "%s=HOST:PORT (an IPv4 address) moves\n"
+         "the host server's stream listener from where the system's description\n"
+         "puts it; give every node of the system the same.\n",
+         THS_TRACE_STREAM_VARIABLE, THS_TRACE_STREAM_SERVER_VARIABLE);
   return HELP_SHOWN;
 }

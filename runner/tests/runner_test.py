@@ -22,6 +22,8 @@ FENNIC_RUN, PIPELINE_DIR, STANDSTILL_DIR, SOLO_DIR = (os.path.abspath(a) for a i
 # machines run other tests beside these.
 RUN_LIMIT_S = 180
 POLL_S = 0.1
+# Events a node's ring of the default size hands to a dump.
+RING_EVENTS = 4095
 # What the standstill system's host says once Front's trace is written.
 FRONT_WRITTEN = "[Back] Front: trace written"
 
@@ -156,6 +158,34 @@ class PipelineRun(RunTest):
         else:
             self.assertIn("Tessary is not available", output)
         self.assertNothingLeft(runner, out)
+
+
+class StreamedPipelineRuns(RunTest):
+    """The pipeline's five nodes all stream (FENNIC_TRACE_STREAM=1) and
+    start at the same moment: every stream opens on the listener port
+    fennic-run chose, run after run, and every run ends with all traces
+    complete."""
+
+    RUNS = 3
+
+    def test_every_node_streams_from_the_start(self):
+        # A listener setting of the user's must not reach the nodes.
+        env = dict(os.environ, FENNIC_TRACE_STREAM="1", FENNIC_TRACE_STREAM_SERVER="192.0.2.1:9")
+        for run in range(self.RUNS):
+            with self.subTest(run=run):
+                out = tempfile.mkdtemp(prefix="fennic-run-out-")
+                self.addCleanup(shutil.rmtree, out, True)
+                runner = self.start(PIPELINE_DIR, "--out", out, "--headless", "--timeout", str(RUN_LIMIT_S), env=env)
+                self.assertEqual(runner.finish(), 0, runner.output() + runner.errors())
+                said = runner.output() + runner.errors()
+                self.assertNotIn("took no stream", said)
+                self.assertNotIn("stream did not start", said)
+                for node in range(5):
+                    path = os.path.join(out, "Fennic_Node%d.trace" % node)
+                    self.assertTrue(trace_complete(path), node)
+                    # A dump of the ring holds at most RING_EVENTS: more came by the stream.
+                    self.assertGreater(read_file(path).count("<event "), RING_EVENTS, node)
+                self.assertNothingLeft(runner, out)
 
 
 def kill_middle(runner):

@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "hostservices/HostProtocol.h"
+#include "fennic/detail/HostProtocol.h"
 #include "fennic/L1_api.h"
 
 namespace fake {
@@ -149,3 +149,21 @@ void L1_Trace_enableTracing(void) { current->TracingDisabled = false; }
 void L1_Trace_disableTracing(void) { current->TracingDisabled = true; }
 uint32_t L1_Trace_getHighCounterFrequency(void) { return current->HighCounterHz; }
 uint32_t L1_Trace_getLowCounterFrequency(void) { return current->LowCounterHz; }
+
+/* Streaming: the fake ring never streams; the host server tests drive the
+ * stream protocol on their own connections. */
+void L1_Trace_setStreaming(L1_BOOL streaming) { (void)streaming; }
+void L1_Trace_streamFromStart(L1_BOOL streaming) { (void)streaming; }
+L1_BOOL L1_Trace_isStreaming(void) { return L1_FALSE; }
+L1_BOOL L1_Trace_nodeRunning(void) { return L1_TRUE; }
+void L1_Trace_setReaderWakeUp(L1_Trace_ReaderWakeUp wakeUp, uint32_t fill) {
+  (void)wakeUp;
+  (void)fill;
+}
+uint32_t L1_Trace_takeEntries(L1_TraceEvent *out, uint32_t max) {
+  (void)out;
+  (void)max;
+  return 0;
+}
+uint32_t L1_Trace_getPendingLostEntries(void) { return 0; }
+uint32_t L1_Trace_getRecordedEntries(void) { return 0; }

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "hostservices/HostProtocol.h"
+#include "fennic/detail/HostProtocol.h"
 #include "fennic/detail/StdioHostServer.h"
 #include "tests/hostservices/FakeKernel.h"
 #include "tests/hostservices/TempWorkingDirectory.h"

@@ -55,6 +55,32 @@ std::string replaceLineEnds(const std::string &text) {
   return out;
 }
 
+/* The event line formatter at the edges of every field, against the
+ * file format's printf formats. */
+TEST(TraceFileWriter, FormattedEventLineMatchesTheFormatAtEveryEdge) {
+  const L1_TraceEvent events[] = {
+      {0x00, 0, 0, 0},                              /* zeros: type 0, 0x0 */
+      {0x7F, 9, 10, 0xF},                           /* largest positive type; one and two digits */
+      {0x80, 99, 100, 0x10},                        /* most negative type */
+      {0xFFFFFFFFu, 4294967295u, 0xFFFFFFFFu, 0xFFFFFFFFu}, /* every field at its widest */
+      {0x12345610u, 1000000000u, 0xABCDEF, 0x80000000u},
+  };
+  const unsigned levels[] = {0, 2, THS_MAX_EVENT_INDENTATION};
+  for (const L1_TraceEvent &e : events) {
+    for (unsigned level : levels) {
+      char expected[THS_MAX_EVENT_LINE + 1];
+      snprintf(expected, sizeof expected,
+               "%*s<event type=\"%d\" lowCounter=\"%u\" highCounter=\"%u\" param1=\"0x%x\" param2=\"0x%x\" />\r\n",
+               static_cast<int>(level * 4), "", static_cast<int>(static_cast<int8_t>(e.param0 & 0xFFu)),
+               static_cast<unsigned>(e.param0 >> 8), static_cast<unsigned>(e.param1),
+               static_cast<unsigned>(e.param2), static_cast<unsigned>(e.param3));
+      char line[THS_MAX_EVENT_LINE];
+      const size_t length = Ths_formatEventLine(line, &e, level, "\r\n");
+      EXPECT_EQ(std::string(line, length), expected) << "level " << level;
+    }
+  }
+}
+
 TEST(TraceFileWriter, SmallFileWithEntitiesMatchesFixture) {
   FILE *entities = fopen(fixturePath("Station2.entities").c_str(), "rb");
   ASSERT_NE(entities, nullptr);

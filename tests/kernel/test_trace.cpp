@@ -91,4 +91,203 @@ TEST_F(TraceTest, EveryKernelTracePointHoldsTheNodeLock) {
   EXPECT_EQ(fake::platform.stampsWithoutLock, 0);
 }
 
+/* ---- Streaming: a reader takes the entries, a full ring counts its losses. */
+
+class StreamingTraceTest : public TraceTest {
+ protected:
+  void SetUp() override {
+    TraceTest::SetUp();
+    L1_Trace_setStreaming(L1_TRUE);
+  }
+  void TearDown() override {
+    L1_Trace_setStreaming(L1_FALSE);
+    TraceTest::TearDown();
+  }
+  /* Entries the reader took so far, oldest first. */
+  std::vector<L1_TraceEvent> taken;
+  void take(uint32_t max) {
+    std::vector<L1_TraceEvent> batch(max);
+    batch.resize(L1_Trace_takeEntries(batch.data(), max));
+    taken.insert(taken.end(), batch.begin(), batch.end());
+  }
+};
+
+static uint8_t typeOf(const L1_TraceEvent &e) { return static_cast<uint8_t>(e.param0 & 0xFFu); }
+
+/* A writer that outruns its reader: every write carries its own number in
+ * param2, so each loss entry must count exactly the numbers missing before
+ * the next entry, and the stamp of the first of them lies between the
+ * stamps around the gap. */
+struct OverflowCase {
+  const char *name;
+  uint32_t rounds;
+  uint32_t writesPerRound;
+  uint32_t takesPerRound;
+};
+
+class OverflowTest : public StreamingTraceTest, public ::testing::WithParamInterface<OverflowCase> {};
+
+TEST_P(OverflowTest, EveryEntryIsTakenOrCountedLost) {
+  const OverflowCase &c = GetParam();
+  uint32_t written = 0;
+  for (uint32_t round = 0; round < c.rounds; ++round) {
+    for (uint32_t i = 0; i < c.writesPerRound; ++i) {
+      L1_Trace_write(L1_KERNEL_SERVICING_REQUEST, written++, 0);
+    }
+    take(c.takesPerRound);
+  }
+  while (L1_Trace_getNumberOfAvailableTraceLines() > 0 || L1_Trace_getPendingLostEntries() > 0) {
+    take(4096);
+  }
+  uint64_t kept = 0, lost = 0;
+  int64_t lastNumber = -1;
+  uint32_t lastStamp = 0, pendingLoss = 0, pendingFirstStamp = 0, pendingOwnStamp = 0;
+  for (const L1_TraceEvent &e : taken) {
+    if (typeOf(e) == L1_TRACE_EVENTS_LOST) {
+      /* A reader that frees one slot at a time sees loss entries in a row:
+       * together they count the gap, the first one stamps its start. */
+      ASSERT_GT(e.param2, 0u);
+      if (pendingLoss == 0) {
+        pendingFirstStamp = e.param3;
+        pendingOwnStamp = e.param1;
+      }
+      pendingLoss += e.param2;
+      lost += e.param2;
+      continue;
+    }
+    ASSERT_EQ(typeOf(e), L1_KERNEL_SERVICING_REQUEST);
+    EXPECT_EQ(static_cast<int64_t>(e.param2) - lastNumber - 1, static_cast<int64_t>(pendingLoss))
+        << "entry " << e.param2;
+    if (pendingLoss > 0) {
+      EXPECT_GT(pendingFirstStamp, lastStamp);
+      EXPECT_LT(pendingFirstStamp, pendingOwnStamp);
+    }
+    pendingLoss = 0;
+    lastNumber = e.param2;
+    lastStamp = e.param1;
+    kept++;
+  }
+  /* Losses at the very end, with no entry after them. */
+  EXPECT_EQ(static_cast<int64_t>(written) - lastNumber - 1, static_cast<int64_t>(pendingLoss));
+  EXPECT_EQ(kept + lost, written);
+  EXPECT_EQ(L1_Trace_getRecordedEntries(), written);
+  if (c.writesPerRound > c.takesPerRound + 4095) {
+    EXPECT_GT(lost, 0u);
+  }
+  if (c.writesPerRound <= 4095 && c.takesPerRound >= c.writesPerRound) {
+    EXPECT_EQ(lost, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OverflowTest,
+    ::testing::Values(OverflowCase{"ReaderKeepsUp", 8, 3000, 4096}, OverflowCase{"SlowReader", 12, 5000, 700},
+                      OverflowCase{"ReaderTakesOneAtATime", 3, 4100, 1},
+                      OverflowCase{"ReaderNeverTakes", 1, 10000, 0}),
+    [](const ::testing::TestParamInfo<OverflowCase> &info) { return std::string(info.param.name); });
+
+TEST_F(StreamingTraceTest, FullRingKeepsItsEntriesAndRecordsTheLossOnceThereIsRoom) {
+  write(4095 + 3);
+  EXPECT_EQ(L1_Trace_getOldestTraceLine(), 0u);
+  EXPECT_EQ(L1_Trace_getPendingLostEntries(), 3u);
+  take(1);
+  /* The freed slot takes the loss entry at once, without waiting for a write. */
+  EXPECT_EQ(L1_Trace_getPendingLostEntries(), 0u);
+  take(4096);
+  ASSERT_EQ(taken.size(), 4096u);
+  EXPECT_EQ(typeOf(taken.back()), L1_TRACE_EVENTS_LOST);
+  EXPECT_EQ(taken.back().param2, 3u);
+}
+
+TEST_F(StreamingTraceTest, LeavingStreamingRecordsThePendingLossAndOverwritesAgain) {
+  write(4095 + 2);
+  L1_Trace_setStreaming(L1_FALSE);
+  EXPECT_EQ(L1_Trace_getPendingLostEntries(), 0u);
+  const std::vector<L1_TraceEvent> entries = traceEntries();
+  ASSERT_EQ(entries.size(), 4095u);
+  EXPECT_EQ(typeOf(entries.back()), L1_TRACE_EVENTS_LOST);
+  EXPECT_EQ(entries.back().param2, 2u);
+  EXPECT_EQ(entries.front().param2, 1u) << "the plain ring gives up its oldest entry for the loss entry";
+}
+
+/* The reader's wake-up comes once when the ring fills to its threshold, and
+ * again only after the reader took entries. */
+int wakeUps;
+void countWakeUp(void) { wakeUps++; }
+
+TEST_F(StreamingTraceTest, ReaderIsWokenOncePerCrossingOfItsThreshold) {
+  wakeUps = 0;
+  L1_Trace_setReaderWakeUp(countWakeUp, 100);
+  write(99);
+  EXPECT_EQ(wakeUps, 0);
+  write(1);
+  EXPECT_EQ(wakeUps, 1);
+  write(500);
+  EXPECT_EQ(wakeUps, 1) << "no wake-up while the reader has not taken";
+  take(550);
+  write(1);
+  EXPECT_EQ(wakeUps, 1) << "below the threshold after the take";
+  write(48);
+  EXPECT_EQ(wakeUps, 1);
+  write(1);
+  EXPECT_EQ(wakeUps, 2);
+  L1_Trace_setReaderWakeUp(NULL, 0);
+}
+
+/* A node that streams from its start: until the stream opens its ring
+ * overwrites as the plain ring does, counting what it gives up. */
+class AwaitingStreamTest : public StreamingTraceTest {
+ protected:
+  void SetUp() override {
+    TraceTest::SetUp();
+    L1_Trace_streamFromStart(L1_TRUE);
+    L1_Trace_reset();
+  }
+  void TearDown() override {
+    StreamingTraceTest::TearDown();
+    L1_Trace_streamFromStart(L1_FALSE);
+  }
+  /* More than a ring's worth: the first kOverwritten are given up. */
+  static constexpr uint32_t kOverwritten = 10;
+  static constexpr uint32_t kWritten = 4095 + kOverwritten;
+};
+
+TEST_F(AwaitingStreamTest, StreamThatNeverOpensLeavesExactlyThePlainRing) {
+  write(kWritten);
+  const uint32_t firstKeptStamp = traceEntries().front().param1;
+  L1_Trace_setStreaming(L1_FALSE);
+  const std::vector<L1_TraceEvent> entries = traceEntries();
+  ASSERT_EQ(entries.size(), 4095u);
+  EXPECT_EQ(entries.front().param2, kOverwritten) << "the oldest entries were given up, as without streaming";
+  EXPECT_EQ(entries.front().param1, firstKeptStamp);
+  EXPECT_EQ(entries.back().param2, kWritten - 1);
+  EXPECT_EQ(L1_Trace_getPendingLostEntries(), 0u) << "no loss entry in a ring that never streamed";
+  EXPECT_EQ(L1_Trace_getRecordedEntries(), 0u);
+}
+
+TEST_F(AwaitingStreamTest, StreamThatOpensLateRecordsWhatTheRingGaveUpMeanwhile) {
+  write(1);
+  const uint32_t firstStamp = traceEntries().front().param1;
+  write(kWritten - 1);
+  L1_Trace_setStreaming(L1_TRUE);
+  EXPECT_EQ(L1_Trace_getPendingLostEntries(), kOverwritten);
+  while (L1_Trace_getNumberOfAvailableTraceLines() > 0 || L1_Trace_getPendingLostEntries() > 0) {
+    take(4096);
+  }
+  ASSERT_EQ(taken.size(), 4095u + 1u);
+  EXPECT_EQ(taken.front().param2, kOverwritten - 1) << "writes count from 0 again after the first";
+  EXPECT_EQ(typeOf(taken.back()), L1_TRACE_EVENTS_LOST);
+  EXPECT_EQ(taken.back().param2, kOverwritten);
+  EXPECT_EQ(taken.back().param3, firstStamp) << "the loss is stamped with the first entry given up";
+  EXPECT_EQ(L1_Trace_getRecordedEntries(), kWritten);
+}
+
+TEST_F(StreamingTraceTest, DisabledTracingCountsNothing) {
+  L1_Trace_disableTracing();
+  write(5000);
+  L1_Trace_enableTracing();
+  EXPECT_EQ(L1_Trace_getPendingLostEntries(), 0u);
+  EXPECT_EQ(L1_Trace_getNumberOfAvailableTraceLines(), 0u);
+}
+
 }  // namespace

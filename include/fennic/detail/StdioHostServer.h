@@ -9,6 +9,7 @@
 
 #include <stdio.h>
 
+#include "fennic/detail/TraceStreamServer.h"
 #include "fennic/L1_types.h"
 
 /** @addtogroup host_server
@@ -30,6 +31,7 @@ typedef struct Shs_Server {
   L1_HubID StdioServerPort;   /**< P: client requests and continuation packets. */
   L1_HubID ServerOutputPort;  /**< P + 1: answers. */
   L1_IndexedList ClientSessions;  /**< Open trace sessions. */
+  ThsStreamServer Streams;        /**< Nodes streaming their trace. */
   Shs_OpenFile Files[SHS_MAX_OPEN_FILES];  /**< Open client files. */
   uint32_t LastHandle;  /**< Handles count up from here, skipping 0 and those in use. */
   FILE *ConsoleIn;      /**< What console reads read from. */
@@ -47,12 +49,25 @@ void Shs_initServer(Shs_Server *server, L1_HubID stdioServerPort, FILE *consoleI
  * driving it), with packet being the task's request packet. */
 void Shs_handleMessage(Shs_Server *server, L1_Packet *packet);
 
-/** Receives messages from P and serves them, for ever. Server task only. */
+/** One turn of the server: receives a message from P, waiting without
+ * limit, and serves it. Streams are served by threads of their own
+ * (TraceStreamServer.h), never here. Server task only (or a test). */
+void Shs_serveTurn(Shs_Server *server, L1_Packet *packet);
+
+/** Serves turns for ever. Server task only. */
 void Shs_serveForever(Shs_Server *server, L1_Packet *packet);
 
-/** Closes every client file and discards every open trace session, leaving
- * the server as after Shs_initServer. For a server whose task ends (tests). */
+/** Closes every client file, discards every open trace session and ends
+ * every stream, leaving the server as after Shs_initServer. For a server
+ * whose task ends (tests). */
 void Shs_shutdownServer(Shs_Server *server);
+
+/** The host node program's main, before L1_runFennic(): the server task
+ * opens its stream listener at start when systemStreams (a node of the
+ * system streams) or FENNIC_TRACE_STREAM is "1", at
+ * Ths_streamServerEndpoint(defaultServer); otherwise it takes no streams and
+ * opens no port. */
+void Shs_configureStreamListener(L1_BOOL systemStreams, const char *defaultServer);
 
 /** The server task's entry point; arguments carry P as an integer. Never
  * returns. The node configures three hubs for it: port P (requests), port

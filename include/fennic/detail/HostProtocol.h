@@ -28,7 +28,13 @@ enum Shs_Command : uint32_t {
   ThsOpenSession_Command = 17,
   ThsOpenSession_Reply = 18,
   ThsCloseSession_Command = 19,
-  ThsTraceData_Command = 20
+  ThsTraceData_Command = 20,
+  /* Streaming: no host message; the open, its reply, the batches and the
+   * close (ThsCloseSession_Command) travel on the stream's own TCP
+   * connection to the server's stream listener. */
+  ThsStreamOpen_Command = 21,
+  ThsStreamOpen_Reply = 22,
+  ThsTraceBatch_Command = 24
 };
 
 /* The answer port and the clients' resource sit right after the server's
@@ -49,6 +55,26 @@ enum Shs_Command : uint32_t {
 #define SHS_MAX_MODE_LENGTH 20u
 /* The only float format code clients send. */
 #define SHS_FLOAT_FORMAT_CODE 1u
+
+/* Stream messages, all on the stream's connection. Open (16 bytes):
+ * command, node, high and low counter frequency in Hz. Reply (8 bytes):
+ * command, session, or THS_STREAM_REFUSED. Then batches (command, session, batch sequence number, running number of
+ * the first entry, entry count, then the entries' four words each) and at
+ * the end a close (8 bytes: command 19, session). */
+#define THS_STREAM_OPEN_SIZE 16u
+/* The session a refusal names: sessions count from 1. */
+#define THS_STREAM_REFUSED 0u
+#define THS_STREAM_SHORT_FRAME_SIZE 8u
+#define THS_BATCH_HEADER_SIZE 20u
+#define THS_BATCH_OFFSET_SEQUENCE 8u
+#define THS_BATCH_OFFSET_FIRST_ENTRY 12u
+#define THS_BATCH_OFFSET_COUNT 16u
+#define THS_STREAM_ENTRY_SIZE 16u
+/* Most entries one batch carries: 64 KiB of entries, the delivered ring's
+ * whole content, so that a busy node ships with few sends and the server
+ * writes with few large writes. */
+#define THS_MAX_BATCH_ENTRIES 4096u
+#define THS_MAX_BATCH_SIZE (THS_BATCH_HEADER_SIZE + THS_MAX_BATCH_ENTRIES * THS_STREAM_ENTRY_SIZE)
 
 /* Trace host reply status byte. */
 #define THS_STATUS_ACCEPTED 0u
