@@ -4,6 +4,7 @@
 #include "nodeevent.h"
 #include "nodeitem.h"
 #include "packetindex.h"
+#include "traceload.h"
 #include "tracereader.h"
 #include "traceritem.h"
 
@@ -29,6 +30,7 @@ class TimingStats;
 struct LoadContext
 {
     const Catalog *catalog = nullptr;
+    TraceLoadOptions loading = {};
 };
 
 // One loaded trace file: what it declares, its events and the indexes over
