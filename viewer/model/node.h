@@ -30,6 +30,8 @@ class TimingStats;
 struct LoadContext
 {
     const Catalog *catalog = nullptr;
+    // How the file is read; the viewer keeps the defaults, tests and
+    // benchmarks compare the ways.
     TraceLoadOptions loading = {};
 };
 
