@@ -133,6 +133,7 @@ class TestEventLines : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void scanLine_data();
     void scanLine();
     void sameAsTheParser_data();
@@ -140,7 +141,20 @@ private slots:
     void cutAtEveryByte();
     void acrossWindows_data();
     void acrossWindows();
+
+private:
+    // A generated file of about ten megabytes: more than one window.
+    QByteArray m_generated;
 };
+
+void TestEventLines::initTestCase()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const TraceGen::Result generated = TraceGen::writeNodePair(dir.path().toStdString(), 100000);
+    QVERIFY2(generated.error.empty(), generated.error.c_str());
+    m_generated = readFile(dir.filePath(QStringLiteral("Fennic_Node1.trace")));
+}
 
 void TestEventLines::scanLine_data()
 {
@@ -335,12 +349,7 @@ void TestEventLines::acrossWindows()
     QFETCH(QByteArray, odd);
     QFETCH(bool, fails);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    // About ten megabytes: more than one window.
-    const TraceGen::Result generated = TraceGen::writeNodePair(dir.path().toStdString(), 100000);
-    QVERIFY2(generated.error.empty(), generated.error.c_str());
-    QByteArray document = readFile(dir.filePath(QStringLiteral("Fennic_Node1.trace")));
+    QByteArray document = m_generated;
 
     const qsizetype window = 64 * qsizetype(TraceReader::BlockSize);
     QVERIFY(document.size() > window + 100000);
