@@ -4,7 +4,9 @@
  * the Node is built by the streaming reader and joins a fresh project.
  * Either the node loads and its project holds it (with one message when the
  * recording ended early, none otherwise), or the failure is reported once
- * and leaves no project behind and tells the item tree of nothing.
+ * and leaves no project behind and tells the item tree of nothing. Read
+ * with the event line scanner on two threads and with the XML parser alone,
+ * the input gives the same content calls, message and ending.
  *
  * Runs headless (offscreen platform); the settings store and every file live
  * in a scratch directory, never in the user's.
@@ -14,9 +16,13 @@
 
 #include <memory>
 
+#include <QBuffer>
+
 #include "node.h"
 #include "project.h"
 #include "qt_fuzz_environment.h"
+#include "traceload.h"
+#include "tracerecorder.h"
 #include "workspace.h"
 
 namespace {
@@ -39,6 +45,38 @@ struct Harness {
 
 Harness *harness = nullptr;
 
+// What one way of reading gives: the content calls, the message, the ending.
+struct Reading {
+  QStringList calls;
+  QString message;
+  bool whole = false;
+};
+
+Reading readAs(const uint8_t *data, size_t size, TraceParsing parsing, int threads) {
+  Reading reading;
+  TraceRecorder recorder;
+  QBuffer file;
+  file.setData(reinterpret_cast<const char *>(data), qsizetype(size));
+  file.open(QIODevice::ReadOnly);
+  try {
+    TraceReader reader(QStringLiteral("Fennic_Node1.trace"), recorder, parsing);
+    TraceLoad::readWhole(file, reader, threads);
+    reading.whole = reader.finish();
+  } catch (const QString &message) {
+    reading.message = message;
+  }
+  reading.calls = recorder.lines;
+  return reading;
+}
+
+void requireSameAsParser(const uint8_t *data, size_t size) {
+  const Reading parsed = readAs(data, size, TraceParsing::ExpatOnly, 1);
+  const Reading scanned = readAs(data, size, TraceParsing::EventLines, 2);
+  require(scanned.calls == parsed.calls);
+  require(scanned.message == parsed.message);
+  require(scanned.whole == parsed.whole);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
@@ -52,6 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   writeFuzzInput(harness->tracePath, data, size);
+  requireSameAsParser(data, size);
 
   harness->messages = 0;
   CountingWorkspace &workspace = *harness->workspace;

@@ -51,7 +51,7 @@ void Node::load(const QString &path, Reading reading)
     m_events.reserve(std::size_t(file.size() / FileBytesPerEvent));
     adviseLargePages(m_events.data(), m_events.capacity() * sizeof(NodeEvent));
     TraceContent &content = *this;
-    following->reader = std::make_unique<TraceReader>(m_fileName, content);
+    following->reader = std::make_unique<TraceReader>(m_fileName, content, m_context.loading.parsing);
     read(file, *following->reader);
     if (reading == Reading::Following) {
         m_following = std::move(following);
@@ -67,16 +67,7 @@ void Node::load(const QString &path, Reading reading)
 
 void Node::read(QFile &file, TraceReader &reader)
 {
-    std::vector<char> block(static_cast<std::size_t>(TraceReader::BlockSize));
-    for (;;) {
-        const qint64 read = file.read(block.data(), qint64(block.size()));
-        if (read < 0)
-            throw TraceReader::unreadable(m_fileName, file.errorString());
-        if (read == 0)
-            break;
-        m_bytesRead += read;
-        reader.feed(block.data(), std::size_t(read));
-    }
+    m_bytesRead += TraceLoad::readWhole(file, reader, m_context.loading.threads);
     m_eventsInFile = reader.eventsRead();
 }
 

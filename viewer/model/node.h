@@ -4,6 +4,7 @@
 #include "nodeevent.h"
 #include "nodeitem.h"
 #include "packetindex.h"
+#include "traceload.h"
 #include "tracereader.h"
 #include "traceritem.h"
 
@@ -29,6 +30,9 @@ class TimingStats;
 struct LoadContext
 {
     const Catalog *catalog = nullptr;
+    // How the file is read; the viewer keeps the defaults, tests and
+    // benchmarks compare the ways.
+    TraceLoadOptions loading = {};
 };
 
 // One loaded trace file: what it declares, its events and the indexes over

@@ -1,5 +1,6 @@
 #include "tracereader.h"
 
+#include "eventlinescanner.h"
 #include "numbertext.h"
 
 #include <QByteArrayView>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -64,6 +66,13 @@ struct XmlParseError
         + QString::number(error.column);
 }
 
+XmlParseError tooLongError(const QString &fileName, qint64 line, qint64 column)
+{
+    return {TraceReader::unreadable(fileName, QStringLiteral("a tag, text or comment is longer than %1 bytes")
+                                                  .arg(TraceReader::MaxPieceBytes)),
+            line, column};
+}
+
 }
 
 // Turns elements into content; refuses an element by returning false, with
@@ -82,6 +91,13 @@ public:
     // document cut after it is a recording that ended early.
     bool recordingStarted() const { return m_lowCounterHzSeen && m_highCounterHzSeen; }
     qint64 eventsRead() const { return m_eventsRead; }
+    // An event read from an event line: it stands inside the recording,
+    // with all five attributes non-empty.
+    void lineEvent(const RawEvent &event)
+    {
+        ++m_eventsRead;
+        m_content.eventRead(event);
+    }
 
 private:
     // The id and name of a <task>, <hub> or <service>.
@@ -256,9 +272,16 @@ struct TraceReader::Parse
     bool rootClosed = false;
     qint64 line = 0;
     qint64 column = 0;
+    qint64 linesSkipped = 0;    // event lines read without the parser
+    // The first bytes of the document and its declared encoding (empty if
+    // undeclared): whether its ASCII bytes are its characters.
+    std::string head;
+    std::string declaredEncoding;
+    // The last two bytes handed to the parser.
+    std::array<char, 2> lastBytes{};
 
-    // Where the parser stands; columns count from 1.
-    qint64 currentLine() const { return qint64(XML_GetCurrentLineNumber(parser.get())); }
+    // Where the parser stands in the file; columns count from 1.
+    qint64 currentLine() const { return qint64(XML_GetCurrentLineNumber(parser.get())) + linesSkipped; }
     qint64 currentColumn() const { return qint64(XML_GetCurrentColumnNumber(parser.get())) + 1; }
 
     void stop()
@@ -288,6 +311,46 @@ struct TraceReader::Parse
         }
         markupEnd = end;
         return true;
+    }
+
+    // Keeps what atEventLineStart() needs of the bytes handed to the parser.
+    void fed(const char *bytes, std::size_t size)
+    {
+        bytesFed += qint64(size);
+        head.append(bytes, std::min(size, HeadBytes - std::min(head.size(), HeadBytes)));
+        if (size >= 2)
+            lastBytes = {bytes[size - 2], bytes[size - 1]};
+        else if (size == 1)
+            lastBytes = {lastBytes[1], bytes[0]};
+    }
+
+    // Whether an <event> element could stand next as its first byte: the
+    // parser has read a tag, comment or instruction and one line end after
+    // it (crlf tells which), stands inside the root element after the
+    // <trace> element, and reads the bytes as ASCII.
+    bool atEventLineStart(bool &crlf) const
+    {
+        if (refused || depth <= 0 || !handler->recordingStarted() || !asciiCompatible())
+            return false;
+        const qint64 pending = bytesFed - markupEnd;
+        crlf = pending == 2 && lastBytes[0] == '\r' && lastBytes[1] == '\n';
+        return crlf || (pending == 1 && lastBytes[1] == '\n');
+    }
+
+private:
+    // Enough to tell a byte order mark or a 16-bit encoding from the first
+    // characters.
+    static constexpr std::size_t HeadBytes = 4;
+
+    bool asciiCompatible() const
+    {
+        const QByteArrayView first(head.data(), qsizetype(head.size()));
+        if (first.startsWith("\xFE\xFF") || first.startsWith("\xFF\xFE") || first.contains('\0'))
+            return false;
+        const QByteArrayView encoding(declaredEncoding.data(), qsizetype(declaredEncoding.size()));
+        return encoding.isEmpty() || encoding.compare("UTF-8", Qt::CaseInsensitive) == 0
+               || encoding.compare("US-ASCII", Qt::CaseInsensitive) == 0
+               || encoding.compare("ISO-8859-1", Qt::CaseInsensitive) == 0;
     }
 };
 
@@ -320,10 +383,17 @@ void XMLCALL onProcessingInstruction(void *userData, const XML_Char *, const XML
     static_cast<Parse *>(userData)->measureMarkup();
 }
 
+void XMLCALL onXmlDeclaration(void *userData, const XML_Char *, const XML_Char *encoding, int)
+{
+    if (encoding)
+        static_cast<Parse *>(userData)->declaredEncoding = encoding;
 }
 
-TraceReader::TraceReader(const QString &fileName, TraceContent &content)
-    : m_fileName(fileName), m_handler(std::make_unique<XmlNodeHandler>(content)), m_parse(std::make_unique<Parse>())
+}
+
+TraceReader::TraceReader(const QString &fileName, TraceContent &content, TraceParsing parsing)
+    : m_fileName(fileName), m_parsing(parsing), m_handler(std::make_unique<XmlNodeHandler>(content)),
+      m_parse(std::make_unique<Parse>())
 {
     m_parse->parser.reset(XML_ParserCreate(nullptr));
     if (!m_parse->parser)
@@ -334,6 +404,7 @@ TraceReader::TraceReader(const QString &fileName, TraceContent &content)
     XML_SetElementHandler(parser, &onStartElement, &onEndElement);
     XML_SetCommentHandler(parser, &onComment);
     XML_SetProcessingInstructionHandler(parser, &onProcessingInstruction);
+    XML_SetXmlDeclHandler(parser, &onXmlDeclaration);
 }
 
 TraceReader::~TraceReader() = default;
@@ -345,13 +416,113 @@ QString TraceReader::unreadable(const QString &fileName, const QString &reason)
 
 void TraceReader::feed(const char *bytes, std::size_t size)
 {
+    feedLines(bytes, size, nullptr);
+}
+
+void TraceReader::feed(const char *bytes, std::size_t size, const EventLineScanner::ScannedLines &scanned)
+{
+    feedLines(bytes, size, &scanned);
+}
+
+namespace {
+
+// The first line start after `at` whose line may be read as an event (or
+// size).
+std::size_t nextEventLine(const char *bytes, std::size_t size, std::size_t at)
+{
+    using namespace EventLineScanner;
+    for (at = lineStartFrom(bytes, size, at + 1, false); at < size; at = lineStartFrom(bytes, size, at + 1, false)) {
+        if (scanLine(bytes + at, size - at).verdict != Verdict::Other)
+            return at;
+    }
+    return size;
+}
+
+}
+
+void TraceReader::feedLines(const char *bytes, std::size_t size, const EventLineScanner::ScannedLines *scanned)
+{
+    using namespace EventLineScanner;
+    if (m_parsing == TraceParsing::ExpatOnly) {
+        parseBlocks(bytes, 0, size, size);
+        return;
+    }
+    std::size_t at = completeHeldLine(bytes, size);
+    std::size_t run = 0;
+    while (at < size) {
+        bool crlf = false;
+        if (m_parse->atEventLineStart(crlf)) {
+            if (scanned) {
+                while (run < scanned->runs.size() && scanned->runs[run].begin < at)
+                    ++run;
+                if (run < scanned->runs.size() && scanned->runs[run].begin == at && scanned->runs[run].crlf == crlf) {
+                    const EventRun &lines = scanned->runs[run];
+                    for (std::size_t index = 0; index < lines.count; ++index)
+                        takeEvent(scanned->events[lines.firstEvent + index]);
+                    at = lines.end;
+                    continue;
+                }
+            }
+            const Line line = scanLine(bytes + at, size - at);
+            if (line.verdict == Verdict::Event && line.crlf == crlf) {
+                takeEvent(line.event);
+                at += line.length;
+                continue;
+            }
+            if (line.verdict == Verdict::Incomplete) {
+                m_heldLine.assign(bytes + at, size - at);
+                return;
+            }
+        }
+        const std::size_t next = nextEventLine(bytes, size, at);
+        parseBlocks(bytes, at, next, size);
+        at = next;
+    }
+}
+
+std::size_t TraceReader::completeHeldLine(const char *bytes, std::size_t size)
+{
+    using namespace EventLineScanner;
+    if (m_heldLine.empty())
+        return 0;
+    const std::size_t held = m_heldLine.size();
+    const std::size_t taken = std::min(size, MaxLineBytes - std::min(held, MaxLineBytes));
+    m_heldLine.append(bytes, taken);
+    const Line line = scanLine(m_heldLine.data(), m_heldLine.size());
+    bool crlf = false;
+    if (line.verdict == Verdict::Event && m_parse->atEventLineStart(crlf) && line.crlf == crlf) {
+        takeEvent(line.event);
+        m_heldLine.clear();
+        return line.length - held;
+    }
+    if (line.verdict == Verdict::Incomplete)
+        return size;
+    // Not an event line after all: the parser takes the held bytes as they
+    // came. A prefix of the event form is no error and no whole piece.
+    const std::string start = m_heldLine.substr(0, held);
+    m_heldLine.clear();
+    parse(start.data(), start.size(), false);
+    return 0;
+}
+
+void TraceReader::takeEvent(const RawEvent &event)
+{
+    m_handler->lineEvent(event);
+    ++m_parse->linesSkipped;
+}
+
+void TraceReader::parseBlocks(const char *bytes, std::size_t from, std::size_t to, std::size_t size)
+{
     // In blocks, so that a long piece is refused as soon as one ends past it.
-    do {
-        const std::size_t block = std::min(size, std::size_t(BlockSize));
-        parse(bytes, block, false);
-        bytes += block;
-        size -= block;
-    } while (size > 0);
+    const std::size_t blockSize = std::size_t(BlockSize);
+    while (from < to) {
+        const std::size_t blockEnd = (from / blockSize + 1) * blockSize;
+        const std::size_t stop = std::min(to, blockEnd);
+        parse(bytes + from, stop - from, false);
+        from = stop;
+        if (from == blockEnd || from == size)
+            checkOpenPiece();
+    }
 }
 
 QString TraceReader::endedEarly(const QString &fileName, qint64 events)
@@ -373,8 +544,14 @@ bool TraceReader::documentClosed() const
 
 bool TraceReader::finish()
 {
+    if (!m_heldLine.empty()) {
+        const std::string held = std::move(m_heldLine);
+        m_heldLine.clear();
+        parse(held.data(), held.size(), false);
+    }
     if (!parse(nullptr, 0, true))
         return false;
+    checkOpenPiece();
     if (!m_handler->sawTraceContent())
         throw QStringLiteral("Tracefile '%1' is not a trace: it has neither a <node> nor a <trace> element.")
             .arg(m_fileName);
@@ -384,27 +561,27 @@ bool TraceReader::finish()
 bool TraceReader::parse(const char *bytes, std::size_t size, bool last)
 {
     Parse &parse = *m_parse;
-    const auto tooLong = [this](qint64 line, qint64 column) {
-        return XmlParseError{unreadable(m_fileName, QStringLiteral("a tag, text or comment is longer than %1 bytes")
-                                                        .arg(MaxPieceBytes)),
-                             line, column};
-    };
-    parse.bytesFed += qint64(size);
+    parse.fed(bytes, size);
     if (XML_Parse(parse.parser.get(), bytes, int(size), last) != XML_STATUS_OK) {
         // Every byte before the end was accepted: what fails only at the end
         // is the end itself, a cut inside the root element.
         if (last && !parse.refused && !parse.tooLong && parse.depth > 0 && m_handler->recordingStarted())
             return false;
         if (parse.tooLong)
-            fatalError(tooLong(parse.line, parse.column));
+            fatalError(tooLongError(m_fileName, parse.line, parse.column));
         if (parse.refused)
             fatalError({m_handler->errorString(), parse.line, parse.column});
         fatalError({unreadable(m_fileName, QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parse.parser.get())))),
                     parse.currentLine(), parse.currentColumn()});
     }
+    return true;
+}
+
+void TraceReader::checkOpenPiece()
+{
     // A piece still open at the end of the block counts from the last
     // markup: refused now, not when (or if) it ends.
+    const Parse &parse = *m_parse;
     if (parse.bytesFed - parse.markupEnd > MaxPieceBytes)
-        fatalError(tooLong(parse.currentLine(), parse.currentColumn()));
-    return true;
+        fatalError(tooLongError(m_fileName, parse.currentLine(), parse.currentColumn()));
 }

@@ -1,5 +1,6 @@
 #include "tracereader.h"
 #include "tracefiles.h"
+#include "tracerecorder.h"
 
 #include <QTest>
 
@@ -9,36 +10,7 @@ using TraceFiles::eventLine;
 
 namespace {
 
-// Writes down everything the reader hands over, one line each.
-class Recorder : public TraceContent
-{
-public:
-    QStringList lines;
-
-    void nodeDeclared(qint32 id, const QString &name) override { add("node", id, name); }
-    void taskDeclared(qint32 id, const QString &name) override { add("task", id, name); }
-    void hubDeclared(qint32 id, const QString &name) override { add("hub", id, name); }
-    void serviceDeclared(qint32 id, const QString &name) override { add("service", id, name); }
-    void countersDeclared(quint32 low, quint32 high) override
-    {
-        lines.append(QStringLiteral("counters %1 %2").arg(low).arg(high));
-    }
-    void eventRead(const RawEvent &e) override
-    {
-        lines.append(QStringLiteral("event %1 %2 %3 %4 %5")
-                         .arg(e.type)
-                         .arg(e.lowCounter)
-                         .arg(e.highCounter)
-                         .arg(e.param1)
-                         .arg(e.param2));
-    }
-
-private:
-    void add(const char *what, qint32 id, const QString &name)
-    {
-        lines.append(QLatin1String(what) + QLatin1Char(' ') + QString::number(id) + QLatin1Char(' ') + name);
-    }
-};
+using Recorder = TraceRecorder;
 
 const QByteArray events = eventLine(0, 100, 1, 0x102, 7) + eventLine(1, 110, 0x208, 0x103)
                           + eventLine(6, 120, 0x205, 0xFFFFFFFF);
