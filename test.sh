@@ -10,5 +10,5 @@ ctest --test-dir "$build" --output-on-failure -j2 --timeout 300
 # The same tests under AddressSanitizer, UndefinedBehaviorSanitizer and
 # ThreadSanitizer, each in a build directory of its own.
 "$root/scripts/check-sanitizers.sh" asan viewer tsan
-# Replays the fuzzing corpora and fuzzes every target for 30 seconds.
-"$root/scripts/fuzz.sh" 30
+# Replays the fuzzing corpora and tries a fixed set of inputs on every target.
+"$root/scripts/fuzz.sh" --fixed

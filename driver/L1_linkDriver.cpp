@@ -1,7 +1,7 @@
 /* The transmit loop of the link driver task. */
 #include "driver/L1_linkDriver.h"
 
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_packet_api.h"
 
 L1_BOOL L1_txDriverLoop(L1_TxDriverSendPacket txDriverSendPacket) {
   if (txDriverSendPacket == NULL) {

@@ -5,7 +5,7 @@
 #ifndef L1_LINKDRIVER_H
 #define L1_LINKDRIVER_H
 
-#include "driver/L1_xfer_packet.h"
+#include "fennic/detail/L1_xfer_packet.h"
 
 /* A link device's send function: sends the first xferPacketSize bytes of the
  * transfer packet towards the node its portid names; 1 when sent. Called only

@@ -1,10 +1,10 @@
 /* Receive-pool packets and the injection of received packets into the kernel. */
 #include "driver/L1_packetmngt.h"
 
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_platform_api.h"
 
 /* The receive pool's state, or NULL when the configured identifier does not
  * name a packet pool of this node's table. */

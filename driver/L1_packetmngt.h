@@ -6,7 +6,7 @@
 #ifndef L1_PACKETMNGT_H
 #define L1_PACKETMNGT_H
 
-#include "driver/L1_xfer_packet.h"
+#include "fennic/detail/L1_xfer_packet.h"
 
 /* Takes a free packet off the receive pool under the node lock; NULL when the
  * pool is empty. Interrupt code and tasks; not while holding the node lock. */

@@ -1,9 +1,9 @@
 /* Conversion between kernel packets and transfer packets. */
-#include "driver/L1_xfer_packet.h"
+#include "fennic/detail/L1_xfer_packet.h"
 
 #include <string.h>
 
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_packet_api.h"
 
 uint32_t L1_XferPacket_dataSize(const L1_XferPacket *xferPacket) {
   return ntoh32(xferPacket->datasize);

@@ -15,7 +15,7 @@
 #ifndef L1_XFER_REASSEMBLY_H
 #define L1_XFER_REASSEMBLY_H
 
-#include "driver/L1_xfer_packet.h"
+#include "fennic/detail/L1_xfer_packet.h"
 
 typedef struct L1_XferReassembly {
   uint32_t filled;    /* bytes of the current packet already in the packet buffer */

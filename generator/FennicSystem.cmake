@@ -20,14 +20,18 @@
 # the default build: they are built when asked for by name or by what
 # depends on them.
 #
+# The function works the same in this build and in a project that found the
+# installed kit (find_package(Fennic)): it names the generator and the
+# libraries by their package names, Fennic::fennic-gen and Fennic::fennic.
+#
 # The system's directory also gets fennic-run.manifest, what fennic-run
 # needs to run the system: the description, every node's program and, when
-# the build has one, Tessary.
+# the build has one or the installed package found one, Tessary.
 
 # A cross build runs the node programs elsewhere, but fennic-gen here: it
 # names a fennic-gen built for this machine.
 set(FENNIC_GEN_EXECUTABLE "" CACHE FILEPATH
-    "fennic-gen that generates the systems' tables; empty: the one this build makes (a cross build needs one built for the build machine)")
+    "fennic-gen that generates the systems' tables; empty: the one this build makes or the installed kit holds (a cross build needs one built for the build machine)")
 
 # Stops the configuration unless <values>, given for <keyword>, are one per node.
 function(fennic_system_check_per_node keyword nodes values)
@@ -48,7 +52,7 @@ function(fennic_add_system)
   elseif(CMAKE_CROSSCOMPILING)
     message(FATAL_ERROR "fennic_add_system: a cross build needs FENNIC_GEN_EXECUTABLE, a fennic-gen built for this machine")
   else()
-    set(generator fennic-gen)
+    set(generator Fennic::fennic-gen)
   endif()
   get_filename_component(description ${ARG_DESCRIPTION} ABSOLUTE)
   # The generated files name their description relative to the source tree,
@@ -107,7 +111,9 @@ function(fennic_add_system)
   # the system's directory and are the same for every node: compiled once.
   add_library(${ARG_NAME}_sources OBJECT ${exclusion} ${ARG_SOURCES})
   target_include_directories(${ARG_NAME}_sources PRIVATE ${dir})
-  target_link_libraries(${ARG_NAME}_sources PRIVATE fennic fennic_warnings)
+  # This build's warnings apply to its own systems, not to a user's.
+  set(warnings $<TARGET_NAME_IF_EXISTS:fennic_warnings>)
+  target_link_libraries(${ARG_NAME}_sources PRIVATE Fennic::fennic ${warnings})
   add_dependencies(${ARG_NAME}_sources ${ARG_NAME}_tables)
 
   set(manifest_programs)
@@ -115,8 +121,8 @@ function(fennic_add_system)
     add_executable(${program} ${exclusion} ${dir}/${node}_main.cpp ${dir}/${node}_config.cpp
                    ${dir}/${node}_links.cpp)
     target_include_directories(${program} PRIVATE ${dir})
-    target_link_libraries(${program} PRIVATE ${ARG_NAME}_sources fennic_node_command_line fennic_node_common fennic
-                          fennic_warnings)
+    target_link_libraries(${program} PRIVATE ${ARG_NAME}_sources Fennic::node_command_line Fennic::node_common
+                          Fennic::fennic ${warnings})
     set_target_properties(${program} PROPERTIES OUTPUT_NAME ${node} RUNTIME_OUTPUT_DIRECTORY ${program_dir})
     add_dependencies(${program} ${ARG_NAME}_tables)
     string(APPEND manifest_programs "node ${node} $<TARGET_FILE:${program}>\n")
@@ -127,6 +133,9 @@ function(fennic_add_system)
   # even where its condition is false: it is given Tessary only when it exists.
   set(has_viewer "$<TARGET_EXISTS:Tessary>")
   set(viewer_entry "$<${has_viewer}:viewer $<TARGET_FILE:$<${has_viewer}:Tessary>>\n>")
+  if(FENNIC_TESSARY_EXECUTABLE)
+    string(APPEND viewer_entry "$<$<NOT:${has_viewer}>:viewer ${FENNIC_TESSARY_EXECUTABLE}\n>")
+  endif()
   file(GENERATE OUTPUT ${dir}/fennic-run.manifest CONTENT
 "# What fennic-run needs to run the system ${ARG_NAME}; written by fennic_add_system.
 system ${ARG_NAME}

@@ -78,7 +78,7 @@ std::string connectionRecord(const NodeLayout &node, std::size_t link) {
 
 /* Where the configuration tables find the declarations of the link records. */
 const char *linksHeader(const NodeLayout &node) {
-  return hasSeveralLinks(node) ? "nodes/common/L1_node_links.h" : "nodes/common/L1_single_link_node.h";
+  return hasSeveralLinks(node) ? "fennic/L1_node_links.h" : "fennic/L1_single_link_node.h";
 }
 
 void writeRouting(std::ostream &out, const NodeLayout &node) {
@@ -161,9 +161,9 @@ GeneratedFile writeConfigTables(const SystemLayout &system, const NodeLayout &no
       << " to " << hexIdentifier(node.taskId(node.tasks.size() - 1)) << ", hubs " << hexIdentifier(node.hubId(0)) << " to "
       << hexIdentifier(node.hubId(node.hubs.size() - 1)) << ". */\n";
   if (node.hostsServer) {
-    out << "#include \"hostservices/StdioHostServer.h\"\n";
+    out << "#include \"fennic/detail/StdioHostServer.h\"\n";
   }
-  out << "#include \"kernel/L1_api.h\"\n#include \"nodes/common/L1_node_tables.h\"\n";
+  out << "#include \"fennic/L1_api.h\"\n#include \"fennic/L1_node_tables.h\"\n";
   if (!node.links.empty()) {
     out << "#include \"" << linksHeader(node) << "\"\n";
   }
@@ -209,19 +209,19 @@ GeneratedFile writeLinkTables(const SystemLayout &system, const NodeLayout &node
   out << generatedNote(system, "/*", "*/");
   out << "/* " << node.name << "'s interrupt sources and link set-up. */\n";
   if (node.links.empty()) {
-    out << "#include \"kernel/L1_node_config.h\"\n#include \"platforms/win32/driver/wtimer.h\"\n"
-           "#include \"platforms/win32/kernel/L1_hal.h\"\n\n"
+    out << "#include \"fennic/L1_node_config.h\"\n#include \"fennic/detail/wtimer.h\"\n"
+           "#include \"fennic/detail/L1_hal.h\"\n\n"
            "L1_Win32_IsrThread L1_Win32_IsrThreads[1] = {{Win32Timer_ISR, NULL, {}}};\n"
            "const uint32_t L1_Win32_NbrOfIsrs = 1;\n\n"
            "void L1_initLinkDriver(void) {}\n\nvoid L1_initializePlatformNodeSockets(void) {}\n";
     return {node.name + "_links.cpp", out.str()};
   }
-  out << "#include <stdlib.h>\n\n#include \"kernel/L1_node_config.h\"\n";
+  out << "#include <stdlib.h>\n\n#include \"fennic/L1_node_config.h\"\n";
   if (!hasSeveralLinks(node)) {
-    out << "#include \"nodes/common/L1_single_link_node.h\"\n";
+    out << "#include \"fennic/L1_single_link_node.h\"\n";
   }
-  out << "#include \"nodes/common/L1_node_links.h\"\n#include \"platforms/win32/driver/wtimer.h\"\n"
-         "#include \"platforms/win32/kernel/L1_hal.h\"\n\n";
+  out << "#include \"fennic/L1_node_links.h\"\n#include \"fennic/detail/wtimer.h\"\n"
+         "#include \"fennic/detail/L1_hal.h\"\n\n";
   writeLinkRecords(out, node);
   return {node.name + "_links.cpp", out.str()};
 }
@@ -233,7 +233,7 @@ GeneratedFile writeIdentifiers(const SystemLayout &system, const NodeLayout &nod
   out << "/* Named identifiers of " << node.name << ", node " << node.number << " of "
       << (system.name.empty() ? std::string("its system") : "system " + system.name) << ". */\n"
       << "#ifndef FENNIC_GENERATED_" << prefix << "_IDS_H\n#define FENNIC_GENERATED_" << prefix << "_IDS_H\n\n"
-      << "#include \"kernel/L1_types.h\"\n\n"
+      << "#include \"fennic/L1_types.h\"\n\n"
       << "#define " << prefix << "_NODE " << node.number << "u\n"
       << "#define " << prefix << "_NUMBER_OF_TASKS " << node.tasks.size() << "u\n"
       << "#define " << prefix << "_NUMBER_OF_HUBS " << node.hubs.size() << "u\n\n/* This node's application. */\n";
@@ -305,9 +305,9 @@ GeneratedFile writeMain(const SystemLayout &system, const NodeLayout &node) {
   const std::string prefix = macroName(node.name);
   std::ostringstream out;
   out << generatedNote(system, "/*", "*/");
-  out << "/* " << node.name << "'s entry. */\n#include \"kernel/L1_api.h\"\n";
+  out << "/* " << node.name << "'s entry. */\n#include \"fennic/L1_api.h\"\n";
   if (!node.links.empty()) {
-    out << "#include \"nodes/common/L1_node_links.h\"\n";
+    out << "#include \"fennic/L1_node_links.h\"\n";
   }
   out << "#include \"" << node.name << "_ids.h\"\n\n";
   if (node.links.empty()) {

@@ -1,7 +1,7 @@
 /*
  * Formats a node's generated files from its layout: the configuration
  * tables (one record per line through the table builders of
- * nodes/common/L1_node_tables.h), the platform tables of its link, the
+ * fennic/L1_node_tables.h), the platform tables of its link, the
  * header of named identifiers, the entities file the trace host server
  * copies into the node's trace, and the program's main. Each file opens with a line that says it is
  * generated and from which description.

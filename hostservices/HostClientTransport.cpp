@@ -2,8 +2,8 @@
 #include "hostservices/HostClientTransport.h"
 
 #include "hostservices/HostProtocol.h"
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_packet_api.h"
 
 L1_Packet *Shs_requestPacket(void) { return L1_CurrentTaskCR->RequestPacket; }
 

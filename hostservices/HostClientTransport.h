@@ -9,7 +9,7 @@
 #ifndef HOSTSERVICES_HOST_CLIENT_TRANSPORT_H
 #define HOSTSERVICES_HOST_CLIENT_TRANSPORT_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* The calling task's request packet, on which every exchange runs. */
 L1_Packet *Shs_requestPacket(void);

@@ -8,7 +8,7 @@
 
 #include <string.h>
 
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_packet_api.h"
 
 /* Clears the payload, writes the message's first word and sets its size. */
 inline void Shs_startMessage(L1_Packet *packet, uint32_t firstWord, uint32_t dataSize) {

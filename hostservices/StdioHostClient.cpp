@@ -3,14 +3,14 @@
  * an answer, holds the server's resource (P + 2) so that packets of two
  * clients never interleave and answers reach the client that asked.
  */
-#include "hostservices/StdioHostClient.h"
+#include "fennic/StdioHostClient.h"
 
 #include <string.h>
 
 #include "hostservices/HostClientTransport.h"
 #include "hostservices/HostMessage.h"
 #include "hostservices/HostProtocol.h"
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_packet_api.h"
 
 /* Message sizes and offsets of the client's requests. */
 static const uint32_t OFFSET_ARG1 = 4;

@@ -3,7 +3,7 @@
  * is client input: lengths, counts, offsets and handles are checked before
  * they touch memory or a stream.
  */
-#include "hostservices/StdioHostServer.h"
+#include "fennic/detail/StdioHostServer.h"
 
 #include <limits.h>
 #include <string.h>
@@ -17,8 +17,8 @@
 #include "hostservices/HostMessage.h"
 #include "hostservices/HostProtocol.h"
 #include "hostservices/TraceHostServer.h"
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_packet_api.h"
 
 /* Layout offsets of the server's messages. */
 static const uint32_t OFFSET_ARG1 = 4;   /* first argument after the command word */

@@ -4,9 +4,9 @@
 #include <string.h>
 
 #include "hostservices/EntitiesFile.h"
-#include "hostservices/StdioHostServer.h"
-#include "kernel/L1_kernel_api.h"
-#include "platforms/win32/L1_win32_api.h"
+#include "fennic/detail/StdioHostServer.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/detail/L1_win32_api.h"
 
 /* The console title the server reads back and extends: 255 characters and
  * the zero. */

@@ -9,7 +9,7 @@
 
 #include <stdio.h>
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* The kernel's service names, indexed by L1_ServiceID, ended by NULL. */
 extern const char *const Ths_ServiceNames[];

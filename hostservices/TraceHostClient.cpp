@@ -1,14 +1,14 @@
 /* The trace dump's client side. */
-#include "hostservices/TraceHostClient.h"
+#include "fennic/TraceHostClient.h"
 
 #include "hostservices/HostClientTransport.h"
 #include "hostservices/HostMessage.h"
 #include "hostservices/HostProtocol.h"
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_platform_api.h"
-#include "kernel/L1_trace_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_platform_api.h"
+#include "fennic/L1_trace_api.h"
 
 /* Message sizes and offsets. */
 static const uint32_t OPEN_SIZE = 20;

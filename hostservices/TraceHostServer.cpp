@@ -8,8 +8,8 @@
 #include "hostservices/HostMessage.h"
 #include "hostservices/HostProtocol.h"
 #include "hostservices/TraceFileWriter.h"
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_packet_api.h"
 
 /* Message offsets. */
 static const uint32_t OFFSET_SESSION = 4;

@@ -9,7 +9,7 @@
 
 #include <stdio.h>
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* Most elements one session may announce: 16 MiB of elements, 256 times the
  * delivered node's ring of 4096. Rings are static tables in a node's memory,

@@ -2,7 +2,7 @@
  * The indexed list: elements sorted by a unique Index; insertion hands out
  * the smallest index not in use (client-session tables of the host servers).
  */
-#include "kernel/L1_list_api.h"
+#include "fennic/L1_list_api.h"
 
 #include "kernel/L1_list_core.h"
 

@@ -3,9 +3,9 @@
  * collects them with an any-packet request, or the request waits for them.
  * Kernel task only.
  */
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_packet_api.h"
 
 static L1_BOOL isWaitRequest(const L1_Packet *packet) {
   return packet->ServiceID == L1_SID_ANY_PACKET ? L1_TRUE : L1_FALSE;

@@ -5,11 +5,11 @@
  */
 #include <string.h>
 
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_trace_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_trace_api.h"
 
 /* The priority a task runs at: its most urgent held resource's, else its own. */
 static L1_Priority heldPriority(const L1_TaskControlRecord *task) {

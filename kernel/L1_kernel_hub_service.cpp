@@ -4,12 +4,12 @@
  * comes through here, in the kernel task. A request is refused, paired with
  * a waiting request of the other kind, served at once, or queued.
  */
-#include "kernel/L1_hub_api.h"
+#include "fennic/L1_hub_api.h"
 
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_packet_api.h"
 
 /* Where the FIFO hub state keeps its fill count: the second 16-bit field,
  * after the FIFO's size. */

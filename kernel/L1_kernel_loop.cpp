@@ -3,13 +3,13 @@
  * forwarded towards another node or dispatched to its service; deferred work
  * and the hand-over to a task when the input port is empty.
  */
-#include "kernel/L1_hub_api.h"
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_platform_api.h"
-#include "kernel/L1_trace_api.h"
+#include "fennic/L1_hub_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_platform_api.h"
+#include "fennic/L1_trace_api.h"
 
 typedef void (*L1_ServiceFunction)(L1_Packet *packet);
 

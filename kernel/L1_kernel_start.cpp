@@ -1,12 +1,12 @@
 /*
  * Node start, the body every task thread runs, and the kernel task's entry.
  */
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_platform_api.h"
-#include "kernel/L1_trace_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_platform_api.h"
+#include "fennic/L1_trace_api.h"
 
 /* Task and hub indexes are the low byte of an identifier. */
 #define L1_MAX_LOCAL_OBJECTS 256u

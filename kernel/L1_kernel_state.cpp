@@ -2,8 +2,8 @@
  * Node-wide kernel state and the node's identity: which task is the kernel
  * task, which node this is, and which local task an identifier names.
  */
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_node_config.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_node_config.h"
 
 L1_List L1_ReadyList;
 L1_TaskControlRecord *L1_CurrentTaskCR;

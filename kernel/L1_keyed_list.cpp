@@ -2,10 +2,10 @@
  * The keyed list: the resources a task holds, one element per resource hub,
  * taken from and given back to the node-wide free store L1_FreeKeyList.
  */
-#include "kernel/L1_list_api.h"
+#include "fennic/L1_list_api.h"
 
 #include "kernel/L1_list_core.h"
-#include "kernel/L1_node_config.h"
+#include "fennic/L1_node_config.h"
 
 L1_KeyedList L1_FreeKeyList;
 

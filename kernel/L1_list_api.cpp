@@ -3,7 +3,7 @@
  * sorted by Priority with first-in first-out order among equal priorities.
  * Every kernel queue is one of these.
  */
-#include "kernel/L1_list_api.h"
+#include "fennic/L1_list_api.h"
 
 #include "kernel/L1_list_core.h"
 

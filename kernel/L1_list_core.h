@@ -13,7 +13,7 @@
 #ifndef L1_LIST_CORE_H
 #define L1_LIST_CORE_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* The first element behind the sentinel, or NULL for an empty list. */
 template <typename Element>

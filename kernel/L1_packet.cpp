@@ -4,12 +4,12 @@
  * answers it. Pool and any-packet requests are thin wrappers around it.
  * Everything here runs in the requesting task's thread.
  */
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_platform_api.h"
-#include "kernel/L1_trace_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_platform_api.h"
+#include "fennic/L1_trace_api.h"
 
 void L1_insertPacketInKernel(L1_Packet *packet, L1_TaskControlRecord *requester) {
   L1_enterCriticalSection();

@@ -7,11 +7,11 @@
  * threads and interrupt code under the node lock, so the hub takes the same
  * lock for its own changes.
  */
-#include "kernel/L1_hub_api.h"
+#include "fennic/L1_hub_api.h"
 
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_platform_api.h"
 
 static L1_PacketPool_HubState *stateOf(L1_Hub *hub) {
   return (L1_PacketPool_HubState *)hub->HubState;

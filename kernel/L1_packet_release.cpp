@@ -3,9 +3,9 @@
  * with the link driver and interrupt code, so they are filled back under the
  * node lock. Whoever waits for a free packet outside the kernel is told.
  */
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_platform_api.h"
 
 static L1_PoolRefillHandler refillHandler;
 

@@ -4,7 +4,7 @@
  */
 #include <string.h>
 
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_packet_api.h"
 
 L1_Status L1_Packet_getUINT8(const L1_Packet *packet, uint32_t offset, uint8_t *value) {
   if (packet == NULL || value == NULL) {

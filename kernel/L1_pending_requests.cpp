@@ -4,8 +4,8 @@
  */
 #include <stddef.h>
 
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_packet_api.h"
 
 L1_List L1_PendingRequestsQueue;
 

@@ -13,14 +13,14 @@
  *
  * Everything here runs in the kernel task.
  */
-#include "kernel/L1_hub_api.h"
+#include "fennic/L1_hub_api.h"
 
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_platform_api.h"
-#include "kernel/L1_trace_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_platform_api.h"
+#include "fennic/L1_trace_api.h"
 
 /* Least urgent priority; a packet at it cannot be made less urgent. */
 static const L1_Priority LEAST_URGENT = 255;

@@ -4,8 +4,8 @@
  * answer has not come back. Only such a task may be given an answer from
  * another node; any other answer is stale or forged. Kernel task only.
  */
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_node_config.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_node_config.h"
 
 /* Task indexes are the low byte of an identifier. */
 #define L1_REMOTE_REQUEST_SLOTS 256u

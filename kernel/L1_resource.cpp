@@ -5,9 +5,9 @@
  * most urgent waiting lock. Kernel task only, called by the generic hub
  * service.
  */
-#include "kernel/L1_hub_api.h"
+#include "fennic/L1_hub_api.h"
 
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_packet_api.h"
 
 static L1_Resource_HubState *stateOf(L1_Hub *hub) {
   return (L1_Resource_HubState *)hub->HubState;

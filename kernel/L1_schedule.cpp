@@ -2,10 +2,10 @@
  * The scheduling rule: the kernel task runs while there is work for it;
  * otherwise the first ready task that is not suspended runs.
  */
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_platform_api.h"
-#include "kernel/L1_trace_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_platform_api.h"
+#include "fennic/L1_trace_api.h"
 
 /* Marks a task switch in the trace. */
 #define L1_TASK_SWITCH_MARK 1u

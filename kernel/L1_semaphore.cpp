@@ -3,9 +3,9 @@
  * consumes one count or waits. Kernel task only, called by the generic hub
  * service.
  */
-#include "kernel/L1_hub_api.h"
+#include "fennic/L1_hub_api.h"
 
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_packet_api.h"
 
 static L1_Semaphore_HubState *stateOf(L1_Hub *hub) {
   return (L1_Semaphore_HubState *)hub->HubState;

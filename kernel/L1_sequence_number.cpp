@@ -3,8 +3,8 @@
  * 16-bit sequence number. Tasks, interrupt code and the kernel task all take
  * numbers, so the counter is only read and advanced under the node lock.
  */
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_platform_api.h"
 
 uint16_t NodePacketCounter;
 

@@ -3,11 +3,11 @@
  * wait for a packet on one's own input port. Kernel task only, from the
  * dispatch of the kernel loop.
  */
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_platform_api.h"
 
 /* The task a service addresses; NULL for an index that names no configured
  * task, and for the kernel task, which no task service may change. */

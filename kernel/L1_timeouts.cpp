@@ -5,10 +5,10 @@
  */
 #include <string.h>
 
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_platform_api.h"
 
 L1_TimerList L1_NodeTimerTimeoutList;
 

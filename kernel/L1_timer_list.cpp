@@ -2,7 +2,7 @@
  * The timer list: time limits sorted by expiry, each element holding the
  * delta to its predecessor's expiry (Timeout) and its absolute expiry (Id).
  */
-#include "kernel/L1_list_api.h"
+#include "fennic/L1_list_api.h"
 
 #include "kernel/L1_list_core.h"
 

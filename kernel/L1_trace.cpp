@@ -4,10 +4,10 @@
  * write to it, so every write happens under the node lock (the _IsrSafe forms
  * are for callers that already hold it).
  */
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_platform_api.h"
-#include "kernel/L1_trace_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_platform_api.h"
+#include "fennic/L1_trace_api.h"
 
 static int32_t nextTraceLine;
 static int32_t oldestTraceLine;

@@ -8,6 +8,8 @@ find_program(GZIP_EXECUTABLE gzip REQUIRED)
 
 # The programs with a page; each page's source is docs/man/<program>.1.scd.
 set(FENNIC_MANUAL_PROGRAMS Station1 Station2 Tessary fennic-gen fennic-run)
+# The programs of the development kit; their pages go with them.
+set(FENNIC_KIT_PROGRAMS fennic-gen fennic-run)
 # The date the pages carry: that of the release they describe (the latest
 # entry of debian/changelog), the same in every build.
 set(FENNIC_MANUAL_DATE_EPOCH 1797508800)
@@ -29,7 +31,11 @@ foreach(program IN LISTS FENNIC_MANUAL_PROGRAMS)
     COMMENT "Manual page ${program}(1)")
   list(APPEND manual_files ${page} ${page}.gz)
   if(TARGET ${program})
-    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    set(component programs)
+    if(program IN_LIST FENNIC_KIT_PROGRAMS)
+      set(component dev)
+    endif()
+    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
     string(APPEND manual_list "${program}\t${page}\t$<TARGET_FILE:${program}>\n")
   else()
     string(APPEND manual_list "${program}\t${page}\t\n")

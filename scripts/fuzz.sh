@@ -5,14 +5,20 @@
 # build-fuzz/fuzz-work/<target>/, never written into the repository; a
 # failing input is saved in build-fuzz/fuzz-artifacts/<target>/ and printed.
 #
-# Usage: scripts/fuzz.sh [seconds per target] [target...]
-#   default: 30 seconds for each of the four targets.
+# Usage: scripts/fuzz.sh [--fixed | seconds per target] [target...]
+#   --fixed (the default, what test.sh runs): each target tries a fixed number
+#     of inputs from a fixed seed, starting from the repository's corpus only,
+#     so how far it gets does not depend on how fast or busy the machine is.
+#     (The Qt targets still vary a little between runs: temporary file names
+#     and addresses differ.)
+#   seconds: explore for that long from a random seed, going on from what
+#     earlier runs found (build-fuzz/fuzz-work/).
 # FENNIC_FUZZ_BUILD_DIR puts the build elsewhere. tests/fuzz/README.md says
 # how to fuzz longer and how to turn a finding into a regression case.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FENNIC_FUZZ_BUILD_DIR:-$root/build-fuzz}
-seconds=${1:-30}
+mode=${1:---fixed}
 if [ $# -gt 0 ]; then
   shift
 fi
@@ -20,10 +26,20 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(link_receive_fuzz host_server_fuzz trace_loader_fuzz settings_layout_fuzz)
 fi
-if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
-  echo "seconds per target must be a positive whole number, not '$seconds'" >&2
+if [ "$mode" != --fixed ] && { ! [[ $mode =~ ^[0-9]+$ ]] || [ "$mode" -eq 0 ]; }; then
+  echo "give --fixed or the seconds per target as a positive whole number, not '$mode'" >&2
   exit 2
 fi
+
+# Inputs each target tries in a fixed run: about half a minute of this
+# machine's sanitized build each (the targets differ a hundredfold in speed).
+declare -A fixed_runs=(
+  [link_receive_fuzz]=500000
+  [host_server_fuzz]=150000
+  [trace_loader_fuzz]=15000
+  [settings_layout_fuzz]=3000
+)
+fixed_seed=1
 
 if ! grep -q '^ *add_subdirectory(fuzz)' "$root/tests/CMakeLists.txt"; then
   echo "tests/CMakeLists.txt does not add tests/fuzz (add_subdirectory(fuzz)): nothing to build" >&2
@@ -48,6 +64,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_stack_use_after_retu
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/fuzz/lsan-suppressions.txt:print_suppressions=0}
 export QT_QPA_PLATFORM=offscreen
+# Qt seeds its hashes at random per process; a fixed run must not depend on it.
+export QT_HASH_SEED=0
 
 echo "== configuring $build (clang, libFuzzer, ASan+UBSan)"
 cmake -S "$root" -B "$build" \
@@ -80,8 +98,17 @@ for target in "${targets[@]}"; do
     continue
   fi
 
-  echo "== $target: fuzzing for $seconds s"
-  if ! "$exe" "${options[@]}" -max_total_time="$seconds" "$work" "$corpus" >"$build/$target.fuzz.log" 2>&1; then
+  if [ "$mode" = --fixed ]; then
+    runs=${fixed_runs[$target]:?no fixed run count for $target}
+    echo "== $target: trying $runs inputs from seed $fixed_seed"
+    work=$build/fuzz-fixed/$target
+    rm -rf "$work" && mkdir -p "$work"
+    budget=(-runs="$runs" -seed=$fixed_seed)
+  else
+    echo "== $target: fuzzing for $mode s"
+    budget=(-max_total_time="$mode")
+  fi
+  if ! "$exe" "${options[@]}" "${budget[@]}" "$work" "$corpus" >"$build/$target.fuzz.log" 2>&1; then
     tail -n 60 "$build/$target.fuzz.log"
     echo "!! $target found a failing input in $artifacts (log: $build/$target.fuzz.log)" >&2
     failed+=("$target")
@@ -94,4 +121,4 @@ if [ ${#failed[@]} -gt 0 ]; then
   echo "== fuzzing failed: ${failed[*]}" >&2
   exit 1
 fi
-echo "== fuzzing passed: ${targets[*]} (${seconds} s each)"
+echo "== fuzzing passed: ${targets[*]} ($mode)"

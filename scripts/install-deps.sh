@@ -6,7 +6,7 @@
 #         help viewer they start (what ./run.sh installs)
 #   all   that and what the tests need: the Windows cross build and wine,
 #         clang for sanitizers and fuzzing, a virtual display, the desktop
-#         and packaging tools (the default; what ./test.sh installs)
+#         and packaging tools, doxygen (the default; what ./test.sh installs)
 #
 # Idempotent: packages already present are left alone; sudo is used only
 # when not running as root.
@@ -39,6 +39,8 @@ test_packages=(
   # desktop-file-validate, update-desktop-database, update-mime-database,
   # gio, mimetype.
   dpkg-dev lintian desktop-file-utils shared-mime-info libglib2.0-bin libfile-mimeinfo-perl
+  # The API reference, generated from the public headers (and its test).
+  doxygen
 )
 
 case "$set_name" in

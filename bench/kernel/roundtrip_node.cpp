@@ -16,13 +16,13 @@
 
 #include "bench/kernel/futex_floor.h"
 #include "bench/kernel/thread_switches.h"
-#include "kernel/L1_hub_api.h"
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_packet_api.h"
-#include "platforms/win32/L1_win32_api.h"
-#include "platforms/win32/driver/wtimer.h"
-#include "platforms/win32/kernel/L1_hal.h"
+#include "fennic/L1_hub_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/detail/L1_win32_api.h"
+#include "fennic/detail/wtimer.h"
+#include "fennic/detail/L1_hal.h"
 
 enum BenchTask : uint32_t { K = 0, IDLE = 1, DIRECTOR = 2, PONG = 3, PING = 4, TASKS = 5 };
 enum BenchHub : uint32_t { SEM_PING = 0, SEM_PONG = 1, SEM_DONE = 2, KERNEL_POOL = 3, HUBS = 4 };

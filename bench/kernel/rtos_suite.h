@@ -10,8 +10,8 @@
 
 #include <atomic>
 
-#include "kernel/L1_types.h"
-#include "platforms/win32/L1_win32_api.h"
+#include "fennic/L1_types.h"
+#include "fennic/detail/L1_win32_api.h"
 
 /* Task indexes. A test's tasks are contiguous; the chain of the preemptive
  * test runs from PRE_0 (most urgent) to PRE_4 (least urgent). */

@@ -5,12 +5,12 @@
  * interrupts of the interrupt tests.
  */
 #include "bench/kernel/rtos_suite.h"
-#include "kernel/L1_hub_api.h"
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_node_config.h"
-#include "nodes/common/L1_node_tables.h"
-#include "platforms/win32/driver/wtimer.h"
-#include "platforms/win32/kernel/L1_hal.h"
+#include "fennic/L1_hub_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_node_tables.h"
+#include "fennic/detail/wtimer.h"
+#include "fennic/detail/L1_hal.h"
 
 /* The memory test holds one packet at a time; one spare. */
 #define SUITE_POOL_SIZE 2u

@@ -10,8 +10,8 @@
 
 #include "bench/kernel/rtos_suite.h"
 #include "bench/kernel/thread_switches.h"
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_packet_api.h"
 
 /* Reference rates: a widely used open real-time kernel's POSIX port (one
  * host thread per task, as here), measured side by side with this suite on

@@ -6,10 +6,10 @@
  * serves the packet before any task runs again.
  */
 #include "bench/kernel/rtos_suite.h"
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_platform_api.h"
 
 /* Ahead of every task request in the kernel input port, as the timer's. */
 #define SUITE_INTERRUPT_PACKET_PRIORITY 2

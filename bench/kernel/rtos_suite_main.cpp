@@ -17,7 +17,7 @@
 
 #include "bench/kernel/futex_floor.h"
 #include "bench/kernel/rtos_suite.h"
-#include "kernel/L1_kernel_api.h"
+#include "fennic/L1_kernel_api.h"
 #include "nodes/common/L1_last_words.h"
 
 #define DEFAULT_RUNS 5u

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "bench/kernel/rtos_suite.h"
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_packet_api.h"
 
 /* Steps of one round of the basic processing test's computation. */
 #define BASIC_STEPS 64u

@@ -25,8 +25,8 @@
 #include "bench/kernel/futex_floor.h"
 #include "bench/kernel/thread_switches.h"
 #include "bench/link/dump_node.h"
-#include "hostservices/TraceHostClient.h"
-#include "kernel/L1_api.h"
+#include "fennic/TraceHostClient.h"
+#include "fennic/L1_api.h"
 
 #define DEFAULT_RUNS 7u
 /* Hand-overs of the floor measurement. */

@@ -7,7 +7,7 @@
 #ifndef FENNIC_BENCH_DUMP_NODE_H
 #define FENNIC_BENCH_DUMP_NODE_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 enum DumpTask : uint32_t {
   DUMP_KERNEL = 0,

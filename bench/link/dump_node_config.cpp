@@ -4,9 +4,9 @@
  * node's interrupt table and hooks).
  */
 #include "bench/link/dump_node.h"
-#include "hostservices/StdioHostServer.h"
-#include "kernel/L1_api.h"
-#include "nodes/common/L1_node_tables.h"
+#include "fennic/detail/StdioHostServer.h"
+#include "fennic/L1_api.h"
+#include "fennic/L1_node_tables.h"
 
 #define PRIO_KERNEL 1
 #define PRIO_SERVER 64

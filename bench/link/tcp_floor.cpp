@@ -9,7 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platforms/win32/L1_win32_api.h"
+#include "fennic/detail/L1_win32_api.h"
 
 /* The size of a transfer packet with no data, as the example loop sends. */
 #define FLOOR_PACKET_BYTES 32u

@@ -20,8 +20,8 @@
 #include <chrono>
 
 #include "Node0_ids.h"
-#include "hostservices/StdioHostClient.h"
-#include "kernel/L1_api.h"
+#include "fennic/StdioHostClient.h"
+#include "fennic/L1_api.h"
 
 /* The timed requests of each Client: the build sets them per system, so
  * that the two-node floor runs about as long as the ring. */

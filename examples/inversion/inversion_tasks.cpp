@@ -13,9 +13,9 @@
 
 #include "Holder_ids.h"
 #include "Waiter_ids.h"
-#include "hostservices/StdioHostClient.h"
-#include "hostservices/TraceHostClient.h"
-#include "kernel/L1_api.h"
+#include "fennic/StdioHostClient.h"
+#include "fennic/TraceHostClient.h"
+#include "fennic/L1_api.h"
 
 /* Marker IDs; value: Low's current priority, Medium's slices so far. */
 static const uint16_t PRIORITY_MARKER = 1;

@@ -11,9 +11,9 @@
 
 #include "Consumer_ids.h"
 #include "Producer_ids.h"
-#include "hostservices/StdioHostClient.h"
-#include "hostservices/TraceHostClient.h"
-#include "kernel/L1_api.h"
+#include "fennic/StdioHostClient.h"
+#include "fennic/TraceHostClient.h"
+#include "fennic/L1_api.h"
 
 /* Request and answer rounds: enough that the trace rings hold many of them. */
 static const int ROUNDS = 200;

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "kernel/L1_node_config.h"
-#include "nodes/common/L1_single_link_node.h"
-#include "platforms/win32/kernel/L1_hal.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_single_link_node.h"
+#include "fennic/detail/L1_hal.h"
 #include DUMP_NODE_HEADER
 
 /* The program's own symbol at exactly this address, else the number. */

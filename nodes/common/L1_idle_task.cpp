@@ -1,5 +1,5 @@
-#include "nodes/common/L1_node_tables.h"
-#include "platforms/win32/L1_win32_api.h"
+#include "fennic/L1_node_tables.h"
+#include "fennic/detail/L1_win32_api.h"
 
 void L1_idleTask(L1_TaskArguments arguments) {
   (void)arguments;

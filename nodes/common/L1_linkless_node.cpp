@@ -3,9 +3,9 @@
  * interrupt, and link set-up hooks that have nothing to do. Such a node has
  * no receive pool; its L1_RxPacketPoolID names no hub of its table.
  */
-#include "kernel/L1_node_config.h"
-#include "platforms/win32/driver/wtimer.h"
-#include "platforms/win32/kernel/L1_hal.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/detail/wtimer.h"
+#include "fennic/detail/L1_hal.h"
 
 L1_Win32_IsrThread L1_Win32_IsrThreads[1] = {{Win32Timer_ISR, NULL, {}}};
 const uint32_t L1_Win32_NbrOfIsrs = 1;

@@ -1,4 +1,4 @@
-#include "nodes/common/L1_node_command_line.h"
+#include "fennic/L1_node_command_line.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -1,4 +1,4 @@
-#include "nodes/common/L1_node_links.h"
+#include "fennic/L1_node_links.h"
 
 L1_BOOL L1_setUpNodeLinks(void) {
   for (uint32_t i = 0; i < L1_NumberOfNodeLinks; ++i) {

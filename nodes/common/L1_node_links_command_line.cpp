@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "nodes/common/L1_node_command_line.h"
-#include "nodes/common/L1_node_links.h"
+#include "fennic/L1_node_command_line.h"
+#include "fennic/L1_node_links.h"
 
 static const char *const LINK_OPTION = "--link";
 /* Arguments --link takes: itself and NAME=HOST:PORT. */

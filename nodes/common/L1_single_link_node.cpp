@@ -1,10 +1,10 @@
-#include "nodes/common/L1_single_link_node.h"
+#include "fennic/L1_single_link_node.h"
 
 #include <stdlib.h>
 
-#include "kernel/L1_node_config.h"
-#include "platforms/win32/driver/wtimer.h"
-#include "platforms/win32/kernel/L1_hal.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/detail/wtimer.h"
+#include "fennic/detail/L1_hal.h"
 
 /* The link's TCP port unless the environment overrides it. */
 #define SINGLE_LINK_PORT 3000u

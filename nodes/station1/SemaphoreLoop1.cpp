@@ -3,9 +3,9 @@
  * node's semaphore (which Station2 waits for) and wait for Station2's Sema2;
  * then dump this node's trace to Station2's trace host server.
  */
-#include "hostservices/StdioHostClient.h"
-#include "hostservices/TraceHostClient.h"
-#include "kernel/L1_api.h"
+#include "fennic/StdioHostClient.h"
+#include "fennic/TraceHostClient.h"
+#include "fennic/L1_api.h"
 #include "Station1_ids.h"
 
 /* Rounds of the loop, the same number Station2 runs. */

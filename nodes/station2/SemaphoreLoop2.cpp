@@ -3,9 +3,9 @@
  * semaphore and signal this node's Sema2, so the two nodes advance in step;
  * then dump the trace and wait for a key on the host console.
  */
-#include "hostservices/StdioHostClient.h"
-#include "hostservices/TraceHostClient.h"
-#include "kernel/L1_api.h"
+#include "fennic/StdioHostClient.h"
+#include "fennic/TraceHostClient.h"
+#include "fennic/L1_api.h"
 #include "Station2_ids.h"
 
 /* Rounds of the loop with node 0 before the trace is dumped. */

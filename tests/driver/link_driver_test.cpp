@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/L1_linkDriver.h"
-#include "kernel/L1_list_api.h"
+#include "fennic/L1_list_api.h"
 #include "tests/driver/link_test_node.h"
 
 namespace {

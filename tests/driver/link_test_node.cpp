@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/L1_api.h"
+#include "fennic/L1_api.h"
 
 LinkTestNode g_node;
 

@@ -9,7 +9,7 @@
 #include <deque>
 #include <functional>
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* Packets the receive pool owns in the test node. */
 constexpr uint32_t kTestRxPoolCapacity = 4;

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "driver/L1_packetmngt.h"
-#include "kernel/L1_api.h"
+#include "fennic/L1_api.h"
 #include "tests/driver/link_test_node.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "driver/L1_xfer_packet.h"
-#include "kernel/L1_packet_api.h"
+#include "fennic/detail/L1_xfer_packet.h"
+#include "fennic/L1_packet_api.h"
 
 namespace {
 

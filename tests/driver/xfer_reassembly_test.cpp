@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/L1_xfer_reassembly.h"
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_packet_api.h"
 
 namespace {
 

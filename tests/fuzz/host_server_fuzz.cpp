@@ -26,7 +26,7 @@
 #include <filesystem>
 #include <string>
 
-#include "hostservices/StdioHostServer.h"
+#include "fennic/detail/StdioHostServer.h"
 #include "tests/hostservices/FakeKernel.h"
 
 namespace {

@@ -18,9 +18,9 @@
 
 #include "driver/L1_packetmngt.h"
 #include "driver/L1_xfer_reassembly.h"
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_packet_api.h"
 
 /* The node's tables the driver and the kernel code read: the kernel task
  * (whose identifier names this node), the kernel input port and the hubs up

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "hostservices/HostProtocol.h"
-#include "kernel/L1_api.h"
+#include "fennic/L1_api.h"
 
 namespace fake {
 

@@ -15,8 +15,8 @@
 #include <map>
 #include <vector>
 
-#include "hostservices/StdioHostServer.h"
-#include "kernel/L1_types.h"
+#include "fennic/detail/StdioHostServer.h"
+#include "fennic/L1_types.h"
 
 namespace fake {
 

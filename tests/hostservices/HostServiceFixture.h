@@ -13,7 +13,7 @@
 #include <string>
 
 #include "hostservices/HostProtocol.h"
-#include "hostservices/StdioHostServer.h"
+#include "fennic/detail/StdioHostServer.h"
 #include "tests/hostservices/FakeKernel.h"
 #include "tests/hostservices/TempWorkingDirectory.h"
 

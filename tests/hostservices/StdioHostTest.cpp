@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hostservices/StdioHostClient.h"
+#include "fennic/StdioHostClient.h"
 #include "tests/hostservices/HostServiceFixture.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "hostservices/EntitiesFile.h"
-#include "hostservices/TraceHostClient.h"
+#include "fennic/TraceHostClient.h"
 #include "hostservices/TraceHostServer.h"
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_node_config.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_node_config.h"
 #include "tests/hostservices/HostServiceFixture.h"
 
 namespace {

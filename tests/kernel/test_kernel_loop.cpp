@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "kernel/L1_api.h"
+#include "fennic/L1_api.h"
 #include "tests/kernel/support/kernel_fixture.h"
 
 using namespace testnode;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/L1_api.h"
+#include "fennic/L1_api.h"
 #include "tests/kernel/support/kernel_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "kernel/L1_api.h"
+#include "fennic/L1_api.h"
 #include "tests/kernel/support/kernel_fixture.h"
 
 using namespace testnode;

@@ -7,7 +7,9 @@ in an empty working directory and write complete trace files with their
 entities; the installed Tessary reads them headless; the desktop finds
 Tessary as the program for trace files and tells them by their content when
 their name does not; every program has its manual page; Debian's checker
-finds no error in the package.
+finds no error in the packages. The development kit in it builds the
+tutorial's project outside the source tree, and the project's system runs
+and writes its traces.
 
 Usage: installed_test.py install|deb BUILD_DIR
 """
@@ -27,6 +29,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "faults"))
 
 from fennic_nodes import START_LIMIT_S, free_port, wait_until
+from tutorial_project import PROJECT, RECEIVING, SENDING, SOURCE_DIR, ProjectRun, listed_files
 
 MODE, BUILD_DIR = sys.argv[1], os.path.realpath(sys.argv[2])
 
@@ -57,6 +60,52 @@ EXPECTED_FILES = {
     "share/man/man1/fennic-run.1.gz",
     "share/doc/fennic/copyright",
     "share/doc/fennic/changelog.gz",
+    # The development kit.
+    "bin/fennic-gen",
+    "bin/fennic-run",
+    "lib/libfennic.a",
+    "lib/libfennic_win32posix.a",
+    "lib/libfennic_node_common.a",
+    "lib/libfennic_node_command_line.a",
+    "lib/cmake/Fennic/FennicConfig.cmake",
+    "lib/cmake/Fennic/FennicConfigVersion.cmake",
+    "lib/cmake/Fennic/FennicTargets.cmake",
+    "lib/cmake/Fennic/FennicSystem.cmake",
+    "lib/cmake/Fennic/CopyEntities.cmake",
+    "share/doc/fennic-dev/copyright",
+    "share/doc/fennic-dev/changelog.gz",
+    "share/doc/fennic-dev/tutorial.md",
+}
+
+
+def build_type():
+    """The build's CMAKE_BUILD_TYPE, as CMake names its exported targets' file."""
+    with open(os.path.join(BUILD_DIR, "CMakeCache.txt")) as f:
+        match = re.search(r"^CMAKE_BUILD_TYPE:\w+=(.*)$", f.read(), re.M)
+    return match.group(1).strip().lower() if match and match.group(1).strip() else "noconfig"
+
+
+EXPECTED_FILES.add("lib/cmake/Fennic/FennicTargets-%s.cmake" % build_type())
+INSTALLED_PROJECT = "share/doc/fennic-dev/tutorial/project"
+# The tutorial's project is installed beside it, as it is in the source tree.
+EXPECTED_FILES |= {os.path.join(INSTALLED_PROJECT, name) for name in os.listdir(PROJECT)}
+# The API reference, as doxygen wrote it in the build (when it was there).
+API_HTML_DIR = os.path.join(BUILD_DIR, "docs", "api", "html")
+for directory, _, names in os.walk(API_HTML_DIR):
+    EXPECTED_FILES |= {os.path.join("share/doc/fennic-dev/api", os.path.relpath(os.path.join(directory, name), API_HTML_DIR))
+                       for name in names}
+# Every header of the source tree's include/ is installed, as it is there.
+SOURCE_INCLUDE_DIR = os.path.join(SOURCE_DIR, "include")
+for directory, _, names in os.walk(SOURCE_INCLUDE_DIR):
+    EXPECTED_FILES |= {os.path.join("include", os.path.relpath(os.path.join(directory, name), SOURCE_INCLUDE_DIR))
+                       for name in names if name.endswith(".h")}
+# The programs and their packages, and what each package depends on: found
+# by dpkg-shlibdeps for what the programs link, named for the rest (Qt's
+# platform plugins, which it loads at run time; what building a system takes).
+PACKAGES = {
+    "fennic": {"Depends": ("libc6", "libqt6widgets6", "libqt6core6", "libexpat1", "qt6-qpa-plugins"),
+               "Recommends": ("assistant-qt6",)},
+    "fennic-dev": {"Depends": ("libc6", "libyaml-cpp0.7", "cmake", "g++"), "Recommends": ("fennic",)},
 }
 
 
@@ -77,30 +126,31 @@ def install(root):
     return prefix
 
 
-def build_and_unpack_package(root):
-    """Builds the Debian package into a directory of its own, checks its
-    control fields and unpacks it into root; returns root/usr and the
-    package file."""
+def package_names(field):
+    """The package names of a Depends or Recommends field, without versions."""
+    return [d.strip().split(" ")[0] for d in field.split(",") if d.strip()]
+
+
+def build_and_unpack_packages(root):
+    """Builds the Debian packages into a directory of their own, checks their
+    control fields and unpacks them together into root; returns root/usr and
+    the package files."""
     packages = os.path.join(root, "package")
     result = run(["cpack", "-G", "DEB", "-B", packages, "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake")],
                  cwd=BUILD_DIR)
     check(result.returncode == 0, result.stdout.decode() + result.stderr.decode())
-    debs = glob.glob(os.path.join(packages, "*.deb"))
-    check(len(debs) == 1, debs)
-    fields = {}
-    for field in ("Package", "Depends", "Recommends"):
-        fields[field] = run(["dpkg-deb", "-f", debs[0], field]).stdout.decode().strip()
-    check(fields["Package"] == "fennic", fields)
-    # dpkg-shlibdeps found the libraries the programs link; the platform
-    # plugins, which Qt loads at run time, come by name.
-    depends = [d.strip().split(" ")[0] for d in fields["Depends"].split(",")]
-    for needed in ("libc6", "libqt6widgets6", "libqt6core6", "libexpat1", "qt6-qpa-plugins"):
-        check(needed in depends, "%s not in Depends: %s" % (needed, fields["Depends"]))
-    check("assistant-qt6" in fields["Recommends"], fields)
+    debs = sorted(glob.glob(os.path.join(packages, "*.deb")))
+    names = [run(["dpkg-deb", "-f", deb, "Package"]).stdout.decode().strip() for deb in debs]
+    check(sorted(names) == sorted(PACKAGES), names)
     unpacked = os.path.join(root, "unpacked")
-    result = run(["dpkg-deb", "-x", debs[0], unpacked])
-    check(result.returncode == 0, result.stderr.decode())
-    return os.path.join(unpacked, "usr"), debs[0]
+    for deb, name in zip(debs, names):
+        for field, needed in PACKAGES[name].items():
+            value = run(["dpkg-deb", "-f", deb, field]).stdout.decode().strip()
+            missing = set(needed) - set(package_names(value))
+            check(not missing, "%s: %s not in %s: %s" % (name, sorted(missing), field, value))
+        result = run(["dpkg-deb", "-x", deb, unpacked])
+        check(result.returncode == 0, result.stderr.decode())
+    return os.path.join(unpacked, "usr"), debs
 
 
 def headless_environment(sandbox, **variables):
@@ -116,7 +166,7 @@ class Installed(unittest.TestCase):
         cls.root = tempfile.mkdtemp(prefix="fennic-installed-")
         os.chmod(cls.root, 0o700)   # it is also the programs' runtime directory
         if MODE == "deb":
-            cls.prefix, cls.package = build_and_unpack_package(cls.root)
+            cls.prefix, cls.packages = build_and_unpack_packages(cls.root)
         else:
             cls.prefix = install(cls.root)
 
@@ -139,7 +189,7 @@ class Installed(unittest.TestCase):
         for name in EXPECTED_FILES:
             with open(os.path.join(self.prefix, name), "rb") as f:
                 self.assertNotIn(BUILD_DIR.encode(), f.read(), name)
-        for name in ("Station1", "Station2", "Tessary"):
+        for name in ("Station1", "Station2", "Tessary", "fennic-gen", "fennic-run"):
             dynamic = run(["readelf", "-d", self.program(name)]).stdout.decode()
             self.assertNotIn("RPATH", dynamic, name)
             self.assertNotIn("RUNPATH", dynamic, name)
@@ -153,16 +203,19 @@ class Installed(unittest.TestCase):
             self.skipTest("a check of the Debian package")
         if shutil.which("lintian") is None:
             self.skipTest("lintian is not installed (scripts/install-deps.sh all installs it)")
-        # Warnings are shown, errors fail; the package is checked as built,
+        # Warnings are shown, errors fail; each package is checked as built,
         # with no overrides.
-        result = run(["lintian", "--fail-on", "error", self.package])
-        self.assertEqual(result.returncode, 0, result.stdout.decode() + result.stderr.decode())
-        self.assertNotRegex(result.stdout.decode(), r"(?m)^E: ")
-        print(result.stdout.decode(), end="")
-        # The latest changelog entry is the package's version.
-        version = run(["dpkg-deb", "-f", self.package, "Version"]).stdout.decode().strip()
-        with gzip.open(os.path.join(self.prefix, "share/doc/fennic/changelog.gz"), "rt") as f:
-            self.assertRegex(f.readline(), r"^fennic \(%s\) " % re.escape(version))
+        for package in self.packages:
+            name = run(["dpkg-deb", "-f", package, "Package"]).stdout.decode().strip()
+            with self.subTest(package=name):
+                result = run(["lintian", "--fail-on", "error", package])
+                self.assertEqual(result.returncode, 0, result.stdout.decode() + result.stderr.decode())
+                self.assertNotRegex(result.stdout.decode(), r"(?m)^E: ")
+                print(result.stdout.decode(), end="")
+                # The latest changelog entry is the packages' version.
+                version = run(["dpkg-deb", "-f", package, "Version"]).stdout.decode().strip()
+                with gzip.open(os.path.join(self.prefix, "share/doc", name, "changelog.gz"), "rt") as f:
+                    self.assertRegex(f.readline(), r"^fennic \(%s\) " % re.escape(version))
 
     def test_manual_names_its_pages_relative_to_itself(self):
         # The help viewer opens the collection where it is installed; it
@@ -282,6 +335,47 @@ class Installed(unittest.TestCase):
                     typed = run(tool + [path], env=env)
                     self.assertEqual(typed.returncode, 0, typed.stderr.decode())
                     self.assertEqual(typed.stdout.decode().split()[-1], expected)
+
+    def test_tutorial_lists_its_project_as_it_is(self):
+        if MODE != "install":
+            self.skipTest("a check of the source tree, made once")
+        project = {name for name in os.listdir(PROJECT)}
+        listed = listed_files()
+        self.assertEqual(set(listed), project)
+        for name, content in listed.items():
+            with open(os.path.join(PROJECT, name)) as f:
+                self.assertEqual(content, f.read(), name)
+
+    def test_tutorial_project_builds_and_runs_against_the_kit(self):
+        # The three nodes' console lines, and their traces: each complete,
+        # with its node's events; Sensor's requests to Controller's Reading
+        # leave Sensor and arrive at Controller over the link.
+        # The project as installed beside the tutorial.
+        sandbox = tempfile.mkdtemp(dir=self.root)
+        project = ProjectRun(self.prefix, os.path.join(self.prefix, INSTALLED_PROJECT), sandbox)
+        self.assertTrue(project.steps, "the tutorial lists no commands")
+        self.assertEqual(project.steps[-1][1].returncode, 0, project.failure_report())
+        self.assertEqual(project.steps[-1][0][0], "fennic-run", project.failure_report())
+        console = project.steps[-1][1].stdout.decode(errors="replace")
+        for line in ("Sensor: all readings handled", "Controller: all readings regulated",
+                     "Valve: opened for every reading"):
+            self.assertIn(line, console)
+
+        nodes = {name: project.identifiers("greenhouse", name)["%s_NODE" % name.upper()]
+                 for name in ("Sensor", "Controller", "Valve")}
+        traces = {}
+        for name, number in nodes.items():
+            with self.subTest(node=name):
+                root, events = project.trace(number)
+                self.assertEqual((root.tag, root.get("id"), root.get("name")), ("node", str(number), name))
+                self.assertTrue(events, name)
+                traces[name] = events
+        measure = project.identifiers("greenhouse", "Sensor")["SENSOR_TASK_MEASURE"]
+        self.assertIn(measure, {p1 for kind, p1, _ in traces["Sensor"] if kind == SENDING})
+        self.assertIn(measure, {p1 for kind, p1, _ in traces["Controller"] if kind == RECEIVING})
+        with open(os.path.join(project.run_dir, "greenhouse.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

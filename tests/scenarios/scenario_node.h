@@ -7,7 +7,7 @@
 #ifndef SCENARIO_NODE_H
 #define SCENARIO_NODE_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 #include "tests/scenarios/common/scenario_harness.h"
 
 /* Task indexes; the node is node 2, so task i has identifier 0x200 + i. */

@@ -3,7 +3,7 @@
  * hub; the routes, keys and trace ring are the scenario nodes' shared ones,
  * the interrupts and link hooks the linkless node's.
  */
-#include "kernel/L1_kernel_api.h"
+#include "fennic/L1_kernel_api.h"
 #include "scenario_node.h"
 #include "tests/scenarios/common/scenario_node_tables.h"
 

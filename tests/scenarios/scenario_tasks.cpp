@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_platform_api.h"
 #include "scenario_node.h"
 
 /* The request limit the scenario waits with: long enough for all ready

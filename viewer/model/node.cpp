@@ -129,9 +129,12 @@ void Node::stopFollowing()
 void Node::completeIndexes()
 {
     m_packetIndex.sort();
-    // 2^31 as a float: the first value a qint32 cannot hold.
+    // 2^31 as a float: the first value a qint32 cannot hold. Only a file
+    // whose times run backwards can take the total below zero.
     constexpr float beyondWhole = 2147483648.0f;
-    m_totalLogTimeWhole = m_totalLogTime >= beyondWhole ? std::numeric_limits<qint32>::max() : qint32(m_totalLogTime);
+    m_totalLogTimeWhole = m_totalLogTime >= beyondWhole ? std::numeric_limits<qint32>::max()
+                          : m_totalLogTime <= -beyondWhole ? std::numeric_limits<qint32>::min()
+                                                           : qint32(m_totalLogTime);
     computeTaskShares();
     m_timingStatsStale = true;
 }
@@ -393,9 +396,7 @@ void Node::appendEvent(qint32 type, quint32 lowCounter, quint32 highCounter, qin
     if (n > 0) {
         const NodeEvent &last = m_events.back();
         const quint32 dRel = event.relTime - last.relTime;
-        // Times only go backwards in a malformed file; a negative step would
-        // take the task's logarithmic total below zero.
-        const float dLog = std::max(0.0f, event.logPos - last.logPos);
+        const float dLog = event.logPos - last.logPos;
         previous->credit(dRel, dLog);
         m_totalTime += dRel;
         m_totalLogTime += dLog;

@@ -57,7 +57,8 @@ QString Task::roleName() const
 void Task::credit(quint32 time, float logTime)
 {
     m_total += time;
-    // 2^32 as a float: the first value a quint32 cannot hold.
+    // 2^32 as a float: the first value a quint32 cannot hold. A file whose
+    // times run backwards can make a step negative.
     constexpr float beyondTotal = 4294967296.0f;
     const float sum = float(m_logTotal) + logTime;
     m_logTotal = sum <= 0.0f ? 0 : sum >= beyondTotal ? std::numeric_limits<quint32>::max() : quint32(sum);

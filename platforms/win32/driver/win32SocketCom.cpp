@@ -1,12 +1,12 @@
 /* The socket link's data path: sending, receiving and losing the connection. */
-#include "platforms/win32/driver/win32SocketCom.h"
+#include "fennic/detail/win32SocketCom.h"
 
 #include "driver/L1_linkDriver.h"
 #include "driver/L1_packetmngt.h"
 #include "driver/L1_xfer_reassembly.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_platform_api.h"
 #include "platforms/win32/driver/win32SocketCom_host.h"
 
 /* Largest count handed to one recv or send: their length is an int. */

@@ -6,8 +6,8 @@
 #ifndef WIN32SOCKETCOM_HOST_H
 #define WIN32SOCKETCOM_HOST_H
 
-#include "kernel/L1_types.h"
-#include "platforms/win32/L1_win32_api.h"
+#include "fennic/L1_types.h"
+#include "fennic/detail/L1_win32_api.h"
 
 /* What the last failed socket call of the calling thread ran into. */
 typedef enum Win32SocketComFailure_e : uint32_t {

@@ -1,6 +1,6 @@
 /* Set-up of the socket link: client and server side. Runs in the main thread
  * before any other thread of the node exists, so stdio is safe here. */
-#include "platforms/win32/driver/win32SocketCom.h"
+#include "fennic/detail/win32SocketCom.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,8 +8,8 @@
 
 #include <mutex>
 
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_packet_api.h"
 #include "platforms/win32/driver/win32SocketCom_host.h"
 
 /* Winsock version the link asks for: 1.1. */

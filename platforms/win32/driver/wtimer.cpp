@@ -5,12 +5,12 @@
  */
 #include <cstring>
 
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_platform_api.h"
-#include "platforms/win32/driver/wtimer.h"
-#include "platforms/win32/kernel/L1_hal.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_platform_api.h"
+#include "fennic/detail/wtimer.h"
+#include "fennic/detail/L1_hal.h"
 
 /* Milliseconds per second, and the waitable timer's 100 ns units per millisecond. */
 #define L1_WIN32_MSEC_PER_SEC 1000

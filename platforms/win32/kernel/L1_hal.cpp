@@ -5,10 +5,10 @@
  */
 #include <cstdlib>
 
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_platform_api.h"
-#include "platforms/win32/kernel/L1_hal.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_platform_api.h"
+#include "fennic/detail/L1_hal.h"
 
 HANDLE L1_criticalSection;
 HANDLE L1_IsrMutex;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platforms/win32/kernel/L1_hal.h"
+#include "fennic/detail/L1_hal.h"
 
 /* Longest line written; longer messages are cut. */
 #define L1_WIN32_FAIL_LINE_SIZE 160u

@@ -4,10 +4,10 @@
  * exit. Entry and exit themselves belong to the hand-over
  * (L1_handover_*.cpp).
  */
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_platform_api.h"
-#include "platforms/win32/kernel/L1_hal.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_platform_api.h"
+#include "fennic/detail/L1_hal.h"
 
 void L1_Win32_initializeContextOfISR(void) {
   if (L1_Win32_NbrOfIsrs > L1_WIN32_MAX_ISRS) {

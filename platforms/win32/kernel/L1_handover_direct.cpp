@@ -6,10 +6,10 @@
  * chosen task on the outermost exit, all under the same lock. No scheduler
  * thread takes part. Protocol and the interleavings it allows: L1_hal.h.
  */
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_platform_api.h"
-#include "platforms/win32/kernel/L1_hal.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_platform_api.h"
+#include "fennic/detail/L1_hal.h"
 
 /* How the thread of a task handed the processor is let go: by its
  * ResumeEvent when it waits there, by ResumeThread when an interrupt stopped

@@ -7,9 +7,9 @@
  * with SuspendThread, outside its critical sections) and hands it back on the
  * outermost exit, to the task the exit chose. Protocol: L1_hal.h.
  */
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_platform_api.h"
 #include "platforms/win32/kernel/L1_handover_mediated.h"
 
 HANDLE L1_Win32_schedulerThread;

@@ -6,7 +6,7 @@
 #ifndef L1_HANDOVER_MEDIATED_H
 #define L1_HANDOVER_MEDIATED_H
 
-#include "platforms/win32/kernel/L1_hal.h"
+#include "fennic/detail/L1_hal.h"
 
 extern HANDLE L1_Win32_schedulerThread;
 /* Target of the running task's voluntary switch; NULL when none is pending. */

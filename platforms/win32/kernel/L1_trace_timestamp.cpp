@@ -3,7 +3,7 @@
  * division, so that a trace point stays cheap; the reader of the trace file
  * converts with the counter frequency shipped along with the dump.
  */
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_platform_api.h"
 
 /* param0 keeps its low byte free for the event type the trace point adds. */
 #define L1_WIN32_TRACE_TYPE_BITS 8

@@ -1,5 +1,5 @@
 #include "platforms/win32/posix/futex.h"
-#include "platforms/win32/posix/win32_subset.h"
+#include "fennic/detail/win32_subset.h"
 
 namespace win32posix {
 

@@ -1,4 +1,4 @@
-#include "platforms/win32/posix/win32_subset.h"
+#include "fennic/detail/win32_subset.h"
 
 
 // Where Linux shows the running program's own path.

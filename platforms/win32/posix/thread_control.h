@@ -9,7 +9,7 @@
 #define WIN32POSIX_THREAD_CONTROL_H
 
 #include "platforms/win32/posix/futex.h"
-#include "platforms/win32/posix/win32_subset.h"
+#include "fennic/detail/win32_subset.h"
 
 #include <cstddef>
 

@@ -6,9 +6,9 @@
 #include <string.h>
 
 #include "Solo_ids.h"
-#include "hostservices/StdioHostClient.h"
-#include "hostservices/TraceHostClient.h"
-#include "kernel/L1_api.h"
+#include "fennic/StdioHostClient.h"
+#include "fennic/TraceHostClient.h"
+#include "fennic/L1_api.h"
 #include "nodes/common/L1_last_words.h"
 
 /* Room for the line the tests type. */

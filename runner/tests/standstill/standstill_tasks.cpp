@@ -6,9 +6,9 @@
 #include <stdint.h>
 
 #include "Front_ids.h"
-#include "hostservices/StdioHostClient.h"
-#include "hostservices/TraceHostClient.h"
-#include "kernel/L1_api.h"
+#include "fennic/StdioHostClient.h"
+#include "fennic/TraceHostClient.h"
+#include "fennic/L1_api.h"
 
 static void waitForEver(L1_TaskArguments never) {
   const L1_HubID semaphore = static_cast<L1_HubID>(reinterpret_cast<uintptr_t>(never));

@@ -7,7 +7,7 @@
 #ifndef REMOTE_INHERITANCE_NODE_TABLES_H
 #define REMOTE_INHERITANCE_NODE_TABLES_H
 
-#include "nodes/common/L1_node_tables.h"
+#include "fennic/L1_node_tables.h"
 
 /* The other node has at most three packets on their way at once (an answer
  * to Low, a request of High, a priority change); a few spare. */

@@ -6,7 +6,7 @@
 #ifndef REMOTE_INHERITANCE_OWNER_NODE_H
 #define REMOTE_INHERITANCE_OWNER_NODE_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* Tasks of the owner node, started with the node. */
 void inheritanceDirector(L1_TaskArguments arguments);

@@ -4,8 +4,8 @@
  * the link and interrupts the one-link node's.
  */
 #include "inheritance_node_tables.h"
-#include "kernel/L1_api.h"
-#include "nodes/common/L1_single_link_node.h"
+#include "fennic/L1_api.h"
+#include "fennic/L1_single_link_node.h"
 #include "owner_node.h"
 #include "remote_inheritance.h"
 

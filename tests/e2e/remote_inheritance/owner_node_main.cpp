@@ -3,9 +3,9 @@
  * verdict. A watchdog turns a node that hangs into a failure that shows the
  * course so far.
  */
-#include "kernel/L1_api.h"
+#include "fennic/L1_api.h"
 #include "owner_node.h"
-#include "platforms/win32/L1_win32_api.h"
+#include "fennic/detail/L1_win32_api.h"
 #include "remote_inheritance.h"
 #include "verdict.h"
 

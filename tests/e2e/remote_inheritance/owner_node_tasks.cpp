@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/L1_api.h"
+#include "fennic/L1_api.h"
 #include "owner_node.h"
 #include "remote_inheritance.h"
 #include "verdict.h"

@@ -14,7 +14,7 @@
 #ifndef REMOTE_INHERITANCE_H
 #define REMOTE_INHERITANCE_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 #define RESOURCE_NODE 0u
 #define OWNER_NODE 1u

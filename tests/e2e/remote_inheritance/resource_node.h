@@ -6,7 +6,7 @@
 #ifndef REMOTE_INHERITANCE_RESOURCE_NODE_H
 #define REMOTE_INHERITANCE_RESOURCE_NODE_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* High's course; a task of the resource node, started with the node. */
 void inheritanceHigh(L1_TaskArguments arguments);

@@ -1,4 +1,4 @@
-#include "kernel/L1_api.h"
+#include "fennic/L1_api.h"
 #include "remote_inheritance.h"
 #include "verdict.h"
 

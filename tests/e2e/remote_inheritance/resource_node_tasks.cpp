@@ -5,7 +5,7 @@
  *   lock the resource: High waits, and Low is raised from here;
  *   once granted, unlock it again and tell node 1's director.
  */
-#include "kernel/L1_api.h"
+#include "fennic/L1_api.h"
 #include "remote_inheritance.h"
 #include "resource_node.h"
 #include "verdict.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "kernel/L1_api.h"
+#include "fennic/L1_api.h"
 
 namespace fake {
 

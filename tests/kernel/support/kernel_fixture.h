@@ -17,7 +17,7 @@
 
 #include <vector>
 
-#include "kernel/L1_api.h"
+#include "fennic/L1_api.h"
 #include "tests/kernel/support/fake_platform.h"
 
 namespace testnode {

@@ -1,8 +1,8 @@
 #include "tests/scenarios/common/scenario_harness.h"
 
-#include "kernel/L1_kernel_api.h"
+#include "fennic/L1_kernel_api.h"
 #include "nodes/common/L1_last_words.h"
-#include "platforms/win32/L1_win32_api.h"
+#include "fennic/detail/L1_win32_api.h"
 
 static const char *scenarioName = "scenario";
 static DWORD watchdogLimitMs;

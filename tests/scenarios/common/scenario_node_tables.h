@@ -8,7 +8,7 @@
 #ifndef SCENARIO_NODE_TABLES_H
 #define SCENARIO_NODE_TABLES_H
 
-#include "nodes/common/L1_node_tables.h"
+#include "fennic/L1_node_tables.h"
 
 /* Kernel packets for deferred work; the scenarios need few. */
 #define SCENARIO_KERNEL_POOL_SIZE 2u

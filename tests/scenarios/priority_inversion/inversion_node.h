@@ -8,7 +8,7 @@
 #ifndef INVERSION_NODE_H
 #define INVERSION_NODE_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 #include "tests/scenarios/common/scenario_harness.h"
 
 /* Task indexes; the node is node 3, so task i has identifier 0x300 + i. */

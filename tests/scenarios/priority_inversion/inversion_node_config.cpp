@@ -5,7 +5,7 @@
  * hooks the linkless node's.
  */
 #include "inversion_node.h"
-#include "kernel/L1_kernel_api.h"
+#include "fennic/L1_kernel_api.h"
 #include "tests/scenarios/common/scenario_node_tables.h"
 
 #define PRIO_KERNEL 1

@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "inversion_node.h"
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_packet_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_packet_api.h"
 
 /* Room for the course's letters and its end. */
 #define COURSE_SIZE 16u

@@ -55,6 +55,8 @@ class TestIntervals : public QObject
 private slots:
     void intervalsAndCrediting();
     void markerSplitsCrediting();
+    void logTotalStaysInItsRange_data();
+    void logTotalStaysInItsRange();
     void leadingMarkers();
     void trailingMarkersAndSingleEvent();
     void timestamps_data();
@@ -110,6 +112,27 @@ void TestIntervals::markerSplitsCrediting()
     QCOMPARE(t->task(2).total(), 100u);
     QCOMPARE(t->task(2).logTotal(), 4u);   // trunc(trunc(ln 30) + ln 100 - ln 30)
     QCOMPARE(t->node->totalTime(), 100u);
+}
+
+void TestIntervals::logTotalStaysInItsRange_data()
+{
+    QTest::addColumn<QList<float>>("steps");
+    QTest::addColumn<quint32>("expected");
+    // Negative steps come only from files whose times run backwards.
+    QTest::newRow("negative step from nothing") << QList<float>{-5.5f} << 0u;
+    QTest::newRow("negative step below the total") << QList<float>{3.5f, -10.0f} << 0u;
+    QTest::newRow("negative step within the total") << QList<float>{7.5f, -2.0f} << 5u;
+    QTest::newRow("step beyond the largest total") << QList<float>{4.0e9f, 1.0e9f} << 4294967295u;
+}
+
+void TestIntervals::logTotalStaysInItsRange()
+{
+    QFETCH(QList<float>, steps);
+    QFETCH(quint32, expected);
+    Task task(2, QStringLiteral("T"), nullptr, Task::USER_TASK, QColor(Qt::white));
+    for (float step : steps)
+        task.credit(0, step);
+    QCOMPARE(task.logTotal(), expected);
 }
 
 void TestIntervals::leadingMarkers()

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* Timer interrupts that entered, and the performance counter at the latest
  * entry. */

@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "fake_interrupt_host.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_platform_api.h"
-#include "platforms/win32/driver/wtimer.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_platform_api.h"
+#include "fennic/detail/wtimer.h"
 
 /* Bound of every wait for an expiry that must come. */
 #define TIMER_TEST_BOUND_MS 20000u

@@ -9,11 +9,11 @@
 
 #include <cstring>
 
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_list_api.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_packet_api.h"
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_list_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/L1_platform_api.h"
 
 /* Bound of every wait for something that must happen; far above any
  * scheduling delay of a loaded machine. */

@@ -13,8 +13,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "kernel/L1_types.h"
-#include "platforms/win32/kernel/L1_hal.h"
+#include "fennic/L1_types.h"
+#include "fennic/detail/L1_hal.h"
 
 enum ScriptedTask : uint32_t { KERNEL = 0, TASK_A = 1, NUMBER_OF_TASKS = 2 };
 enum ScriptedIsr : uint32_t { ISR_0 = 0, ISR_1 = 1, NUMBER_OF_ISRS = 2 };

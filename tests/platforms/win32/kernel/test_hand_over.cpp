@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 
 #include "hand_over_cases.h"
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_platform_api.h"
 
 /* Hand-overs and interrupts of the storm: enough that interrupts land at
  * every step of a hand-over many times over. */

@@ -12,8 +12,8 @@
 #include <atomic>
 
 #include "hand_over_cases.h"
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_platform_api.h"
 #include "platforms/win32/posix/object.h"
 
 enum Switch { KERNEL_TO_TASK, TASK_TO_KERNEL };

@@ -7,8 +7,8 @@
 
 #include "hand_over_cases.h"
 #include "platforms/win32/kernel/L1_handover_mediated.h"
-#include "kernel/L1_kernel_api.h"
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/L1_platform_api.h"
 
 static bool isrNestingIsOne(void) { return L1_ISRNesting == 1; }
 static bool taskRequestedSwitchToKernel(void) { return TaskCR2Resume == taskRecord(KERNEL); }

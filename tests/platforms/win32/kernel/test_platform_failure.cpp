@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_platform_api.h"
 #include "scripted_node.h"
 
 /* Room left for the layer's small allocations, far below a thread's stack. */

@@ -1,4 +1,4 @@
-#include "platforms/win32/L1_win32_api.h"
+#include "fennic/detail/L1_win32_api.h"
 
 #include <gtest/gtest.h>
 

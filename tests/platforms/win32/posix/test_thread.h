@@ -5,7 +5,7 @@
 #ifndef WIN32POSIX_TEST_THREAD_H
 #define WIN32POSIX_TEST_THREAD_H
 
-#include "platforms/win32/L1_win32_api.h"
+#include "fennic/detail/L1_win32_api.h"
 
 #include <functional>
 #include <memory>

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/L1_packet_api.h"
-#include "platforms/win32/driver/win32SocketCom.h"
+#include "fennic/L1_packet_api.h"
+#include "fennic/detail/win32SocketCom.h"
 #include "tests/platforms/win32/driver/socket/socket_test_node.h"
 
 namespace {

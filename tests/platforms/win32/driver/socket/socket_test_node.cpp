@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "driver/L1_packetmngt.h"
-#include "kernel/L1_node_config.h"
-#include "kernel/L1_platform_api.h"
+#include "fennic/L1_node_config.h"
+#include "fennic/L1_platform_api.h"
 
 Win32SocketConnection *linkPort_RoutingTable[kTestNodes];
 const uint32_t L1_RoutingTableSize = kTestNodes;

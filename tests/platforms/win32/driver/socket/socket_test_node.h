@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "driver/L1_linkDriver.h"
-#include "kernel/L1_kernel_api.h"
-#include "platforms/win32/driver/win32SocketCom.h"
+#include "fennic/L1_kernel_api.h"
+#include "fennic/detail/win32SocketCom.h"
 
 /* Entries of the test node's routing tables: node 0 is the peer, node 1 this node. */
 constexpr uint32_t kTestNodes = 2;

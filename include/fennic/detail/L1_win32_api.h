@@ -14,7 +14,7 @@
  * name asks for Win32's own behaviour, which returns at once. */
 inline DWORD SuspendThreadWithoutWait(HANDLE thread) { return SuspendThread(thread); }
 #else
-#include "platforms/win32/posix/win32_subset.h"
+#include "fennic/detail/win32_subset.h"
 #endif
 
 #endif

@@ -32,8 +32,8 @@
 
 #include <atomic>
 
-#include "driver/L1_xfer_packet.h"
-#include "platforms/win32/L1_win32_api.h"
+#include "fennic/detail/L1_xfer_packet.h"
+#include "fennic/detail/L1_win32_api.h"
 
 /* Environment variable that overrides the TCP port of the node's links. */
 #define WIN32SOCKETCOM_PORT_VARIABLE "FENNIC_LINK_PORT"

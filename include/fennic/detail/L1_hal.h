@@ -110,8 +110,8 @@
 #ifndef L1_HAL_H
 #define L1_HAL_H
 
-#include "kernel/L1_types.h"
-#include "platforms/win32/L1_win32_api.h"
+#include "fennic/L1_types.h"
+#include "fennic/detail/L1_win32_api.h"
 
 typedef enum L1_WIN32_TASK_STATE_e : int32_t {
   TASK_STATE_CREATED = 0,

@@ -9,8 +9,8 @@
 
 #include <atomic>
 
-#include "kernel/L1_types.h"
-#include "platforms/win32/L1_win32_api.h"
+#include "fennic/L1_types.h"
+#include "fennic/detail/L1_win32_api.h"
 
 /* Interval at which the timer interrupt thread looks for the timer before
  * the kernel task has created it at its start. */

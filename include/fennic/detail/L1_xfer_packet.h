@@ -6,7 +6,7 @@
 #ifndef L1_XFER_PACKET_H
 #define L1_XFER_PACKET_H
 
-#include "kernel/L1_types.h"
+#include "fennic/L1_types.h"
 
 /* Bytes in front of the payload: eight 32-bit fields. */
 #define L1_XFER_HEADER_SIZE 32u

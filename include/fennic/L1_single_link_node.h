@@ -1,4 +1,5 @@
-/*
+/**
+ * @file
  * What every node with one TCP link to one peer configures alike: the link's
  * device and connection records (127.0.0.1, port 3000 unless
  * FENNIC_LINK_PORT says otherwise), the interrupt table (the timer and the
@@ -8,13 +9,20 @@
 #ifndef L1_SINGLE_LINK_NODE_H
 #define L1_SINGLE_LINK_NODE_H
 
-#include "kernel/L1_types.h"
-#include "platforms/win32/driver/win32SocketCom.h"
+#include "fennic/L1_types.h"
+#include "fennic/detail/win32SocketCom.h"
 
-/* 1 when this node listens for its peer (server end), 0 when it connects. */
+/** @addtogroup configuration
+ * @{ */
+
+/** 1 when this node listens for its peer (server end), 0 when it connects. */
 extern const L1_BOOL L1_SingleLinkListens;
 
+/** The socket device of the node's one link. */
 extern Win32SocketDevice Win32SocketDevice_winsocket_dev;
+/** The connection record of the node's one link. */
 extern Win32SocketConnection Win32SocketConnection_TCPPort_socket;
+
+/** @} */
 
 #endif
