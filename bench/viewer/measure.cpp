@@ -19,6 +19,13 @@ double cpuSeconds()
 
 }
 
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 Stopwatch::Stopwatch() : m_cpuStart(cpuSeconds())
 {
     m_timer.start();

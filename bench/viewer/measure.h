@@ -40,6 +40,9 @@ struct Series
     }
 };
 
+// Processor time of the calling thread, seconds.
+double threadCpuSeconds();
+
 // Precondition: values is not empty.
 double median(std::vector<double> values);
 

@@ -119,7 +119,7 @@ void Node::stopFollowing()
 
 void Node::completeIndexes()
 {
-    m_packetKeys = m_packetIndex.sort();
+    m_packetIndex.sort();
     // 2^31 as a float: the first value a qint32 cannot hold. Only a file
     // whose times run backwards can take the total below zero.
     constexpr float beyondWhole = 2147483648.0f;
@@ -134,7 +134,7 @@ const TimingStats &Node::timingStats() const
 {
     if (m_timingStatsStale) {
         if (m_timingStats)
-            *m_timingStats = TimingStats(*this);
+            m_timingStats->update(*this);
         else
             m_timingStats = std::make_unique<TimingStats>(*this);
         m_timingStatsStale = false;

@@ -109,7 +109,7 @@ public:
 
     const std::vector<NodeEvent> &events() const { return m_events; }
     const PacketIndex &packetIndex() const { return m_packetIndex; }
-    const std::set<quint32> &packetKeys() const { return m_packetKeys; }
+    const std::set<quint32> &packetKeys() const { return m_packetIndex.keys(); }
     quint32 firstSequenceNumber() const { return m_firstSequenceNumber; }
     quint32 lastSequenceNumber() const { return m_lastSequenceNumber; }
 
@@ -120,8 +120,8 @@ public:
     quint32 highCounterHz() const { return m_highCounterHz; }
 
     void computeTaskShares();
-    // Over the events read so far. Worked out when first asked for after
-    // events came, in place: references to it stay valid.
+    // Over the events read so far. Extended when first asked for after
+    // events came, from where it stood: references to it stay valid.
     const TimingStats &timingStats() const;
 
     std::optional<PropertyList> properties(int category, int data1, int data2) override;
@@ -196,7 +196,6 @@ private:
     QMap<qint16, NodeService> m_services;
     std::vector<NodeEvent> m_events;
     PacketIndex m_packetIndex;
-    std::set<quint32> m_packetKeys;
     quint32 m_firstSequenceNumber = 0;
     quint32 m_lastSequenceNumber = 0;
     quint32 m_totalTime = 0;

@@ -20,19 +20,22 @@ std::size_t PacketIndex::count(quint32 key) const
     return std::size_t(last - first);
 }
 
-const std::set<quint32> &PacketIndex::sort()
+void PacketIndex::sort()
 {
     // Entries arrive in event order, so event index breaks ties as a stable
-    // sort would. Only the new ones are sorted; merging them in keeps a
-    // followed file's index as cheap to extend as its growth.
+    // sort would. Only the new ones are sorted and merged in, and only with
+    // the sorted entries above the smallest new key: a followed file's index
+    // costs what it grows by while its keys mostly rise.
     const auto before = [](const value_type &a, const value_type &b) {
         return a.first != b.first ? a.first < b.first : a.second.eventIndex < b.second.eventIndex;
     };
     const auto appended = m_entries.begin() + std::ptrdiff_t(m_sorted);
+    if (appended == m_entries.end())
+        return;
     std::sort(appended, m_entries.end(), before);
     for (auto entry = appended; entry != m_entries.end(); ++entry)
         m_keys.insert(entry->first);
-    std::inplace_merge(m_entries.begin(), appended, m_entries.end(), before);
+    const auto above = std::upper_bound(m_entries.begin(), appended, *appended, before);
+    std::inplace_merge(above, appended, m_entries.end(), before);
     m_sorted = m_entries.size();
-    return m_keys;
 }

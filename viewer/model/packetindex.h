@@ -37,8 +37,10 @@ public:
 
     void append(quint32 key, const PacketRef &ref) { m_entries.emplace_back(key, ref); }
     // Orders the entries appended (in event order) since the last call among
-    // the others; returns the distinct keys.
-    const std::set<quint32> &sort();
+    // the others.
+    void sort();
+    // The distinct keys of the entries sorted so far.
+    const std::set<quint32> &keys() const { return m_keys; }
     // Gives back unused room once no more entries come.
     void shrink() { m_entries.shrink_to_fit(); }
 

@@ -1,7 +1,6 @@
 #include "runslices.h"
 
 #include "catalog.h"
-#include "largepages.h"
 
 namespace {
 
@@ -21,11 +20,9 @@ RunSlice beginSlice(qint32 task, qint32 event, TraceTime time, quint8 cut)
 
 }
 
-RunSliceFinder::RunSliceFinder(std::size_t eventCount)
-    : m_open(beginSlice(LoaderStartTask, 0, 0, RunSlice::CutAtStart))
+RunSliceFinder::RunSliceFinder(std::vector<RunSlice> &slices)
+    : m_slices(slices), m_open(beginSlice(LoaderStartTask, 0, 0, RunSlice::CutAtStart))
 {
-    m_slices.reserve(eventCount + 1);
-    adviseLargePages(m_slices.data(), m_slices.capacity() * sizeof(RunSlice));
 }
 
 void RunSliceFinder::onEvent(qint32 index, const NodeEvent &event, TraceTime time)
@@ -42,19 +39,23 @@ void RunSliceFinder::onEvent(qint32 index, const NodeEvent &event, TraceTime tim
     m_open = beginSlice(event.argument2, index, time, RunSlice::Whole);
 }
 
-std::vector<RunSlice> RunSliceFinder::finish(TraceTime end)
+std::optional<RunSlice> RunSliceFinder::openSlice(TraceTime end) const
 {
-    if (m_lastEvent >= 0) {
-        m_open.lastEvent = m_lastEvent;
-        m_open.end = end;
-        m_open.cut = quint8(m_open.cut | RunSlice::CutAtEnd);
-        m_slices.push_back(m_open);
-    }
-    return std::move(m_slices);
+    if (m_lastEvent < 0)
+        return std::nullopt;
+    RunSlice open = m_open;
+    open.lastEvent = m_lastEvent;
+    open.end = end;
+    open.cut = quint8(open.cut | RunSlice::CutAtEnd);
+    return open;
 }
 
 std::vector<RunSlice> findRunSlices(const std::vector<NodeEvent> &events)
 {
-    RunSliceFinder finder(events.size());
-    return finder.finish(forEachTimedEvent(events, finder));
+    std::vector<RunSlice> slices;
+    slices.reserve(events.size() + 1);
+    RunSliceFinder finder(slices);
+    if (const std::optional<RunSlice> open = finder.openSlice(forEachTimedEvent(events, finder)))
+        slices.push_back(*open);
+    return slices;
 }

@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 // One run slice: a task holding the processor, from the task switch that
@@ -46,16 +47,20 @@ struct RunSlice
 class RunSliceFinder
 {
 public:
-    // eventCount bounds the number of slices; the memory is reserved once and
-    // only the part used is ever touched.
-    explicit RunSliceFinder(std::size_t eventCount);
+    // Each slice is appended to slices once the switch that ends it is
+    // seen; slices must outlive the finder.
+    explicit RunSliceFinder(std::vector<RunSlice> &slices);
+    RunSliceFinder(const RunSliceFinder &) = delete;
+    RunSliceFinder &operator=(const RunSliceFinder &) = delete;
     // Precondition: every event in file order from event 0, with its TraceTime.
     void onEvent(qint32 index, const NodeEvent &event, TraceTime time);
-    // The slices in time order; end: the time of the last event.
-    std::vector<RunSlice> finish(TraceTime end);
+    // The slice the latest event belongs to as it stands when the trace ends
+    // at end (the time of the latest event): cut there. Nothing before the
+    // first event. More events may follow and end it elsewhere.
+    std::optional<RunSlice> openSlice(TraceTime end) const;
 
 private:
-    std::vector<RunSlice> m_slices;
+    std::vector<RunSlice> &m_slices;
     RunSlice m_open;          // the slice the latest event belongs to
     qint32 m_lastEvent = -1;
 };

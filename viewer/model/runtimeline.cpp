@@ -1,6 +1,7 @@
 #include "runtimeline.h"
 
 #include "catalog.h"
+#include "largepages.h"
 
 #include <algorithm>
 
@@ -22,21 +23,46 @@ bool beginsAfter(TraceTime t, const RunSlice &slice)
 }
 
 RunTimeline::Builder::Builder(const ServiceTable &services, std::size_t eventCount)
-    : m_services(services), m_slices(eventCount)
+    : m_services(services), m_slices(m_timeline.m_slices)
 {
+    m_timeline.m_slices.reserve(eventCount + 1);
+    adviseLargePages(m_timeline.m_slices.data(), m_timeline.m_slices.capacity() * sizeof(RunSlice));
 }
 
 void RunTimeline::Builder::onEvent(qint32 index, const NodeEvent &event, TraceTime time)
 {
+    takeBackOpenSlice();
     m_slices.onEvent(index, event, time);
     if ((event.type == EventType::ServiceRequest || event.type == EventType::KernelServicingRequest)
         && m_services.targetsHub(event.argument1))
-        m_hubRequests[hubKey(event.argument3, event.argument2)].push_back(time);
+        m_timeline.m_hubRequests[hubKey(event.argument3, event.argument2)].push_back(time);
+}
+
+const RunTimeline &RunTimeline::Builder::timeline(TraceTime end, const std::vector<qint32> &idleTasks)
+{
+    takeBackOpenSlice();
+    if (const std::optional<RunSlice> open = m_slices.openSlice(end)) {
+        m_timeline.m_slices.push_back(*open);
+        m_openSliceShown = true;
+    }
+    m_timeline.setIdleTasks(idleTasks);
+    m_timeline.indexNewSlices();
+    return m_timeline;
 }
 
 RunTimeline RunTimeline::Builder::finish(TraceTime end, const std::vector<qint32> &idleTasks)
 {
-    return RunTimeline(m_slices.finish(end), std::move(m_hubRequests), idleTasks);
+    timeline(end, idleTasks);
+    m_openSliceShown = false;
+    return std::move(m_timeline);
+}
+
+void RunTimeline::Builder::takeBackOpenSlice()
+{
+    if (m_openSliceShown) {
+        m_timeline.removeLastSlice();
+        m_openSliceShown = false;
+    }
 }
 
 RunTimeline::RunTimeline(const std::vector<NodeEvent> &events, const ServiceTable &services,
@@ -46,39 +72,62 @@ RunTimeline::RunTimeline(const std::vector<NodeEvent> &events, const ServiceTabl
     *this = builder.finish(forEachTimedEvent(events, builder), idleTasks);
 }
 
-RunTimeline::RunTimeline(std::vector<RunSlice> slices, HubRequestTimes hubRequests,
-                         const std::vector<qint32> &idleTasks)
-    : m_slices(std::move(slices)), m_tasks(TaskSlots), m_idle(TaskSlots, false), m_hubRequests(std::move(hubRequests))
+void RunTimeline::setIdleTasks(const std::vector<qint32> &idleTasks)
 {
+    std::vector<bool> idle(TaskSlots, false);
     for (qint32 task : idleTasks) {
-        if (inTaskRange(task)) {
-            m_idle[std::size_t(task)] = true;
-            m_hasIdleTask = true;
+        if (inTaskRange(task))
+            idle[std::size_t(task)] = true;
+    }
+    if (idle == m_idle)
+        return;
+    m_idle = std::move(idle);
+    m_hasIdleTask = std::find(m_idle.begin(), m_idle.end(), true) != m_idle.end();
+    m_busyBefore.clear();
+    m_tasks.assign(TaskSlots, TaskSeries());
+    m_indexed = 0;
+}
+
+void RunTimeline::indexNewSlices()
+{
+    // A timeline indexed in one go reserves each series at its final size:
+    // one pass to count. Extensions grow them as vectors do, so that many
+    // small ones cost no copies of the whole.
+    if (m_indexed == 0) {
+        std::vector<std::size_t> counts(TaskSlots, 0);
+        for (const RunSlice &slice : m_slices)
+            ++counts[std::size_t(slice.task)];
+        for (std::size_t task = 0; task < TaskSlots; ++task) {
+            m_tasks[task].slices.reserve(counts[task]);
+            m_tasks[task].runBefore.reserve(counts[task]);
         }
+        m_busyBefore.reserve(m_slices.size());
     }
+    for (; m_indexed < m_slices.size(); ++m_indexed) {
+        const RunSlice &slice = m_slices[m_indexed];
+        const TraceTime busyBefore = m_busyBefore.empty()
+            ? 0
+            : m_busyBefore.back() + (isBusy(m_slices[m_indexed - 1]) ? m_slices[m_indexed - 1].length() : 0);
+        m_busyBefore.push_back(busyBefore);
+        TaskSeries &series = m_tasks[std::size_t(slice.task)];
+        const TraceTime runBefore = series.slices.empty()
+            ? 0
+            : series.runBefore.back() + m_slices[std::size_t(series.slices.back())].length();
+        series.slices.push_back(qint32(m_indexed));
+        series.runBefore.push_back(runBefore);
+    }
+}
 
-    // Each task's series is reserved at its final size: one pass to count.
-    std::vector<std::size_t> counts(TaskSlots, 0);
-    for (const RunSlice &slice : m_slices)
-        ++counts[std::size_t(slice.task)];
-    for (std::size_t task = 0; task < TaskSlots; ++task) {
-        m_tasks[task].slices.reserve(counts[task]);
-        m_tasks[task].runBefore.reserve(counts[task]);
+void RunTimeline::removeLastSlice()
+{
+    if (m_indexed == m_slices.size()) {
+        TaskSeries &series = m_tasks[std::size_t(m_slices.back().task)];
+        series.slices.pop_back();
+        series.runBefore.pop_back();
+        m_busyBefore.pop_back();
+        --m_indexed;
     }
-
-    m_busyBefore.reserve(m_slices.size());
-    TraceTime busy = 0;
-    std::vector<TraceTime> taskRun(TaskSlots, 0);
-    for (std::size_t i = 0; i < m_slices.size(); ++i) {
-        const RunSlice &slice = m_slices[i];
-        m_busyBefore.push_back(busy);
-        if (isBusy(slice))
-            busy += slice.length();
-        const std::size_t task = std::size_t(slice.task);
-        m_tasks[task].slices.push_back(qint32(i));
-        m_tasks[task].runBefore.push_back(taskRun[task]);
-        taskRun[task] += slice.length();
-    }
+    m_slices.pop_back();
 }
 
 const std::vector<qint32> &RunTimeline::slicesOf(qint32 task) const

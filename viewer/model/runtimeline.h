@@ -24,25 +24,8 @@ class RunTimeline
     using HubRequestTimes = std::unordered_map<quint32, std::vector<TraceTime>>;
 
 public:
-    // Collects what a timeline needs, one event at a time, for a pass over
-    // the events that serves several purposes (forEachTimedEvent).
-    class Builder
-    {
-    public:
-        // The services table must outlive the builder; eventCount as for
-        // RunSliceFinder.
-        Builder(const ServiceTable &services, std::size_t eventCount);
-        // Precondition: every event in file order from event 0, with its TraceTime.
-        void onEvent(qint32 index, const NodeEvent &event, TraceTime time);
-        // end: the time of the last event. idleTasks: the tasks whose role
-        // is IDLE; their time is not load.
-        RunTimeline finish(TraceTime end, const std::vector<qint32> &idleTasks);
-
-    private:
-        const ServiceTable &m_services;
-        RunSliceFinder m_slices;
-        HubRequestTimes m_hubRequests;
-    };
+    // Collects what a timeline needs (defined below).
+    class Builder;
 
     RunTimeline() = default;
     // The timeline of a node's events in one pass (see Builder).
@@ -85,7 +68,12 @@ private:
         std::vector<TraceTime> runBefore;   // run time of the task's slices before each one
     };
 
-    RunTimeline(std::vector<RunSlice> slices, HubRequestTimes hubRequests, const std::vector<qint32> &idleTasks);
+    // Sets the idle tasks; running sums made with others are started over.
+    void setIdleTasks(const std::vector<qint32> &idleTasks);
+    // Extends the running sums over the slices appended since the last call.
+    void indexNewSlices();
+    // Takes back the last slice and its sums.
+    void removeLastSlice();
     static quint32 hubKey(qint32 hubNode, qint32 hubId);
     TraceTime clamp(TraceTime t) const;
     // The slice running at t (the latest one beginning at or before t), for
@@ -98,9 +86,46 @@ private:
     bool isBusy(const RunSlice &slice) const;
 
     std::vector<RunSlice> m_slices;
+    std::size_t m_indexed = 0;             // slices in the running sums below
     std::vector<TraceTime> m_busyBefore;   // busy time of the slices before each one
     std::vector<TaskSeries> m_tasks;       // by task index
     std::vector<bool> m_idle;              // by task index
     bool m_hasIdleTask = false;
     HubRequestTimes m_hubRequests;         // times, by hubKey
+};
+
+// Collects what a timeline needs, one event at a time, for a pass over
+// the events that serves several purposes (forEachTimedEvent). A node
+// still growing is served by one builder all along: each timeline()
+// extends the same timeline by what came since.
+class RunTimeline::Builder
+{
+public:
+    // The services table must outlive the builder. eventCount: the events
+    // expected, which bounds the slices; the memory is reserved once and
+    // only the part used is ever touched.
+    Builder(const ServiceTable &services, std::size_t eventCount);
+    Builder(const Builder &) = delete;
+    Builder &operator=(const Builder &) = delete;
+    // Precondition: every event in file order from event 0, with its
+    // TraceTime, the first after a timeline() call following on from the
+    // last before it.
+    void onEvent(qint32 index, const NodeEvent &event, TraceTime time);
+    // The timeline of the events so far; end: the time of the latest
+    // event. idleTasks: the tasks whose role is IDLE; their time is not
+    // load. It stays at this address; onEvent() changes it until the next
+    // timeline() call.
+    const RunTimeline &timeline(TraceTime end, const std::vector<qint32> &idleTasks);
+    // The same, for a builder that gets no more events.
+    RunTimeline finish(TraceTime end, const std::vector<qint32> &idleTasks);
+
+private:
+    // The slice the latest event belongs to is in the timeline, cut at
+    // the end, only until the next event.
+    void takeBackOpenSlice();
+
+    const ServiceTable &m_services;
+    RunTimeline m_timeline;
+    RunSliceFinder m_slices;
+    bool m_openSliceShown = false;
 };

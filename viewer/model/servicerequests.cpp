@@ -50,6 +50,7 @@ ServiceRequestFinder::ServiceRequestFinder(const ServiceTable &services, qint32 
 
 void ServiceRequestFinder::onEvent(qint32 index, const NodeEvent &event, TraceTime time)
 {
+    reopen();
     m_lastEvent = index;
     switch (event.type) {
     case EventType::TaskSwitch:
@@ -70,15 +71,32 @@ void ServiceRequestFinder::onEvent(qint32 index, const NodeEvent &event, TraceTi
     }
 }
 
-std::vector<ServiceRequest> ServiceRequestFinder::finish(TraceTime end)
+const std::vector<ServiceRequest> &ServiceRequestFinder::requests(TraceTime end)
 {
+    reopen();
     for (qint32 open : m_open) {
         if (open != NoRequest) {
-            m_requests[std::size_t(open)].outcome = ServiceRequest::Open;
-            close(m_requests[std::size_t(open)], m_lastEvent, end);
+            ServiceRequest &request = m_requests[std::size_t(open)];
+            m_reopen.emplace_back(open, request);
+            request.outcome = ServiceRequest::Open;
+            close(request, m_lastEvent, end);
         }
     }
+    return m_requests;
+}
+
+std::vector<ServiceRequest> ServiceRequestFinder::finish(TraceTime end)
+{
+    requests(end);
+    m_reopen.clear();
     return std::move(m_requests);
+}
+
+void ServiceRequestFinder::reopen()
+{
+    for (const auto &[index, request] : m_reopen)
+        m_requests[std::size_t(index)] = request;
+    m_reopen.clear();
 }
 
 void ServiceRequestFinder::requested(qint32 index, const NodeEvent &event, TraceTime time)

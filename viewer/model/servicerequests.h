@@ -8,6 +8,7 @@
 
 #include <array>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 // What a task asked for: the service and the hub or task addressed.
@@ -88,9 +89,18 @@ public:
     // number of requests; the memory is reserved once and only the part used
     // is ever touched.
     ServiceRequestFinder(const ServiceTable &services, qint32 nodeId, std::size_t eventCount);
-    // Precondition: every event in file order from event 0, with its TraceTime.
+    ServiceRequestFinder(const ServiceRequestFinder &) = delete;
+    ServiceRequestFinder &operator=(const ServiceRequestFinder &) = delete;
+    // Precondition: every event in file order from event 0, with its
+    // TraceTime, the first after a requests() call following on from the
+    // last before it.
     void onEvent(qint32 index, const NodeEvent &event, TraceTime time);
-    // The requests; end: the time of the last event, where open requests end.
+    // The requests of the events so far; end: the time of the latest event,
+    // where open requests end. More events may follow: those requests are
+    // then taken up again where they were. The list stays at this address;
+    // onEvent() changes it until the next requests() call.
+    const std::vector<ServiceRequest> &requests(TraceTime end);
+    // The same, for a finder that gets no more events.
     std::vector<ServiceRequest> finish(TraceTime end);
 
 private:
@@ -104,6 +114,8 @@ private:
     void completed(qint32 index, const NodeEvent &event, TraceTime time);
     void serviced(qint32 index, const NodeEvent &event);
     void close(ServiceRequest &request, qint32 index, TraceTime time);
+    // Undoes what requests() did to the open requests.
+    void reopen();
     void decide(std::size_t task);
     bool timedOut(const ServiceRequest &request) const;
 
@@ -121,6 +133,8 @@ private:
     bool m_tasksKnown = false;   // a task switch has been seen
     ServiceRequest m_leading;    // a request issued before the first switch
     bool m_hasLeading = false;
+    // The open requests as they were before requests() ended them.
+    std::vector<std::pair<qint32, ServiceRequest>> m_reopen;
 };
 
 // The service requests of a node's events in one pass (see

@@ -36,6 +36,8 @@ public:
         return key == ServiceKey::SendToHub || key == ServiceKey::ReceiveFromHub;
     }
 
+    friend bool operator==(const ServiceTable &a, const ServiceTable &b) { return a.m_keys == b.m_keys; }
+
 private:
     static constexpr std::size_t ServiceBytes = 256;
     std::array<qint32, ServiceBytes> m_keys;

@@ -8,6 +8,7 @@
 
 #include <QtGlobal>
 
+#include <memory>
 #include <vector>
 
 class Node;
@@ -36,28 +37,37 @@ struct RequestKindTiming
     std::vector<qint32> requests;   // all of this kind, indices into TimingStats::requests(), in trace order
 };
 
-// A node's timing statistics, computed once after loading in linear time:
-// run slices per task, service requests per task and kind, and the timeline
-// that answers run time, processor load and hub traffic in any time range.
-// Lengths are µs on the TraceTime axis.
+// A node's timing statistics: run slices per task, service requests per task
+// and kind, and the timeline that answers run time, processor load and hub
+// traffic in any time range. Lengths are µs on the TraceTime axis.
+//
+// The timeline and the requests are found in one pass over the events, in
+// linear time; a node that grows is passed over from where the last pass
+// stopped (update). The per-task and per-kind summaries are worked out when
+// first asked for after a pass.
 class TimingStats
 {
 public:
-    // Precondition: the node is completely loaded.
+    // Over the node's events so far.
     explicit TimingStats(const Node &node);
-    // The same from the parts: the node's events, services and id, the tasks
-    // to list even when they never ran, and those whose role is IDLE.
-    TimingStats(const std::vector<NodeEvent> &events, const ServiceTable &services, qint32 nodeId,
-                const std::vector<qint32> &tasks, const std::vector<qint32> &idle);
+    ~TimingStats();
+    TimingStats(const TimingStats &) = delete;
+    TimingStats &operator=(const TimingStats &) = delete;
 
-    const RunTimeline &timeline() const { return m_timeline; }
-    const std::vector<ServiceRequest> &requests() const { return m_requests; }
+    // Precondition: node is the node these were made of, grown by appended
+    // events only. Afterwards they are what TimingStats(node) gives. A change
+    // of the node's services or id (declared after events) starts the pass
+    // over, and references handed out before go; otherwise they stay valid.
+    void update(const Node &node);
+
+    const RunTimeline &timeline() const { return *m_timeline; }
+    const std::vector<ServiceRequest> &requests() const { return *m_requests; }
     // Every task listed or seen running or requesting, by task index.
-    const std::vector<TaskTiming> &tasks() const { return m_tasks; }
+    const std::vector<TaskTiming> &tasks() const;
     // nullptr for a task that is not listed.
     const TaskTiming *task(qint32 task) const;
     // By task, service, target node and target.
-    const std::vector<RequestKindTiming> &requestKinds() const { return m_kinds; }
+    const std::vector<RequestKindTiming> &requestKinds() const;
 
     // The whole slices of a task with their lengths, in time order: the
     // input of a histogram.
@@ -67,11 +77,19 @@ public:
     std::vector<TimedItem> answeredRequests(const RequestKindTiming &kind) const;
 
 private:
-    void summarizeTasks(const std::vector<qint32> &tasks);
-    void summarizeRequests(const ServiceTable &services, qint32 nodeId);
+    struct Pass;
 
-    RunTimeline m_timeline;
-    std::vector<ServiceRequest> m_requests;
-    std::vector<TaskTiming> m_tasks;
-    std::vector<RequestKindTiming> m_kinds;
+    void passOver(const Node &node);
+    void summarize() const;
+    void summarizeTasks() const;
+    void summarizeRequests() const;
+
+    std::unique_ptr<Pass> m_pass;
+    const RunTimeline *m_timeline = nullptr;
+    const std::vector<ServiceRequest> *m_requests = nullptr;
+    std::vector<qint32> m_listedTasks;
+    // The summaries, worked out when first asked for after a pass.
+    mutable bool m_summarized = false;
+    mutable std::vector<TaskTiming> m_tasks;
+    mutable std::vector<RequestKindTiming> m_kinds;
 };

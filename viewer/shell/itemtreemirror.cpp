@@ -10,6 +10,12 @@
 
 namespace {
 
+bool shows(const QTreeWidgetItem *item, const TreeEntry &entry)
+{
+    return item->data(0, TracerItem::ItemRole).value<TracerItem *>() == entry.item
+        && item->data(0, TracerItem::CategoryRole).toInt() == entry.category;
+}
+
 QTreeWidgetItem *findItem(QTreeWidgetItem *parent, const TracerItem *item, int category)
 {
     for (int i = 0; i < parent->childCount(); ++i) {
@@ -36,6 +42,12 @@ void ItemTreeMirror::addNode(Node *node)
     parent->addChild(item);
     m_items.insert(node, item);
     connect(node, &QObject::destroyed, this, [this, node] { delete m_items.take(node); });
+}
+
+void ItemTreeMirror::updateNode(Node *node)
+{
+    if (QTreeWidgetItem *item = m_items.value(node))
+        update(item, node->treeEntry());
 }
 
 QTreeWidgetItem *ItemTreeMirror::addProject(Project *project)
@@ -80,4 +92,17 @@ QTreeWidgetItem *ItemTreeMirror::build(const TreeEntry &entry)
     for (const TreeEntry &child : entry.children)
         item->addChild(build(child));
     return item;
+}
+
+void ItemTreeMirror::update(QTreeWidgetItem *item, const TreeEntry &entry)
+{
+    if (item->text(0) != entry.text)
+        item->setText(0, entry.text);
+    for (int i = 0; i < entry.children.size(); ++i) {
+        const TreeEntry &child = entry.children.at(i);
+        if (i < item->childCount() && shows(item->child(i), child))
+            update(item->child(i), child);
+        else
+            item->insertChild(i, build(child));
+    }
 }

@@ -24,6 +24,10 @@ public:
 
     // Adds the node, and its project's item when it is the project's first.
     void addNode(Node *node);
+    // Adds the items of what the node gained since (tasks and hubs of a
+    // followed node); the items there stay, with their selection and
+    // expansion.
+    void updateNode(Node *node);
     // The widget item that shows item as category, or null.
     QTreeWidgetItem *itemFor(const TracerItem *item, int category) const;
     QTreeWidgetItem *projectItem(const Project *project) const;
@@ -32,6 +36,9 @@ private:
     QTreeWidgetItem *addProject(Project *project);
     void forgetProject(const QObject *project);
     static QTreeWidgetItem *build(const TreeEntry &entry);
+    // Brings item, built from an earlier state of entry, in step with it:
+    // entries are only ever added.
+    static void update(QTreeWidgetItem *item, const TreeEntry &entry);
 
     QTreeWidgetItem *m_root;
     // The items of projects and nodes, by the object they show.

@@ -4,6 +4,7 @@
 #include "exportdialogs.h"
 #include "findbar.h"
 #include "gotodialogs.h"
+#include "growththrottle.h"
 #include "itemtree.h"
 #include "itemtreemirror.h"
 #include "legendwindow.h"
@@ -73,6 +74,7 @@ TracerWindow::TracerWindow(Tracer &tracer, QWidget *parent)
     WindowGeometry::restore(*this);
 
     m_smartMenu = new SmartMenu(this, this);
+    m_growth = new GrowthThrottle(this);
     createActions();
     createGroups();
     createContextMenus();
@@ -169,6 +171,7 @@ void TracerWindow::createConnections()
     connect(&m_tracer, &Tracer::curTracerItem_Changed, m_taskStatChart, &TaskStatChart::on_curTracerItem_Changed);
     connect(&m_tracer, &Tracer::curNode_Changed, m_taskStatChart, &TaskStatChart::on_curNode_Changed);
     connect(&m_tracer, &Tracer::curTracerItem_Changed, this, &TracerWindow::on_curTracerItem_Changed);
+    connect(m_growth, &GrowthThrottle::grown, this, &TracerWindow::showGrowth);
     if (TraceFileReceiver *receiver = m_tracer.receiver())
         connect(receiver, &TraceFileReceiver::addNodeFromReceiver, this, &TracerWindow::on_addNodeFromReceiver);
     connect(this, &TracerWindow::curNode_Changed, &m_tracer, &Tracer::on_curNode_Changed);
@@ -390,16 +393,30 @@ void TracerWindow::openAndView(const QString &path, int source)
 
 void TracerWindow::on_action_OpenNode_triggered()
 {
-    const QStringList &recent = m_recentNodes.entries();
-    openTraceFiles(recent.isEmpty() ? QCoreApplication::applicationDirPath() : recent.first());
+    openTraceFiles(recentTraceStart(false));
 }
 
-void TracerWindow::openTraceFiles(const QString &startDirectory)
+void TracerWindow::openTraceFiles(const QString &start)
 {
-    const QStringList paths = QFileDialog::getOpenFileNames(this, QStringLiteral("Open Tracefiles"), startDirectory,
-                                                            QStringLiteral("Tracefiles (*.trace *.trace2)"));
-    for (const QString &path : paths)
+    for (const QString &path : askForTraceFiles(QStringLiteral("Open Tracefiles"), start, true))
         openAndView(path, Tracer::FROM_TRACER);
+}
+
+QStringList TracerWindow::askForTraceFiles(const QString &title, const QString &start, bool several)
+{
+    const QString filter = QStringLiteral("Tracefiles (*.trace *.trace2)");
+    if (several)
+        return QFileDialog::getOpenFileNames(this, title, start, filter);
+    const QString path = QFileDialog::getOpenFileName(this, title, start, filter);
+    return path.isEmpty() ? QStringList() : QStringList{path};
+}
+
+QString TracerWindow::recentTraceStart(bool inFolder) const
+{
+    const QStringList &recent = m_recentNodes.entries();
+    if (recent.isEmpty())
+        return QCoreApplication::applicationDirPath();
+    return inFolder ? QFileInfo(recent.first()).absolutePath() : recent.first();
 }
 
 void TracerWindow::on_menu_RecentNodes_triggered(QAction *action)

@@ -8,6 +8,7 @@
 
 #include <array>
 
+class GrowthThrottle;
 class ItemTree;
 class ItemTreeMirror;
 class LegendWindow;
@@ -62,7 +63,9 @@ public:
     // The status line's text about the followed files; empty when none is.
     QString followStatus() const;
     void viewNode(Node *node, bool apart);
-    void openTraceFiles(const QString &startDirectory);
+    // Asks for trace files in the file dialog, starting at start (a file
+    // there is preselected), and opens and views them.
+    void openTraceFiles(const QString &start);
 
     ItemTree *itemTree() const { return m_itemTree; }
     QTreeWidgetItem *treeRoot() const { return m_treeRoot; }
@@ -200,8 +203,17 @@ private:
     void limitMenuWidth();
 
     void addToRecentLists(const QString &path);
+    // The file dialog for trace files: one or several, starting at start.
+    // Empty when the user cancels.
+    QStringList askForTraceFiles(const QString &title, const QString &start, bool several);
+    // Where that dialog starts: the latest trace file opened or, inFolder,
+    // its folder; the program's folder before any.
+    QString recentTraceStart(bool inFolder) const;
     // Shows the followers' state in the status line.
     void updateFollowStatus();
+    // The item tree and, when the node's list is shown, the property table
+    // catch up with a followed node that grew.
+    void showGrowth(Node *node);
     void followStopped(TraceFollower *follower, const QString &message);
     Node *openWithProgress(const QString &path, int source);
     void showNodeInTree(Node *node);
@@ -249,4 +261,5 @@ private:
     // node. The status line is made with the first.
     QList<QPointer<TraceFollower>> m_followers;
     QLabel *m_followStatus = nullptr;
+    GrowthThrottle *m_growth;
 };

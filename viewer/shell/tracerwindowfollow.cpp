@@ -1,26 +1,21 @@
 // Following trace files that their nodes are still recording: opening them
-// for it, the status line that tells how far the reading is behind, and
-// the message when following stops.
+// for it, the status line that tells how far the reading is behind, the item
+// tree and property table keeping up, and the message when following stops.
 #include "tracerwindow.h"
 
+#include "growththrottle.h"
+#include "itemtreemirror.h"
 #include "node.h"
+#include "propertytable.h"
 #include "tracefollower.h"
 #include "tracer.h"
 
-#include <QCoreApplication>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
 
 void TracerWindow::on_action_Follow_triggered()
 {
-    const QStringList &recent = m_recentNodes.entries();
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Follow Tracefile"),
-        recent.isEmpty() ? QCoreApplication::applicationDirPath() : QFileInfo(recent.first()).absolutePath(),
-        QStringLiteral("Tracefiles (*.trace *.trace2)"));
-    if (!path.isEmpty())
+    for (const QString &path : askForTraceFiles(QStringLiteral("Follow Tracefile"), recentTraceStart(true), false))
         followAndView(path, Tracer::FROM_TRACER);
 }
 
@@ -40,6 +35,7 @@ void TracerWindow::followAndView(const QString &path, int source)
         m_followStatus->setObjectName(QStringLiteral("followStatus"));
         statusBar()->addWidget(m_followStatus, 1);
     }
+    m_growth->watch(node);
     addToRecentLists(path);
     showNodeInTree(node);
     viewNode(node, false);
@@ -67,6 +63,17 @@ void TracerWindow::updateFollowStatus()
     m_followers.removeAll(nullptr);
     if (m_followStatus)
         m_followStatus->setText(followStatus());
+}
+
+void TracerWindow::showGrowth(Node *node)
+{
+    m_treeMirror->updateNode(node);
+    // The node's own lists count what grows; the lists of its tasks, hubs,
+    // events and event ranges stay as they are.
+    const int category = m_tracer.currentCategory();
+    const bool grows = category == TracerItem::NODE || category == TracerItem::TASKS || category == TracerItem::HUBS;
+    if (m_tracer.currentItem() == node && grows)
+        showProperties(m_propertyTable, *node, category, 0, 0);
 }
 
 void TracerWindow::followStopped(TraceFollower *follower, const QString &message)

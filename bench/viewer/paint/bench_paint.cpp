@@ -14,6 +14,7 @@
 #include "benchchart.h"
 #include "chartpanel.h"
 #include "eventchart.h"
+#include "measure.h"
 #include "node.h"
 #include "overviewstrip.h"
 #include "timeruler.h"
@@ -27,8 +28,6 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
-
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,13 +47,6 @@ protected:
     }
 };
 
-double threadMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 struct PaintTime
 {
     double cpu;
@@ -70,9 +62,9 @@ PaintTime timePaints(QWidget *widget, int paints, const std::function<void(int)>
         prepare(i);
         QElapsedTimer timer;
         timer.start();
-        const double started = threadMilliseconds();
+        const double started = Measure::threadCpuSeconds() * 1e3;
         widget->repaint();
-        cpu.push_back(threadMilliseconds() - started);
+        cpu.push_back(Measure::threadCpuSeconds() * 1e3 - started);
         wall.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     return {median(cpu), median(wall)};

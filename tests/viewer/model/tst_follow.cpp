@@ -1,6 +1,7 @@
 #include "jsondocumentexport.h"
 #include "node.h"
 #include "project.h"
+#include "timingstats.h"
 #include "tracefiles.h"
 #include "tracefollower.h"
 #include "tracegen.h"
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 #include <memory>
 
@@ -22,8 +24,46 @@ namespace {
 
 constexpr long GeneratedEvents = 300;
 
-// Everything the viewer derives from a file, as the headless export writes
-// it: every task, hub, service and event, and the timing statistics.
+// What the chart and the statistics windows read from a node besides the
+// export: the packet index's order, every slice and request, each task's
+// slices, and the running sums over parts of the trace.
+void writeIndexes(QTextStream &out, const Node &node)
+{
+    for (const auto &[key, packet] : node.packetIndex())
+        out << "packet " << key << ' ' << packet.eventIndex << '\n';
+    const TimingStats &stats = node.timingStats();
+    const RunTimeline &timeline = stats.timeline();
+    for (const RunSlice &slice : timeline.slices())
+        out << "slice " << slice.task << ' ' << slice.begin << ' ' << slice.end << ' ' << slice.firstEvent << ' '
+            << slice.lastEvent << ' ' << slice.cut << '\n';
+    for (const ServiceRequest &request : stats.requests())
+        out << "request " << request.kind.task << ' ' << request.kind.service << ' ' << request.kind.targetNode << ' '
+            << request.kind.target << ' ' << request.requestEvent << ' ' << request.completionEvent << ' '
+            << request.endEvent << ' ' << request.begin << ' ' << request.end << ' ' << request.outcome << '\n';
+    // Parts of the trace that end inside slices, between and on events.
+    constexpr int Parts = 7;
+    constexpr qint32 TasksShown = 8;
+    const TraceTime end = timeline.traceEnd();
+    for (double load : timeline.loadProfile(0, end, Parts))
+        out << "load " << load << '\n';
+    for (int part = 0; part <= Parts; ++part) {
+        const TraceTime t = end * part / Parts;
+        out << "until " << t << " busy " << timeline.busyTime(0, t) << " hub " << timeline.hubRequests(node.id(), 3, 0, t);
+        for (qint32 task = 0; task < TasksShown; ++task)
+            out << ' ' << timeline.runTime(task, 0, t);
+        out << '\n';
+    }
+    for (qint32 task = 0; task < TasksShown; ++task) {
+        out << "task " << task << ':';
+        for (qint32 slice : timeline.slicesOf(task))
+            out << ' ' << slice;
+        out << '\n';
+    }
+}
+
+// Everything the viewer derives from a file: what the headless export
+// writes (every task, hub, service and event, and the timing summaries),
+// and the indexes behind them.
 QByteArray exported(Workspace &workspace)
 {
     QList<Project *> projects;
@@ -33,7 +73,14 @@ QByteArray exported(Workspace &workspace)
     out.open(QIODevice::WriteOnly);
     if (!JsonDocumentExport::write(out, projects, {}))
         qFatal("export failed");
-    return out.data();
+    QByteArray timing;
+    QTextStream text(&timing);
+    for (const Project *project : std::as_const(projects)) {
+        for (const QSharedPointer<Node> &node : project->nodes())
+            writeIndexes(text, *node);
+    }
+    text.flush();
+    return out.data() + timing;
 }
 
 // A fresh load of the file as it stands.
@@ -72,6 +119,48 @@ QByteArray mixedDocument()
     return TraceFiles::document(events);
 }
 
+// Requests open across appends: one waits on hub 3 and times out (an
+// AWAKE_TASK servicing before its task runs again), one stays open until
+// the task's next request, and the last is open at the end.
+QByteArray waitingRequestsDocument()
+{
+    QByteArray events;
+    for (quint32 i = 0; i < 48; ++i) {
+        const quint32 t = 100 + 10 * i;
+        switch (i % 8) {
+        case 0: events += eventLine(0, t, 1, 0x102); break;      // task 2 runs
+        case 1: events += eventLine(1, t, 0x109, 0x103); break;  // RECEIVE_FROM_HUB hub 3
+        case 2: events += eventLine(0, t, 1, 0x103); break;      // task 3 runs
+        case 3: events += eventLine(2, t, 0x106, 0x102); break;  // AWAKE_TASK for task 2
+        case 4: events += eventLine(0, t, 1, 0x102); break;
+        case 5: events += eventLine(-1, t, 0x109, 0x103); break;
+        case 6: events += eventLine(1, t, 0x108, 0x103); break;  // SEND_TO_HUB hub 3, never completed
+        default: events += eventLine(0, t, 1, 0x101); break;     // the idle task runs
+        }
+    }
+    return TraceFiles::document(events);
+}
+
+// Where the appends of content after its header end: pieces of changing
+// sizes that cut lines at changing places (one holding many lines), or
+// whole lines one at a time as the host server writes them.
+std::vector<qsizetype> appendEnds(const QByteArray &content, qsizetype header, bool wholeLines)
+{
+    std::vector<qsizetype> ends;
+    if (wholeLines) {
+        for (qsizetype at = content.indexOf('\n', header); at >= 0; at = content.indexOf('\n', at + 1))
+            ends.push_back(at + 1);
+        return ends;
+    }
+    const qsizetype pieces[] = {1, 7, 90, 13, 500, 2, 4096, 37, 211};
+    qsizetype at = header;
+    for (std::size_t step = 0; at < content.size(); ++step) {
+        at += std::min(pieces[step % std::size(pieces)] * qsizetype(1 + step / 9), content.size() - at);
+        ends.push_back(at);
+    }
+    return ends;
+}
+
 }
 
 class TestFollow : public QObject
@@ -102,19 +191,30 @@ void TestFollow::initTestCase()
 void TestFollow::appendsGiveAFreshLoad_data()
 {
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("wholeLines");
+    QTest::addColumn<int>("askEvery");
 
     QFile generated(m_generated.filePath(QStringLiteral("Fennic_Node1.trace")));
     QVERIFY(generated.open(QIODevice::ReadOnly));
-    QTest::newRow("generated node with packets") << generated.readAll();
-    QTest::newRow("new tasks, losses, hubs, packets, markers") << mixedDocument();
+    const QByteArray mixed = mixedDocument();
+    const QByteArray waiting = waitingRequestsDocument();
+    QTest::newRow("generated node with packets") << generated.readAll() << false << 1;
+    QTest::newRow("new tasks, losses, hubs, packets, markers") << mixed << false << 1;
+    QTest::newRow("switches and losses last in an append") << mixed << true << 1;
+    QTest::newRow("statistics asked for after several appends") << mixed << false << 4;
+    QTest::newRow("requests open and timing out across appends") << waiting << true << 1;
+    QTest::newRow("requests, cut lines, asked for now and then") << waiting << false << 3;
 }
 
 // After every append, of whatever size and wherever it cuts a line, the
 // followed node holds what a fresh load of the file as it stands holds,
-// and tells of exactly the events it added.
+// and tells of exactly the events it added. Its statistics, asked for
+// after every askEvery appends, are those of the fresh load.
 void TestFollow::appendsGiveAFreshLoad()
 {
     QFETCH(QByteArray, content);
+    QFETCH(bool, wholeLines);
+    QFETCH(int, askEvery);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -130,14 +230,12 @@ void TestFollow::appendsGiveAFreshLoad()
     QVERIFY(messages.isEmpty());
     QSignalSpy appended(node, &Node::eventsAppended);
 
-    // Sizes that cut lines at changing places, one piece that holds many
-    // lines, and the rest with the closing lines.
-    const qsizetype pieces[] = {1, 7, 90, 13, 500, 2, 4096, 37, 211};
+    const std::vector<qsizetype> ends = appendEnds(content, header, wholeLines);
     qsizetype at = header;
-    for (std::size_t step = 0; at < content.size(); ++step) {
-        const qsizetype size = std::min(pieces[step % std::size(pieces)] * qsizetype(1 + step / 9), content.size() - at);
+    for (std::size_t step = 0; step < ends.size(); ++step) {
+        const qsizetype size = ends[step] - at;
         append(path, content.mid(at, size));
-        at += size;
+        at = ends[step];
         const int before = int(node->events().size());
         appended.clear();
         QVERIFY(node->readAppended(std::numeric_limits<qint64>::max()) == size);
@@ -148,8 +246,10 @@ void TestFollow::appendsGiveAFreshLoad()
         } else {
             QVERIFY(appended.isEmpty());
         }
-        QVERIFY2(exported(workspace) == freshLoad(path), qPrintable(QStringLiteral("after byte %1").arg(at)));
+        if ((step + 1) % std::size_t(askEvery) == 0 || step + 1 == ends.size())
+            QVERIFY2(exported(workspace) == freshLoad(path), qPrintable(QStringLiteral("after byte %1").arg(at)));
     }
+    QCOMPARE(at, content.size());
     QVERIFY(node->recordingComplete());
     QVERIFY(messages.isEmpty());
 }

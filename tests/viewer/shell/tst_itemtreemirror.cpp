@@ -5,12 +5,14 @@
 #include "workspace.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QSharedPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <limits>
 #include <memory>
 
 using TraceFiles::eventLine;
@@ -60,6 +62,7 @@ private slots:
     void entriesBecomeItems();
     void refusedNodeHasNoItem();
     void itemsGoWithTheirProjectsAndNodes();
+    void followedNodeGainsItems();
 
 private:
     Node *open(const QString &name, const QByteArray &content);
@@ -170,6 +173,45 @@ void TestItemTreeMirror::itemsGoWithTheirProjectsAndNodes()
     m_workspace->removeProject(project);
     QCOMPARE(m_root->childCount(), 0);
     QVERIFY(!m_mirror->itemFor(held.data(), TracerItem::NODE));
+}
+
+// Tasks and hubs that first appear in appended events join the tree after
+// the items already there, which stay as they were: expanded, current.
+void TestItemTreeMirror::followedNodeGainsItems()
+{
+    const QByteArray content = nodeFile(1);
+    const qsizetype closing = content.indexOf("    </trace>");
+    const QString path = TraceFiles::write(m_dir, QStringLiteral("one/a.trace"), content.left(closing));
+    Node *node = m_workspace->openNode(path, Workspace::FROM_TRACER, Node::Reading::Following);
+    QVERIFY(node);
+    QTreeWidgetItem *tasks = m_mirror->itemFor(node, TracerItem::TASKS);
+    QTreeWidgetItem *hubs = m_mirror->itemFor(node, TracerItem::HUBS);
+    QTreeWidgetItem *worker = m_mirror->itemFor(node->tasks().value(2).data(), TracerItem::TASK);
+    QVERIFY(tasks && hubs && worker);
+    m_tree->expandAll();
+    tasks->setExpanded(false);
+    m_tree->setCurrentItem(worker);
+    QCOMPARE(tasks->childCount(), 4);
+    QCOMPARE(hubs->childCount(), 1);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    // A switch to undeclared task 6, then a request to undeclared hub 4.
+    file.write(eventLine(0, 300, 1, 0x106) + eventLine(1, 310, 0x208, 0x104));
+    file.close();
+    QVERIFY(node->readAppended(std::numeric_limits<qint64>::max()) > 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        m_mirror->updateNode(node);
+        QCOMPARE(tasks->childCount(), 5);
+        QCOMPARE(itemOf(tasks->child(4)), node->tasks().value(6).data());
+        QCOMPARE(categoryOf(tasks->child(4)), int(TracerItem::TASK));
+        QCOMPARE(hubs->childCount(), 2);
+        QCOMPARE(itemOf(hubs->child(1)), node->hubs().value(4).data());
+        QCOMPARE(tasks->child(2), worker);
+        QCOMPARE(m_tree->currentItem(), worker);
+        QVERIFY(!tasks->isExpanded());
+        QVERIFY(hubs->isExpanded());
+    }
 }
 
 QTEST_MAIN(TestItemTreeMirror)

@@ -338,7 +338,7 @@ void TestTracerWindow::groupsAndPropertiesFollowCurrentItem_data()
     QTest::addColumn<int>("propertyRows");
 
     QTest::newRow("project") << "project" << true << false << 3;
-    QTest::newRow("node") << "node" << true << true << 10;
+    QTest::newRow("node") << "node" << true << true << 11;
     QTest::newRow("tasks entry") << "tasks" << true << true << 2;
     QTest::newRow("task") << "task" << true << true << 4;
     QTest::newRow("top item") << "root" << false << false << 0;
@@ -437,8 +437,9 @@ void TestTracerWindow::headerWithoutViews()
 }
 
 // A followed file is viewed at once; the status line counts its events as
-// they come, and once the recording is complete following stops, which the
-// status line says without a message box: that end is the expected one.
+// they come, the node's properties catch up with them shortly after, and
+// once the recording is complete following stops, which the status line
+// says without a message box: that end is the expected one.
 void TestTracerWindow::followingShowsItsStateAndStops()
 {
     ShellFixture shell;
@@ -465,12 +466,26 @@ void TestTracerWindow::followingShowsItsStateAndStops()
     QVERIFY(status);
     QCOMPARE(status->text(), shell.window->followStatus());
 
+    QTreeWidgetItem *nodeItem = shell.treeItem(node, TracerItem::NODE);
+    shell.window->itemTree()->setCurrentItem(nodeItem);
+    const QTableWidget *properties = shell.window->propertyTable();
+    const auto property = [properties](const QString &label) {
+        for (int row = 0; row < properties->rowCount(); ++row) {
+            if (properties->item(row, 0)->text() == label)
+                return properties->item(row, 1)->text();
+        }
+        return QString();
+    };
+    QCOMPARE(property(QStringLiteral("Events")), QStringLiteral("1"));
+
     auto *follower = node->findChild<TraceFollower *>();
     QVERIFY(follower);
     append(content.mid(secondEvent, closing - secondEvent));
     follower->poll();
     QCOMPARE(status->text(), QStringLiteral("Following Fennic_Node1.trace: 3 events, 0 bytes behind"));
     QCOMPARE(view->eventList()->model()->rowCount(), 3);
+    QTRY_COMPARE(property(QStringLiteral("Events")), QStringLiteral("3"));
+    QCOMPARE(shell.window->itemTree()->currentItem(), nodeItem);
 
     append(content.mid(closing));
     follower->poll();
