@@ -4,7 +4,6 @@
 #include "node.h"
 #include "nodeitem.h"
 #include "project.h"
-#include "timingstats.h"
 #include "workspace.h"
 
 
@@ -81,7 +80,7 @@ std::optional<PropertyList> Node::properties(int category, int data1, int data2)
 {
     switch (category) {
     case NODE: {
-        RowFiller rows(11);
+        RowFiller rows(10);
         rows.add(QStringLiteral("Category"), QStringLiteral("NODE"), ":/interface/resources/node_16.png");
         rows.add(QStringLiteral("Trace File"), m_fileName);
         rows.add(QStringLiteral("Source"), sourceName(m_source));
@@ -94,7 +93,6 @@ std::optional<PropertyList> Node::properties(int category, int data1, int data2)
                                                    .arg(m_packetIndex.size())
                                                    .arg(m_firstSequenceNumber)
                                                    .arg(m_lastSequenceNumber));
-        rows.add(QStringLiteral("Time Span"), QString::number(timingStats().timeline().traceEnd()) + QLatin1String(" usec"));
         // A recording that lost events says so in red.
         PropertyRow &lost = rows.add(QStringLiteral("Events Lost"), m_eventsLost);
         if (m_eventsLost > 0)

@@ -101,10 +101,10 @@ void TestProperties::itemLists()
     m_rows = m_station2->properties(TracerItem::NODE, 0, 0);
     QCOMPARE(rows(m_rows), (QStringList{"Category=NODE", "Trace File=Fennic_Node1.trace", "Source=FROM_RECEIVER",
                                           "Name=Station2", "ID=1", "Tasks=3", "Hubs=1", "Events=8",
-                                          "SyncMarkes=1 [9 - 9]", "Time Span=70 usec", "Events Lost=0"}));
+                                          "SyncMarkes=1 [9 - 9]", "Events Lost=0"}));
     QVERIFY(!m_rows->last().background.isValid());
     m_rows = station3->properties(TracerItem::NODE, 0, 0);
-    QCOMPARE(rows(m_rows).mid(8), (QStringList{"SyncMarkes=0 [0 - 0]", "Time Span=0 usec", "Events Lost=0"}));
+    QCOMPARE(rows(m_rows).mid(8), (QStringList{"SyncMarkes=0 [0 - 0]", "Events Lost=0"}));
 
     m_rows = m_station2->properties(TracerItem::TASKS, 0, 0);
     QCOMPARE(rows(m_rows), (QStringList{"Category=TASKS", "Tasks=3"}));

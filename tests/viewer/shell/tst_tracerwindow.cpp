@@ -338,7 +338,7 @@ void TestTracerWindow::groupsAndPropertiesFollowCurrentItem_data()
     QTest::addColumn<int>("propertyRows");
 
     QTest::newRow("project") << "project" << true << false << 3;
-    QTest::newRow("node") << "node" << true << true << 11;
+    QTest::newRow("node") << "node" << true << true << 10;
     QTest::newRow("tasks entry") << "tasks" << true << true << 2;
     QTest::newRow("task") << "task" << true << true << 4;
     QTest::newRow("top item") << "root" << false << false << 0;
