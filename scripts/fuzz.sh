@@ -31,12 +31,14 @@ if [ "$mode" != --fixed ] && { ! [[ $mode =~ ^[0-9]+$ ]] || [ "$mode" -eq 0 ]; }
   exit 2
 fi
 
-# Inputs each target tries in a fixed run: about half a minute of this
-# machine's sanitized build each (the targets differ a hundredfold in speed).
+# Inputs each target tries in a fixed run: about half a minute to a minute
+# and a half of this machine's sanitized build each (the targets differ a
+# thousandfold in speed: the trace loader reads every input three ways and
+# starts threads for it).
 declare -A fixed_runs=(
   [link_receive_fuzz]=500000
   [host_server_fuzz]=150000
-  [trace_loader_fuzz]=15000
+  [trace_loader_fuzz]=3000
   [settings_layout_fuzz]=3000
 )
 fixed_seed=1
